@@ -1,0 +1,131 @@
+#include "Fun/Statements.h"
+
+#include "Fun/Prompter.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool prepareAndRun(QSqlQuery& q, const QString& sql, const SqlArgs& args, QString* error)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    for (const QVariant& v : args)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QVariant trimmed(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QString)
+        return v.toString().trimmed();
+    return v;
+}
+
+} // namespace
+
+QVariant QueryScalarOn(const QString& sql, const QSqlDatabase& db, const SqlArgs& args, QString* error)
+{
+    QSqlQuery q(db);
+    if (!prepareAndRun(q, sql, args, error) || !q.next())
+        return {};
+    return trimmed(q.value(0));
+}
+
+QStringList QueryColumnListOn(const QString& column, const QString& sql, const QSqlDatabase& db,
+                              const SqlArgs& args, QString* error)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    if (!prepareAndRun(q, sql, args, error))
+        return out;
+    int index = 0;
+    if (!column.isEmpty()) {
+        index = q.record().indexOf(column);
+        if (index < 0) {
+            if (error)
+                *error = u"no column "_s + column;
+            return out;
+        }
+    }
+    while (q.next())
+        out.append(q.value(index).toString());
+    return out;
+}
+
+bool ExecSqlQuiet(const QString& sql, const QSqlDatabase& db, const SqlArgs& args, QString* error)
+{
+    QSqlQuery q(db);
+    return prepareAndRun(q, sql, args, error);
+}
+
+bool ExecSqlOn(const QString& sql, const QSqlDatabase& db, Prompter* prompter, const SqlArgs& args)
+{
+    if (ExecSqlQuiet(sql, db, args))
+        return true;
+    if (prompter)
+        prompter->message(sql + u"執行失敗"_s, Prompter::Kind::Error);
+    return false;
+}
+
+bool ExecSqlScript(const QString& script, const QSqlDatabase& db, Prompter* prompter)
+{
+    bool all = true;
+    const QStringList pieces = script.trimmed().split(u';');
+    for (const QString& piece : pieces) {
+        if (piece.trimmed().isEmpty())
+            continue;
+        all = ExecSqlOn(piece, db, prompter) && all;
+    }
+    return all;
+}
+
+bool TableExistsOn(const QString& table, const QSqlDatabase& db)
+{
+    const QStringList tables = db.tables(QSql::Tables);
+    for (const QString& t : tables)
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool FieldExistsOn(const QString& probe, const QString& table, const QSqlDatabase& db)
+{
+    const QSqlRecord rec = db.record(table);
+    QString all;
+    for (int i = 0; i < rec.count(); ++i)
+        all += u':' + rec.fieldName(i).trimmed() + u'!';
+    return all.contains(probe, Qt::CaseInsensitive);
+}
+
+int ColumnSizeOn(const QString& table, const QString& column, const QSqlDatabase& db)
+{
+    // SQLite keeps the declared type; read the width out of it.
+    QSqlQuery q(db);
+    if (!q.exec(u"PRAGMA table_info("_s + table + u')'))
+        return 0;
+    static const QRegularExpression width(u"\\((\\d+)\\)"_s);
+    while (q.next()) {
+        if (q.value(1).toString().compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        const auto m = width.match(q.value(2).toString());
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Statement runners. Every value reaches SQL as a bound parameter ("?" placeholders, bound in
+// order from `args`); table and column names come from code only.
+//
+// Errors: the scalar and list queries return an empty result and fill `error` (when given);
+// ExecSqlOn reports "<statement>執行失敗" through the prompter. The variants without "On" run on
+// the working connection and are members of TDM.
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+class Prompter;
+
+using SqlArgs = QVariantList;
+
+// First column of the first row; text values come back trimmed. No row or NULL gives an
+// invalid QVariant (toString() "" and toInt() 0).
+QVariant QueryScalarOn(const QString& sql, const QSqlDatabase& db, const SqlArgs& args = {},
+                       QString* error = nullptr);
+
+// One entry per row: the named column, or the first when `column` is empty.
+QStringList QueryColumnListOn(const QString& column, const QString& sql, const QSqlDatabase& db,
+                              const SqlArgs& args = {}, QString* error = nullptr);
+
+// Runs a statement; on failure shows the SQL followed by "執行失敗" and returns false.
+bool ExecSqlOn(const QString& sql, const QSqlDatabase& db, Prompter* prompter, const SqlArgs& args = {});
+
+// Runs a statement and reports failure only to the caller (the silent runner).
+bool ExecSqlQuiet(const QString& sql, const QSqlDatabase& db, const SqlArgs& args = {},
+                  QString* error = nullptr);
+
+// Splits the trimmed script at ";" and runs each non-empty piece with ExecSqlOn; a failing
+// piece is reported and the next still runs. Returns whether all succeeded.
+bool ExecSqlScript(const QString& script, const QSqlDatabase& db, Prompter* prompter);
+
+bool TableExistsOn(const QString& table, const QSqlDatabase& db);
+
+// Whether `probe` occurs in ":" + column + "!" of every column of the table; pass ":" + name + "!"
+// for an exact match.
+bool FieldExistsOn(const QString& probe, const QString& table, const QSqlDatabase& db);
+
+// Declared width of a text column (the number in "text(20)" / "varchar(20)"), 0 when none.
+int ColumnSizeOn(const QString& table, const QString& column, const QSqlDatabase& db);
