@@ -1,7 +1,48 @@
+#include "Fun/Clock.h"
+#include "Fun/Settings.h"
+#include "Fun/ui/MessageBoxPrompter.h"
+#include "app/AppContext.h"
+#include "app/AppPaths.h"
+#include "app/AppState.h"
+#include "app/Constants.h"
+#include "app/SingleInstance.h"
+#include "app/TDM.h"
+#include "app/ui/StartWindow.h"
+
 #include <QApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The program folder holds "Tolvin.ini" and the template. TOLVIN_HOME points it elsewhere
+// (tests and the demo use their own).
+QString programFolder()
+{
+    const QString home = qEnvironmentVariable("TOLVIN_HOME");
+    return home.isEmpty() ? QCoreApplication::applicationDirPath() : home;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // A second start ends at once, before any window exists.
+    SingleInstance instance(qEnvironmentVariable("TOLVIN_INSTANCE", Tolvin::AppSystemName));
+    if (!instance.acquire())
+        return 0;
+
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(Tolvin::AppSystemName);
+    QApplication::setApplicationDisplayName(Tolvin::EditionText);
+
+    const AppPaths paths(programFolder());
+    Settings settings(paths.iniFile());
+    AppState state;
+    SystemClock clock;
+    MessageBoxPrompter prompter;
+    TDM dm(paths.templateFile());
+    AppContext ctx{paths, dm, settings, state, clock, prompter};
+
+    StartWindow main(ctx);
+    main.show();
+    return app.exec();
 }

@@ -1,5 +1,6 @@
 # Builds the template database from the schema scripts, atomically.
-# Inputs: SQLITE3, OUT, SCRIPTS (list, run in order).
+# Inputs: SQLITE3, OUT, SCRIPTS (","-separated, run in order).
+string(REPLACE "," ";" SCRIPTS "${SCRIPTS}")
 set(tmp "${OUT}.tmp")
 file(REMOVE "${tmp}")
 foreach(script IN LISTS SCRIPTS)

@@ -1,0 +1,12 @@
+#pragma once
+// Base64 with the program's own padding rule: every character is one byte (Latin-1), the text is
+// padded with NULs to a multiple of three (at least three), and as many final characters as NULs
+// were added become "=". The administrator password is stored this way, so the rule must stay.
+
+#include <QString>
+
+QString Base64EncodeText(const QString& text);
+
+// Returns false with the error "Base64ToStr: illegal input length!" for a text shorter than 4
+// characters or whose length is not a multiple of 4.
+bool Base64DecodeText(const QString& text, QString* out, QString* error = nullptr);

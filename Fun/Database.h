@@ -1,0 +1,17 @@
+#pragma once
+// Opening the SQLite files the program works on.
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Opens (or reopens) the named connection on an existing SQLite file with the durability the
+// program promises: WAL journal, synchronous=FULL (a confirmed sign is on disk), and a busy
+// timeout so two kiosks on one file wait for each other instead of failing. A missing file is an
+// error: the working database is always made from the template, never created empty.
+// `selfContained` keeps a rollback journal instead of WAL, for files that get copied as they
+// are (the template is copied to make a new working database).
+bool OpenSqliteConnection(const QString& connectionName, const QString& path, QString* error = nullptr,
+                          bool selfContained = false);
+
+// Closes and forgets a named connection.
+void CloseConnection(const QString& connectionName);

@@ -1,0 +1,27 @@
+#pragma once
+// Folder, file and zip operations.
+
+#include <QString>
+
+// Creates the folder with every missing parent. Stops at the first level that cannot be created,
+// leaving the folder missing, and returns false with the reason.
+bool ForceFolder(const QString& path, QString* error = nullptr);
+
+// Deletes every file of `folder` matching `mask` ("*.jpg"); read-only files are made writable and
+// deleted. When recursive, subfolders are processed the same way and removed when they end up
+// empty (a subfolder still holding non-matching files is kept). Returns false when a file could
+// not be deleted.
+bool DeleteFolderFiles(const QString& folder, const QString& mask, bool recursive);
+
+// Extracts folder/zipName into folder/target, where target is `subfolder` when not blank, else
+// the zip name up to its first ".". Entries that would land outside the target (".." or
+// absolute names) and archives whose content exceeds `maxTotalBytes` are refused: nothing is
+// extracted and false is returned.
+bool UnzipToFolder(const QString& folder, const QString& zipName, const QString& subfolder,
+                   QString* error = nullptr, qint64 maxTotalBytes = qint64(4) << 30);
+
+// The program version "major.minor.release.build", compiled in.
+QString FileVersionText();
+
+// Writes `data` to `path` atomically (temporary file + rename).
+bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);

@@ -1,0 +1,13 @@
+#include "app/AppPaths.h"
+
+#include "app/Constants.h"
+
+QString AppPaths::iniFile() const
+{
+    return file(Tolvin::IniFileName);
+}
+
+QString AppPaths::templateFile() const
+{
+    return file(Tolvin::TemplateDbFileName);
+}

@@ -1,0 +1,95 @@
+#include "app/WorkingDatabase.h"
+
+#include "Fun/Files.h"
+#include "Fun/Prompter.h"
+#include "Fun/SettingKeys.h"
+#include "Fun/Settings.h"
+#include "app/AppContext.h"
+#include "app/AppPaths.h"
+#include "app/Constants.h"
+#include "app/TDM.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+QString WorkingConnectionString(const QString& folder)
+{
+    return QDir(QDir::fromNativeSeparators(folder)).filePath(Tolvin::WorkingDbFileName);
+}
+
+QString DatabaseVersionQuery()
+{
+    return u"select CODE_SEQ from SYS_CODE where CODE_TYPE ='DBVersion' "_s;
+}
+
+namespace {
+
+QString programFileDateTime()
+{
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    return exe.lastModified().toString(Tolvin::FixedDateSettings.dateTimeFormat());
+}
+
+} // namespace
+
+OpenWorkingDatabaseResult OpenWorkingDatabase(AppContext& ctx, const std::function<void()>& showConversion,
+                                              const std::function<void()>& identifierCheck)
+{
+    OpenWorkingDatabaseResult result;
+    Settings& s = ctx.settings;
+
+    // 1-2. The four folders, created with their parents when missing. Failures surface later
+    // through the file operations that need them.
+    const QString dataFolder = s.read(Keys::DataBaseLocationPath);
+    for (const QString& folder : {dataFolder, s.read(Keys::BackupLocationPath), s.read(Keys::LifelongLearningPath),
+                                  s.read(Keys::ImageFileLocationPath)})
+        if (!folder.isEmpty() && !QFileInfo(QDir::fromNativeSeparators(folder)).isDir())
+            ForceFolder(folder);
+
+    // 3. A missing working database starts as a copy of the template; an existing one is kept.
+    const QString templatePath = ctx.paths.templateFile();
+    const QString workingPath = WorkingConnectionString(dataFolder);
+    if (!QFileInfo::exists(workingPath) && QFile::copy(templatePath, workingPath))
+        QFile::setPermissions(workingPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+
+    // 4-6.
+    ctx.dm.closeWorking();
+    if (s.readBool(Keys::UseNetDB)) {
+        result.error = u"網路資料庫尚未設定：請將 useNetDB 設為 False"_s;
+        ctx.prompter.message(result.error, Prompter::Kind::Error);
+        return result;
+    }
+    if (!ctx.dm.openWorking(WorkingConnectionString(s.read(Keys::DataBaseLocationPath)), &result.error)) {
+        ctx.prompter.message(result.error, Prompter::Kind::Error);
+        return result;
+    }
+    result.opened = true;
+
+    // 7.
+    if (identifierCheck)
+        identifierCheck();
+
+    // 8. Version comparison against the template beside the program.
+    if (QFileInfo::exists(templatePath)) {
+        if (!ctx.dm.isSampleOpen())
+            ctx.dm.openSample(templatePath);
+        const QString working = QueryScalarOn(DatabaseVersionQuery(), ctx.dm.Con1()).toString();
+        const QString sample = QueryScalarOn(DatabaseVersionQuery(), ctx.dm.ConSample()).toString();
+        if (working != sample) {
+            result.versionMismatch = true;
+            ctx.prompter.message(u"資料庫版本不一致 必須先執行資料庫備份轉換作業"_s, Prompter::Kind::Warning);
+            if (showConversion)
+                showConversion();
+        }
+    }
+
+    // 9.
+    s.write(Keys::DbVersion, QueryScalarOn(DatabaseVersionQuery(), ctx.dm.Con1()).toString());
+    s.write(Keys::ExeVersion, FileVersionText());
+    s.write(Keys::ExeDateTime, programFileDateTime());
+    return result;
+}

@@ -1,0 +1,55 @@
+#include "tests/support/TestEnv.h"
+
+#include "Fun/SettingKeys.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+QString TestEnv::builtTemplatePath()
+{
+    const QString fromEnv = qEnvironmentVariable("TOLVIN_TEMPLATE");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(u"../SampleSignIO.mdb"_s);
+}
+
+TestEnv::TestEnv(bool openWorking)
+{
+    const QString prog = m_dir.filePath(u"program"_s);
+    QDir().mkpath(prog);
+    paths = std::make_unique<AppPaths>(prog);
+    if (!QFile::copy(builtTemplatePath(), paths->templateFile()))
+        qFatal("cannot copy the template from %s", qPrintable(builtTemplatePath()));
+    QFile::setPermissions(paths->templateFile(), QFile::ReadOwner | QFile::WriteOwner);
+
+    settings = std::make_unique<Settings>(paths->iniFile());
+    const QString data = m_dir.filePath(u"data"_s);
+    settings->write(Keys::DataBaseLocationPath, QDir::toNativeSeparators(data));
+    settings->write(Keys::BackupLocationPath, QDir::toNativeSeparators(data + u"/Backup"_s));
+    settings->write(Keys::LifelongLearningPath, QDir::toNativeSeparators(data + u"/CSV"_s));
+    settings->write(Keys::ImageFileLocationPath, QDir::toNativeSeparators(data + u"/查核資料檔案"_s));
+
+    dm = std::make_unique<TDM>(paths->templateFile());
+    if (openWorking) {
+        QDir().mkpath(data);
+        QFile::copy(paths->templateFile(), workingDbPath());
+        QFile::setPermissions(workingDbPath(), QFile::ReadOwner | QFile::WriteOwner);
+        QString error;
+        if (!dm->openWorking(workingDbPath(), &error))
+            qFatal("cannot open the working database: %s", qPrintable(error));
+    }
+    ctx = std::make_unique<AppContext>(AppContext{*paths, *dm, *settings, state, clock, prompter});
+}
+
+QString TestEnv::dataFolder() const
+{
+    return m_dir.filePath(u"data"_s);
+}
+
+QString TestEnv::workingDbPath() const
+{
+    return m_dir.filePath(u"data/SignIO.mdb"_s);
+}

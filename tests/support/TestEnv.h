@@ -1,0 +1,36 @@
+#pragma once
+// A complete, isolated environment for tests: a temporary program folder holding a copy of the
+// built template and its own "Tolvin.ini", a data folder below it with a fresh working database,
+// the data module opened on both, a settable clock and a scripted prompter.
+
+#include "Fun/Clock.h"
+#include "Fun/ScriptedPrompter.h"
+#include "Fun/Settings.h"
+#include "app/AppContext.h"
+#include "app/AppPaths.h"
+#include "app/AppState.h"
+#include "app/TDM.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+class TestEnv
+{
+public:
+    // `openWorking` false leaves the data folder empty and Con1 closed (for start-up tests).
+    explicit TestEnv(bool openWorking = true);
+
+    QString root() const { return m_dir.path(); }
+    QString dataFolder() const; // DataBaseLocationPath
+    QString workingDbPath() const;
+    static QString builtTemplatePath();
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppPaths> paths;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<TDM> dm;
+    AppState state;
+    SettableClock clock;
+    ScriptedPrompter prompter;
+    std::unique_ptr<AppContext> ctx;
+};

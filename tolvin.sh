@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The two commands of the README:
+#   ./tolvin.sh run   install what is missing, build, start the program
+#   ./tolvin.sh test           install what is missing, build, run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+BUILD="$ROOT/build"
+JOBS=${JOBS:-$(nproc)}
+
+build() {
+  ./scripts/install-deps.sh
+  if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release
+  fi
+  cmake --build "$BUILD" -j "$JOBS"
+}
+
+run() {
+  build
+  local env_args=()
+  if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    env "${env_args[@]}" "$BUILD/Tolvin"
+  else
+    echo "No display: starting under xvfb-run and taking a screenshot."
+    env "${env_args[@]}" xvfb-run -a -s "-screen 0 1366x768x24" bash -c '
+      "$1" & pid=$!
+      sleep 5
+      import -window root "$2" || true
+      kill $pid 2>/dev/null || true
+      wait $pid 2>/dev/null || true' _ "$BUILD/Tolvin" "$BUILD/screenshot.png"
+    echo "Screenshot saved to $BUILD/screenshot.png"
+  fi
+}
+
+test_all() {
+  build
+  cd "$BUILD"
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS"
+}
+
+case "${1:-}" in
+  run) shift; run "$@" ;;
+  test) test_all ;;
+  *) echo "usage: $0 run | test" >&2; exit 2 ;;
+esac
