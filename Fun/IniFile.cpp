@@ -1,0 +1,271 @@
+#include "Fun/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QByteArrayView Bom("\xEF\xBB\xBF");
+
+// The file split into lines, with what it takes to write it back byte for byte.
+struct Document {
+    bool bom = false;
+    QString eol;
+    bool finalBreak = true;
+    QStringList lines;
+};
+
+QString platformEol()
+{
+#ifdef Q_OS_WIN
+    return u"\r\n"_s;
+#else
+    return u"\n"_s;
+#endif
+}
+
+// Profile files ignore blanks and tabs around names and values, nothing else: a trailing
+// ideographic space in a Chinese value is part of the value.
+QStringView trimBlanks(QStringView s)
+{
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (!s.isEmpty() && blank(s.front()))
+        s = s.sliced(1);
+    while (!s.isEmpty() && blank(s.back()))
+        s.chop(1);
+    return s;
+}
+
+bool sameName(QStringView a, QStringView b)
+{
+    return trimBlanks(a).compare(trimBlanks(b), Qt::CaseInsensitive) == 0;
+}
+
+struct Line {
+    enum Kind { Other, Section, Key } kind = Other;
+    QStringView name;
+    QStringView value;
+};
+
+Line classify(const QString& text)
+{
+    Line line;
+    const QStringView t = trimBlanks(text);
+    if (t.isEmpty() || t.front() == u';' || t.front() == u'#')
+        return line;
+    if (t.front() == u'[') {
+        const qsizetype close = t.indexOf(u']');
+        if (close < 0)
+            return line;
+        line.kind = Line::Section;
+        line.name = trimBlanks(t.sliced(1, close - 1));
+        return line;
+    }
+    const qsizetype eq = t.indexOf(u'=');
+    if (eq <= 0)
+        return line;
+    line.name = trimBlanks(t.first(eq));
+    if (line.name.isEmpty())
+        return line;
+    line.kind = Line::Key;
+    line.value = trimBlanks(t.sliced(eq + 1));
+    return line;
+}
+
+// Where a key is, or where it would go. Only the first section of a name counts, for reading
+// and writing alike, so a written value is always the one read back.
+struct Location {
+    qsizetype section = -1;
+    qsizetype key = -1;
+    qsizetype insertAfter = -1;
+};
+
+Location locate(const QStringList& lines, QStringView section, QStringView key)
+{
+    Location loc;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Line line = classify(lines.at(i));
+        if (line.kind == Line::Section) {
+            if (loc.section >= 0)
+                break;
+            if (sameName(line.name, section))
+                loc.section = loc.insertAfter = i;
+        } else if (line.kind == Line::Key && loc.section >= 0) {
+            if (sameName(line.name, key)) {
+                loc.key = i;
+                break;
+            }
+            loc.insertAfter = i;
+        }
+    }
+    return loc;
+}
+
+bool load(const QString& path, Document& doc, QString* error)
+{
+    doc = Document{};
+    doc.eol = platformEol();
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = path + u": "_s + file.errorString();
+        return false;
+    }
+    QByteArray data = file.readAll();
+    if (data.startsWith(Bom)) {
+        doc.bom = true;
+        data.remove(0, Bom.size());
+    }
+    if (data.isEmpty())
+        return true;
+    const QString text = QString::fromUtf8(data);
+    if (text.contains(u"\r\n"_s))
+        doc.eol = u"\r\n"_s;
+    else if (text.contains(u'\n'))
+        doc.eol = u"\n"_s;
+    doc.lines = text.split(u'\n');
+    doc.finalBreak = doc.lines.last().isEmpty();
+    if (doc.finalBreak)
+        doc.lines.removeLast();
+    for (QString& line : doc.lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    return true;
+}
+
+bool save(const QString& path, const Document& doc, QString* error)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isWritable()) {
+        if (error)
+            *error = path + u": the file is read-only"_s;
+        return false;
+    }
+    QByteArray data;
+    if (doc.bom)
+        data += Bom;
+    data += doc.lines.join(doc.eol).toUtf8();
+    if (doc.finalBreak && !doc.lines.isEmpty())
+        data += doc.eol.toUtf8();
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = path + u": "_s + file.errorString();
+        return false;
+    }
+    if (file.write(data) != data.size() || !file.commit()) {
+        if (error)
+            *error = path + u": "_s + file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+
+QString IniFile::singleLine(const QString& value)
+{
+    QString out = value;
+    out.replace(u"\r\n"_s, u" "_s);
+    out.replace(u'\r', u' ');
+    out.replace(u'\n', u' ');
+    return out;
+}
+
+QString IniFile::value(const QString& section, const QString& key, bool* found) const
+{
+    Document doc;
+    load(m_path, doc, nullptr);
+    const Location loc = locate(doc.lines, section, key);
+    if (found)
+        *found = loc.key >= 0;
+    if (loc.key < 0)
+        return {};
+    return classify(doc.lines.at(loc.key)).value.toString();
+}
+
+bool IniFile::contains(const QString& section, const QString& key) const
+{
+    bool found = false;
+    value(section, key, &found);
+    return found;
+}
+
+QStringList IniFile::sections() const
+{
+    Document doc;
+    load(m_path, doc, nullptr);
+    QStringList out;
+    for (const QString& text : std::as_const(doc.lines)) {
+        const Line line = classify(text);
+        if (line.kind == Line::Section && !out.contains(line.name.toString(), Qt::CaseInsensitive))
+            out.append(line.name.toString());
+    }
+    return out;
+}
+
+QStringList IniFile::keys(const QString& section) const
+{
+    Document doc;
+    load(m_path, doc, nullptr);
+    QStringList out;
+    bool inSection = false;
+    for (const QString& text : std::as_const(doc.lines)) {
+        const Line line = classify(text);
+        if (line.kind == Line::Section) {
+            if (inSection)
+                break;
+            inSection = sameName(line.name, section);
+        } else if (line.kind == Line::Key && inSection
+                   && !out.contains(line.name.toString(), Qt::CaseInsensitive)) {
+            out.append(line.name.toString());
+        }
+    }
+    return out;
+}
+
+bool IniFile::setValue(const QString& section, const QString& key, const QString& value, QString* error)
+{
+    return setValues({Entry{section, key, value}}, error);
+}
+
+bool IniFile::setValues(const QList<Entry>& entries, QString* error)
+{
+    Document doc;
+    // A file that exists but cannot be read is not replaced: its content would be lost.
+    if (!load(m_path, doc, error))
+        return false;
+
+    for (const Entry& e : entries) {
+        const QString section = singleLine(e.section);
+        const QString key = singleLine(e.key);
+        if (trimBlanks(section).isEmpty() || trimBlanks(key).isEmpty() || key.contains(u'=')) {
+            if (error)
+                *error = u"invalid setting name ["_s + section + u"] "_s + key;
+            return false;
+        }
+        const QString value = singleLine(e.value);
+        const Location loc = locate(doc.lines, section, key);
+        if (loc.key >= 0) {
+            // Keep the key as spelled in the file; only the value changes.
+            QString& line = doc.lines[loc.key];
+            line = line.left(line.indexOf(u'=') + 1) + value;
+        } else if (loc.section >= 0) {
+            doc.lines.insert(loc.insertAfter + 1, key + u'=' + value);
+        } else {
+            doc.lines.append(u'[' + section + u']');
+            doc.lines.append(key + u'=' + value);
+            doc.finalBreak = true;
+        }
+    }
+    return save(m_path, doc, error);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// A Windows profile file ("[section]" lines followed by "key=value" lines) in UTF-8.
+//
+// Every call opens the file anew; nothing is kept between calls, so a value written by one
+// object (or another process) is seen by the next read anywhere.
+//
+// Reading: section and key names are compared without regard to letter case and without their
+// surrounding blanks; the first matching section and the first matching key in it count.
+// Values are returned without surrounding blanks. Lines starting with ";" or "#" are comments.
+// A missing or unreadable file reads as empty.
+//
+// Writing changes only the keys given: every other line (unknown sections and keys, comments,
+// blank lines, a byte order mark, the line-break style) stays as it was and in its place. A new
+// key goes after the last key of its section, a new section at the end of the file. Values are
+// single-line: line breaks in a value are written as blanks. The file is replaced atomically
+// (temporary file + rename), so a failed write leaves the previous file untouched.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class IniFile final
+{
+public:
+    struct Entry {
+        QString section;
+        QString key;
+        QString value;
+    };
+
+    explicit IniFile(QString path);
+
+    const QString& path() const { return m_path; }
+
+    // The value of the key; `found` tells whether the key is present at all (an empty value
+    // counts as present).
+    QString value(const QString& section, const QString& key, bool* found = nullptr) const;
+    bool contains(const QString& section, const QString& key) const;
+
+    // Section names and the key names of one section, in file order, as spelled in the file.
+    QStringList sections() const;
+    QStringList keys(const QString& section) const;
+
+    // Writes one key (creating the file, the section or the key as needed). On failure returns
+    // false, fills `error` and leaves the file as it was.
+    bool setValue(const QString& section, const QString& key, const QString& value,
+                  QString* error = nullptr);
+
+    // Writes several keys in one replacement of the file: either all of them land or none.
+    bool setValues(const QList<Entry>& entries, QString* error = nullptr);
+
+    // The value as it is stored: every line break (CR LF, CR or LF) becomes one blank.
+    static QString singleLine(const QString& value);
+
+private:
+    QString m_path;
+};
