@@ -7,7 +7,7 @@
 #include "app/Constants.h"
 #include "app/SingleInstance.h"
 #include "app/TDM.h"
-#include "app/ui/StartWindow.h"
+#include "app/ui/Screens.h"
 
 #include <QApplication>
 
@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     TDM dm(paths.templateFile());
     AppContext ctx{paths, dm, settings, state, clock, prompter};
 
-    StartWindow main(ctx);
-    main.show();
+    Screens screens(ctx);
+    screens.mainWindow()->show();
     return app.exec();
 }

@@ -1,0 +1,26 @@
+#pragma once
+// Every long-lived screen, created once in a fixed order at start and freed at exit. Screens
+// reach each other through here (the kiosk opens the workshop screen, which opens the course
+// screen, ...). Screens created only when opened (report screen, administration menu, settings,
+// conversion) are not kept here.
+
+#include <QWidget>
+#include <memory>
+
+struct AppContext;
+class StartWindow;
+
+class Screens final
+{
+    Q_DISABLE_COPY_MOVE(Screens)
+public:
+    explicit Screens(AppContext& ctx);
+    ~Screens();
+
+    AppContext& ctx;
+
+    // The main window; closing it ends the program.
+    QWidget* mainWindow() const;
+
+    std::unique_ptr<StartWindow> start;
+};

@@ -1,0 +1,170 @@
+#include "Fun/Search.h"
+#include "Fun/TextSplit.h"
+#include "Fun/ui/FormFilter.h"
+#include "tests/support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestSearch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void buildCondition_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("args");
+        QTest::newRow("begins with") << u"abc"_s << u"string"_s << u" LIKE ?"_s << QVariantList{u"abc%"_s};
+        QTest::newRow(">= wins over >") << u">=2024"_s << u"string"_s << u" >= ?"_s << QVariantList{u"2024"_s};
+        QTest::newRow("<> wins over <") << u"<>A"_s << u"string"_s << u" <> ?"_s << QVariantList{u"A"_s};
+        QTest::newRow("equals") << u"=王"_s << u"string"_s << u" = ?"_s << QVariantList{u"王"_s};
+        QTest::newRow("numeric") << u"5"_s << u"Numeric"_s << u" = ? "_s << QVariantList{5.0};
+        QTest::newRow("numeric op") << u"<=12"_s << u"numeric"_s << u" <= ? "_s << QVariantList{12.0};
+        QTest::newRow("date op") << u">2024/01/01"_s << u"Date"_s << u" > ?"_s << QVariantList{u"2024/01/01"_s};
+        QTest::newRow("date plain") << u"2024/01"_s << u"Date"_s << u" LIKE ?"_s << QVariantList{u"2024/01%"_s};
+        QTest::newRow("is null") << u"is null"_s << u"string"_s << u" IS NULL "_s << QVariantList{};
+        QTest::newRow("own condition OR") << u"NAME like 'a%' OR NAME like 'b%'"_s << u"string"_s
+                                          << u" NAME like 'a%' OR NAME like 'b%'"_s << QVariantList{};
+        QTest::newRow("own condition IN") << u"IN ('1','2')"_s << u"string"_s << u" IN ('1','2')"_s
+                                          << QVariantList{};
+        QTest::newRow("quote is data") << u"O'Brien"_s << u"string"_s << u" LIKE ?"_s << QVariantList{u"O'Brien%"_s};
+        QTest::newRow("trimmed") << u"  abc "_s << u"string"_s << u" LIKE ?"_s << QVariantList{u"abc%"_s};
+    }
+    void buildCondition()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, type);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, args);
+        const SqlCondition c = BuildCondition(value, type);
+        QCOMPARE(c.sql, sql);
+        QCOMPARE(c.args, args);
+    }
+
+    void likeAny()
+    {
+        QVERIFY(BuildLikeAny(u"NAME"_s, u"x"_s).isEmpty());
+        const SqlCondition c = BuildLikeAny(u"NAME|ID|IDNO"_s, u" 王 "_s);
+        QCOMPARE(c.sql, u" ( NAME Like ? Or ID Like ? Or IDNO Like ? ) "_s);
+        QCOMPARE(c.args, (QVariantList{u"王%"_s, u"王%"_s, u"王%"_s}));
+    }
+
+    // The sign browser's name search goes through a roster sub-query.
+    void formFilterSubQuery()
+    {
+        const SqlCondition c = BuildFormFilter({{u"Booking->NAME"_s, u"陳"_s}, {u"IODATE"_s, u""_s}},
+                                               {u"select * from PSIO"_s, {}},
+                                               u"select idno from Booking"_s, u"IDNO"_s);
+        QCOMPARE(c.sql, u"select * from PSIO where IDNO in ( select idno from Booking where NAME like ?) "_s);
+        QCOMPARE(c.args, QVariantList{u"陳%"_s});
+    }
+
+    void formFilterMixed()
+    {
+        const SqlCondition c = BuildFormFilter(
+            {{u"CourseId"_s, u"113"_s}, {u"Date:DateStart"_s, u">=2024/05/01"_s}, {u"hours"_s, u"3"_s},
+             {u"NAME|ID"_s, u"A12"_s}},
+            {u"select * from Courses"_s, {}}, QString(), QString());
+        QCOMPARE(c.sql, u"select * from Courses where CourseId LIKE ? and DateStart >= ? and CAST(hours AS REAL) = ? "
+                        " and  ( NAME Like ? Or ID Like ? ) "_s);
+        QCOMPARE(c.args, (QVariantList{u"113%"_s, u"2024/05/01"_s, 3.0, u"A12%"_s, u"A12%"_s}));
+    }
+
+    // Values with quotes reach the database as data and are found.
+    void quotedValueRunsBound()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"search"_s);
+        db.setDatabaseName(u":memory:"_s);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(u"create table Booking (NAME text collate nocase)"_s));
+        QVERIFY(q.exec(u"insert into Booking values ('O''Brien'), ('法規''一'), ('other')"_s));
+        for (const QString& v : {u"o'brien"_s, u"法規'一"_s}) {
+            const SqlCondition c = BuildFormFilter({{u"NAME"_s, v}}, {u"select count(*) from Booking"_s, {}}, {}, {});
+            QSqlQuery s(db);
+            QVERIFY(s.prepare(c.sql));
+            for (const auto& a : c.args)
+                s.addBindValue(a);
+            QVERIFY(s.exec() && s.next());
+            QCOMPARE(s.value(0).toInt(), 1);
+        }
+        db.close();
+        db = {};
+        QSqlDatabase::removeDatabase(u"search"_s);
+    }
+
+    void widgetsTakePartByHint()
+    {
+        QWidget screen;
+        auto* name = new QLineEdit(&screen);
+        SetSearchHint(name, u"NAME"_s);
+        name->setText(u"林"_s);
+        auto* hinted = new QLineEdit(&screen);
+        SetSearchHint(hinted, u"ID"_s, true); // show-hint on: does not take part
+        hinted->setText(u"A1"_s);
+        auto* plain = new QLineEdit(&screen); // no hint
+        plain->setText(u"x"_s);
+        auto* combo = new QComboBox(&screen);
+        combo->addItems({QString(), u"A001:法規"_s});
+        combo->setCurrentIndex(1);
+        SetSearchHint(combo, u"CNo4"_s);
+        auto* check = new QCheckBox(&screen);
+        SetSearchHint(check, u"Bookin"_s);
+
+        const auto inputs = CollectSearchInputs(&screen);
+        QCOMPARE(inputs.size(), 3);
+        QCOMPARE(inputs.at(0).value, u"林"_s);
+        QCOMPARE(inputs.at(1).value, u"A001"_s);
+        QCOMPARE(inputs.at(2).value, QString());
+
+        ClearInputs(&screen);
+        QVERIFY(name->text().isEmpty());
+        QCOMPARE(hinted->text(), u"A1"_s);
+        QCOMPARE(plain->text(), u"x"_s);
+    }
+
+    void splitters_data()
+    {
+        QTest::addColumn<QString>("fn");
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("before colon") << u"bc"_s << u" A001 : 法規"_s << u"A001"_s;
+        QTest::newRow("before colon none") << u"bc"_s << u" abc "_s << u"abc"_s;
+        QTest::newRow("after colon") << u"ac"_s << u"A001: 法規 "_s << u"法規"_s;
+        QTest::newRow("after arrow") << u"aa"_s << u"Booking-> NAME"_s << u"NAME"_s;
+        QTest::newRow("after arrow cap 30") << u"aa"_s << (u"T->"_s + QString(40, u'x')) << QString(30, u'x');
+        QTest::newRow("before arrow") << u"ba"_s << u" Booking ->NAME"_s << u"Booking"_s;
+        QTest::newRow("before arrow none") << u"ba"_s << u"NAME"_s << QString();
+    }
+    void splitters()
+    {
+        QFETCH(QString, fn);
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        const QString got = fn == u"bc" ? TextBeforeColon(in)
+                            : fn == u"ac" ? TextAfterColon(in)
+                            : fn == u"aa" ? TextAfterArrow(in)
+                                          : TextBeforeArrow(in);
+        QCOMPARE(got, out);
+    }
+
+    void flagsAndPieces()
+    {
+        QCOMPARE(OverlayNonZero(u"110000"_s, u"0 1001"_s), u"111001"_s);
+        QCOMPARE(OverlayNonZero(u"1100"_s, u"00"_s), u"1100"_s);
+        QCOMPARE(SplitText(u"a, b ,c"_s, u','), (QStringList{u"a"_s, u"b "_s, u"c"_s}));
+        QCOMPARE(SplitText(u"abc"_s, u','), QStringList{u"abc"_s});
+        QCOMPARE(CountChar(u"1010111"_s, u'1'), 5);
+    }
+};
+
+TOLVIN_TEST(TestSearch)
+#include "tst_search.moc"
