@@ -1,0 +1,101 @@
+#include "kiosk/BreakSwitch.h"
+
+#include "Fun/DateText.h"
+#include "Fun/Prompter.h"
+#include "Fun/Statements.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+using namespace Qt::StringLiterals;
+
+void BreakSwitch::release(const QSqlDatabase& db, Prompter& prompter, const QString& workshopKey,
+                          const QDate& today, const QString& now, int limit)
+{
+    checked = false;
+    const QString date = FormatDateText(u"YYYY/MM/DD"_s, today);
+    if (QueryScalarOn(u"select count(*) from Course where INDEX_KEY = ? and DateStart = ? "_s, db, {workshopKey, date})
+            .toInt() < 1)
+        return;
+
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(u"select CNo4, Subject, TimeStart, TimeEnd from Course where INDEX_KEY = ? and DateStart = ? "
+              "order by TimeStart"_s);
+    q.addBindValue(workshopKey);
+    q.addBindValue(date);
+    if (!q.exec())
+        return;
+
+    bool havePrev = false;
+    QString prevStart;
+    QString prevEnd;
+    QString prevCodeSeen;
+    QString intervals;
+    while (q.next()) {
+        const QString cno4 = q.value(0).toString().trimmed();
+        const QString subject = q.value(1).toString().trimmed();
+        const QString start = q.value(2).toString().trimmed();
+        const QString end = q.value(3).toString().trimmed();
+        if (havePrev && prevEnd <= now && now <= start) {
+            const int gap = MinutesBetween(prevEnd, start);
+            if (gap > limit) {
+                prompter.message(u"課間休息限制 "_s + QString::number(limit) + u" 分鐘內,才會有此功能 "_s,
+                                 Prompter::Kind::Information);
+            } else {
+                checked = true;
+                prevCode = prevCodeSeen;
+                nextCode = cno4 + start;
+                nextLine = cno4 + u':' + subject + u'(' + start + u')';
+                nextStart = start;
+                prevIn = u"0"_s;
+                prevOut = u"1"_s;
+                if (prevStart < u"13:00"_s && prevEnd > u"13:00"_s) {
+                    prevIn = u"2"_s;
+                    prevOut = u"3"_s;
+                }
+                if (prevStart < u"18:30"_s && prevEnd > u"18:30"_s) {
+                    prevIn = u"4"_s;
+                    prevOut = u"5"_s;
+                }
+            }
+        }
+        if (!checked && havePrev && MinutesBetween(prevEnd, start) <= limit)
+            intervals += u'(' + prevEnd + u'～' + start + u')';
+        havePrev = true;
+        prevStart = start;
+        prevEnd = end;
+        prevCodeSeen = cno4 + start;
+    }
+    if (!checked && !intervals.isEmpty())
+        prompter.message(u"時間區間"_s + intervals + u" 才會有自動 功能"_s, Prompter::Kind::Information);
+}
+
+BreakSwitch::Decision BreakSwitch::decide(const QSqlDatabase& db, Prompter& prompter, const QString& courseId,
+                                          const QString& saveId, const QString& rocToday) const
+{
+    const QString sql = u"select IOTIME from psio where INDEX_KEY like ? and IDNO = ? and IOTYPE = ? and IODATE = ? "_s;
+    const QString a = QueryScalarOn(sql, db, {QString(courseId + prevCode), saveId, prevIn, rocToday}).toString();
+    const QString b = QueryScalarOn(sql, db, {QString(courseId + prevCode), saveId, prevOut, rocToday}).toString();
+    const QString c = QueryScalarOn(sql, db, {QString(courseId + nextCode), saveId, u"0"_s, rocToday}).toString();
+
+    Decision d;
+    if (a.size() == 6 && b.size() != 6) {
+        d.courseSignKey = courseId + prevCode;
+        d.rowKind = prevOut;
+        return d;
+    }
+    if (c.size() != 6) {
+        d.courseSignKey = courseId + nextCode;
+        d.rowKind = u"0"_s;
+        return d;
+    }
+    const auto hms = [](const QString& t) { return t.left(2) + u':' + t.mid(2, 2) + u':' + t.mid(4, 2); };
+    QString text;
+    if (b.size() == 6)
+        text += u" (上一堂課"_s + hms(b) + u"已簽退)  "_s;
+    text += u" (下一堂課"_s + hms(c) + u"已簽到)  "_s;
+    prompter.message(text, Prompter::Kind::Information);
+    d.refused = true;
+    return d;
+}

@@ -1,0 +1,195 @@
+#include "kiosk/Identification.h"
+
+#include "Fun/Statements.h"
+#include "app/TDM.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+const QString Identification::Tail5 = u"身分證末5碼"_s;
+const QString Identification::FullId = u"身分證字號"_s;
+const QString Identification::MaskedId = u"身分證遮號"_s;
+const QString Identification::Nothing = u"無"_s;
+
+QSqlDatabase Identification::db() const
+{
+    return m_dm.Con1();
+}
+
+QString Identification::readIdnoCaption(const QSqlDatabase& db)
+{
+    return QueryScalarOn(
+               u"select CODE_DESC from SYS_code where CODE_TYPE = 'PSPN_DBGRID1' and upper(CODE_SEQ) = 'IDNO' "_s, db)
+        .toString();
+}
+
+bool Identification::layoutHasTitle(const QSqlDatabase& db, const QString& kind)
+{
+    return QueryScalarOn(u"select count(*) from SYS_code where CODE_TYPE = 'PSPN_DBGRID1' and CODE_DESC = ? "_s, db,
+                         {kind})
+               .toInt() >= 1;
+}
+
+int Identification::expectedLength(const QString& kind, int employeeNoLength) const
+{
+    if (kind == Tail5)
+        return 5;
+    if (isIdKind(kind))
+        return 10;
+    if (kind == idnoCaption)
+        return employeeNoLength;
+    return 5;
+}
+
+QString Identification::restriction() const
+{
+    return preBooking ? u" and INDEX_KEY = ? "_s : QString();
+}
+
+QVariantList Identification::withRestriction(QVariantList args) const
+{
+    if (preBooking)
+        args.append(servedKey);
+    return args;
+}
+
+QString Identification::keyColumn(const QString& kind) const
+{
+    if (isIdKind(kind))
+        return u"ID"_s;
+    if (kind == idnoCaption)
+        return u"IDNO"_s;
+    return {};
+}
+
+Identification::TailResult Identification::tailLookup(const QString& entry)
+{
+    TailResult result;
+    result.id = entry;
+    const auto byTail = [this, &result](const QString& tail) {
+        QSqlQuery q(db());
+        q.setForwardOnly(true);
+        q.prepare(u"select NAME, ID from "_s + table() + u" where substr(ID,6,5) = ? "_s + restriction() +
+                  u" order by NAME "_s);
+        for (const QVariant& v : withRestriction({tail}))
+            q.addBindValue(v);
+        QList<Choice> rows;
+        if (q.exec())
+            while (q.next())
+                rows.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
+        if (rows.size() == 1)
+            result.id = rows.first().id;
+        else if (rows.size() >= 2)
+            result.choices = rows;
+    };
+
+    inputKind = Tail5;
+    if (entry.size() == 5)
+        byTail(entry);
+    if (!result.choices.isEmpty())
+        return result;
+    inputKind = FullId;
+    if (result.id.size() == 10) {
+        const int n = QueryScalarOn(u"select COUNT(*) from "_s + table() + u" where ID = ? "_s + restriction(), db(),
+                                    withRestriction({result.id}))
+                          .toInt();
+        if (n == 0)
+            byTail(result.id.right(5));
+    }
+    return result;
+}
+
+bool Identification::GetIDName(const QString& id, const QString& currentKind)
+{
+    lastId = id;
+    lookedUpName.clear();
+    const QString column = keyColumn(inputKind);
+    if (!column.isEmpty())
+        lookedUpName = QueryScalarOn(u"select NAME from "_s + table() + u" where "_s + column + u" = ? "_s +
+                                         restriction(),
+                                     db(), withRestriction({id}))
+                           .toString();
+    if (lookedUpName.trimmed().isEmpty()) {
+        errorText = u"("_s + id + u")"_s + u"無此"_s + inputKind;
+        return false;
+    }
+    if (preBooking && currentKind == u"0"_s) {
+        const QString again = QueryScalarOn(u"select NAME from Booking where NAME = ? and INDEX_KEY = ? "_s, db(),
+                                            {lookedUpName, servedKey})
+                                  .toString();
+        if (again != lookedUpName) {
+            errorText = u"沒有報名"_s;
+            return false;
+        }
+    }
+    return true;
+}
+
+QString Identification::GetSaveId(const QString& id) const
+{
+    if (inputKind == saveKind || (isIdKind(inputKind) && isIdKind(saveKind)))
+        return id;
+    QString from;
+    QString to;
+    if (inputKind == idnoCaption && isIdKind(saveKind)) {
+        from = u"IDNO"_s;
+        to = u"ID"_s;
+    } else if (isIdKind(inputKind) && saveKind == idnoCaption) {
+        from = u"ID"_s;
+        to = u"IDNO"_s;
+    } else {
+        return {};
+    }
+    return QueryScalarOn(u"select "_s + to + u" from "_s + table() + u" where "_s + from + u" = ? "_s + restriction(),
+                         db(), withRestriction({id}))
+        .toString();
+}
+
+QString Identification::get_FieldType(const QString& kind) const
+{
+    const QString trimmed = kind.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    // Only real columns of the roster make it into the statement.
+    static const QRegularExpression name(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    const QSqlRecord columns = db().record(table());
+    QStringList parts;
+    for (const QString& part : trimmed.split(u':')) {
+        const QString seq = QueryScalarOn(
+                                u"select CODE_SEQ from SYS_code where CODE_TYPE = 'PSPN_DBGRID1' and CODE_DESC = ? "_s,
+                                db(), {part.trimmed()})
+                                .toString();
+        if (seq.isEmpty() || !name.match(seq).hasMatch() || columns.indexOf(seq) < 0)
+            return {};
+        parts.append(u"COALESCE("_s + seq + u",'')"_s);
+    }
+    return parts.join(u" || ':' || "_s);
+}
+
+QString Identification::GetShowId(const QString& id) const
+{
+    QString text;
+    if (inputKind == showKind) {
+        text = id;
+    } else {
+        const QString column = keyColumn(inputKind);
+        const QString expression = get_FieldType(showKind);
+        if (showKind != Nothing && !column.isEmpty() && !expression.isEmpty())
+            text = QueryScalarOn(u"select "_s + expression + u" from "_s + table() + u" where "_s + column +
+                                     u" = ? "_s,
+                                 db(), {id})
+                       .toString();
+    }
+    // A national ID is never shown in full; generated "VID" numbers are.
+    QString shown = text;
+    if (isIdKind(showKind))
+        shown = text.mid(5, 5);
+    else if (showKind.startsWith(FullId))
+        shown = text.mid(5);
+    if (text.size() == 10 && !text.startsWith(u"VID"_s))
+        shown = text.mid(5, 5);
+    return shown;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Turning an entry at the kiosk into one person: the tail lookup of the last five characters of
+// the national ID, the name, the identifier stored in the sign and the one shown in the list.
+//
+// Workshops with registration look in their roster (Booking rows of the served workshop);
+// workshops without registration look in the person master PSPN, so they can identify people
+// too.
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QVariantList>
+#include <QString>
+#include <QStringList>
+
+class TDM;
+
+class Identification final
+{
+public:
+    // Kind texts.
+    static const QString Tail5;    // "身分證末5碼"
+    static const QString FullId;   // "身分證字號"
+    static const QString MaskedId; // "身分證遮號"
+    static const QString Nothing;  // "無"
+
+    struct Choice {
+        QString name;
+        QString id;
+    };
+    struct TailResult {
+        QString id;             // the identifier to continue with
+        QList<Choice> choices;  // two or more: the person must pick his name; nothing is recorded yet
+    };
+
+    // Statements run on the data module's working connection, whichever file it has open.
+    explicit Identification(const TDM& dm) : m_dm(dm) {}
+
+    // Title the person layout gives column IDNO (CODE_DESC of PSPN_DBGRID1 / IDNO).
+    static QString readIdnoCaption(const QSqlDatabase& db);
+    // Whether the person layout has a column titled `kind`.
+    static bool layoutHasTitle(const QSqlDatabase& db, const QString& kind);
+
+    // Length an entry of the given input kind must have.
+    int expectedLength(const QString& kind, int employeeNoLength) const;
+    static bool isIdKind(const QString& kind) { return kind == FullId || kind == MaskedId; }
+
+    // Resolves a five-character tail or a full ID against the roster; sets the input kind to
+    // "身分證字號".
+    TailResult tailLookup(const QString& entry);
+    // Looks up the name; false with `errorText` set when the person is unknown or, for a
+    // sign-in, not registered. `currentKind` is the kind being signed.
+    bool GetIDName(const QString& id, const QString& currentKind);
+    QString GetSaveId(const QString& id) const;
+    QString GetShowId(const QString& id) const;
+    // Column expression of the show kind ("IDNO:NAME" -> IDNO || ':' || NAME); empty when a part
+    // has no column.
+    QString get_FieldType(const QString& showKind) const;
+
+    // State, set by the kiosk.
+    bool preBooking = false;
+    QString servedKey;
+    QString idnoCaption;
+    QString inputKind;
+    QString saveKind;
+    QString showKind;
+
+    // Results.
+    QString lookedUpName;
+    QString errorText;
+    QString lastId;
+
+private:
+    // Table and restriction the lookups run on.
+    QString table() const { return preBooking ? QStringLiteral("Booking") : QStringLiteral("PSPN"); }
+    QString restriction() const;
+    QVariantList withRestriction(QVariantList args) const;
+    // Column of the identifier of `kind`: "ID", "IDNO", or empty.
+    QString keyColumn(const QString& kind) const;
+
+    QSqlDatabase db() const;
+
+    const TDM& m_dm;
+};

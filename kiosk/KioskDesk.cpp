@@ -1,0 +1,650 @@
+#include "kiosk/KioskDesk.h"
+
+#include "Fun/Clock.h"
+#include "Fun/DateText.h"
+#include "Fun/Dialogs.h"
+#include "Fun/Files.h"
+#include "Fun/Prompter.h"
+#include "Fun/Settings.h"
+#include "Fun/Statements.h"
+#include "Fun/TextSplit.h"
+#include "app/AppContext.h"
+#include "app/AppState.h"
+#include "app/Constants.h"
+#include "app/TDM.h"
+#include "app/WorkingDatabase.h"
+#include "kiosk/Camera.h"
+#include "kiosk/KioskTexts.h"
+#include "kiosk/PhotoStore.h"
+#include "kiosk/SoundPlayer.h"
+#include "kiosk/WorkshopChoice.h"
+#include "workshop/CourseDayStrings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+const QString KioskDesk::KeypadPlaceholder = u"螢幕輸入"_s;
+const QString KioskDesk::NoCourseCaption = u"本日無課程明細資料 或重選今日課程"_s;
+const QString KioskDesk::ChooseWorkshopCaption = u"講習：進入講習選定點選講習"_s;
+
+namespace {
+const QString OkWave = u"TolvinOK.wav"_s;
+const QString DupWave = u"TolvinDup.wav"_s;
+const QString ErrorWave = u"TolvinError.wav"_s;
+} // namespace
+
+KioskDesk::KioskDesk(AppContext& context, const KioskDevices& devs)
+    : ctx(context), devices(devs), ident(context.dm), startFolder(QDir::currentPath()),
+      panelClassText(ChooseWorkshopCaption)
+{
+    lines.fill({});
+}
+
+QString KioskDesk::rocToday() const
+{
+    return FormatDateText(u"YYYMMDD"_s, ctx.clock.today());
+}
+
+QString KioskDesk::todayText() const
+{
+    return FormatDateText(u"YYYY/MM/DD"_s, ctx.clock.today());
+}
+
+QString KioskDesk::nowHHMM() const
+{
+    return TimeToHHMM(ctx.clock.now().time());
+}
+
+QString KioskDesk::nowColon() const
+{
+    return ctx.clock.now().time().toString(u"HH:mm"_s);
+}
+
+QString KioskDesk::kindAvailability() const
+{
+    return ctx.state.kindAvailability;
+}
+
+bool KioskDesk::workshopChosen() const
+{
+    return ctx.state.kioskStart || ctx.state.autoChosen;
+}
+
+QString KioskDesk::windowCaption() const
+{
+    return u"講習教育 簽到退作業  版本："_s + Tolvin::EditionText + u"客製版"_s + u"  "_s + versionText;
+}
+
+QString KioskDesk::headerText() const
+{
+    return ident.showKind + u"  姓名                         時間                  刷卡影像                              "_s;
+}
+
+QString KioskDesk::kindCaption(const QString& code) const
+{
+    const int i = code.toInt();
+    if (code == u"9"_s || i < 0 || i > 5)
+        return VioTypec(code);
+    return VioTypec(code) + u'(' + QString::number(counts[size_t(i)]) + u')';
+}
+
+// ---------------------------------------------------------------------------------------------
+// Activation
+
+bool KioskDesk::FormActivate(const std::function<void()>& showConversion)
+{
+    Settings& s = ctx.settings;
+    ctx.state.ntpVerified = false;
+    ctx.state.ntpReminder = true;
+    s.read(Keys::ImeName);
+
+    if (arguments.size() > 1)
+        for (int n = 0; n < arguments.size(); ++n)
+            ctx.prompter.message(u"Parameter "_s + QString::number(n) + u" = "_s + arguments.at(n),
+                                 Prompter::Kind::Information);
+    QDir::setCurrent(startFolder);
+
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    versionText = u" 版本序號："_s + FileVersionText() + u" 更新時間:"_s +
+                  exe.lastModified().toString(Tolvin::FixedDateSettings.dateTimeFormat());
+
+    autoSync = s.readBool(Keys::NetSyncModule);
+    companyName = s.read(Keys::CompanyName);
+    preBooking = workshop ? workshop->bookin : preBooking;
+    courseIdLength = s.readInt(Keys::CourseIdLength);
+    traineeButtonEnabled = true;
+
+    beforeText = MinutesToTimeText(s.readInt(Keys::SignInLeadMinutes), u":"_s);
+    afterText = MinutesToTimeText(s.readInt(Keys::SignOutGraceMinutes), u":"_s);
+    switchLimit = s.readInt(Keys::AutoSwitchMinutes);
+
+    if (!workshopChosen())
+        uncheckKinds();
+
+    ctx.state.photoOn = s.readBool(Keys::PhotoOnSign) && !cameraDisabled;
+    photoRule = s.read(Keys::PhotoFolderRule);
+    if (ctx.state.photoOn && !cameraActivated && startCamera() == CameraStart::EndProgram)
+        return false;
+
+    OpenWorkingDatabase(ctx, showConversion, [this] { identifierCheck(); });
+
+    if (!workshopChosen() && CheckVDefaultChoice())
+        takeUpWorkshop(true);
+
+    if (set_SNTP)
+        set_SNTP(u"ST"_s);
+    return true;
+}
+
+void KioskDesk::identifierCheck()
+{
+    ident.idnoCaption = Identification::readIdnoCaption(ctx.dm.Con1());
+    ident.saveKind = ctx.settings.read(Keys::IdStoreKind, ident.idnoCaption);
+    if (!Identification::layoutHasTitle(ctx.dm.Con1(), ident.saveKind))
+        ctx.prompter.message(u"簽到退識別儲存種類='"_s + ident.saveKind +
+                                 u"' ,但人員基本資料 版面設定 無此 對應標題 欄位"_s,
+                             Prompter::Kind::Warning);
+}
+
+KioskDesk::CameraStart KioskDesk::startCamera()
+{
+    const int index = ctx.settings.readInt(Keys::CameraIndex);
+    if (index == -1) {
+        // Device -1: this run goes without a camera and without photos.
+        cameraDisabled = true;
+        ctx.state.photoOn = false;
+        return CameraStart::Disabled;
+    }
+    const QStringList list = devices.camera ? devices.camera->devices() : QStringList();
+    if (list.isEmpty() || !devices.camera->start(index)) {
+        ctx.prompter.message(u"未連接攝影機.\n程式即將結束."_s, Prompter::Kind::Error);
+        return CameraStart::EndProgram;
+    }
+    cameraActivated = true;
+    const QString wanted = ctx.settings.read(Keys::VideoSize);
+    if (!wanted.isEmpty()) {
+        const qsizetype at = videoSizeTexts().indexOf(wanted);
+        if (at >= 0)
+            devices.camera->setSize(devices.camera->sizes().at(at));
+    }
+    return CameraStart::Started;
+}
+
+QStringList KioskDesk::videoSizeTexts() const
+{
+    QStringList out;
+    if (devices.camera)
+        for (const QSize& size : devices.camera->sizes())
+            out.append(QString::number(size.width()) + u'x' + QString::number(size.height()));
+    return out;
+}
+
+bool KioskDesk::CheckVDefaultChoice()
+{
+    ctx.state.autoChosen = false;
+    const auto row = WorkshopChoice::CheckVDefaultChoice(ctx.dm.Con1(), ctx.clock.today(), nowColon(), beforeText,
+                                                         afterText, autoSync);
+    if (!row)
+        return false;
+    workshop = row;
+    ctx.state.currentWorkshopKey = row->key();
+    ctx.state.autoChosen = true;
+    ctx.state.workshopReady = true;
+    return true;
+}
+
+bool KioskDesk::takeUpWorkshop(bool fromStart)
+{
+    if (!workshop || workshop->key() != ctx.state.currentWorkshopKey)
+        workshop = WorkshopChoice::rowByKey(ctx.dm.Con1(), ctx.state.currentWorkshopKey);
+    if (!workshop)
+        return false;
+    const WorkshopRow& w = *workshop;
+    traineeButtonEnabled = true;
+
+    const QStringList courses = courseLines();
+    courseBoxText.clear();
+    if (courses.size() == 1)
+        courseBoxText = courses.first();
+    if (fromStart && courses.size() > 1)
+        courseBoxText = WorkshopChoice::preselectCourse(ctx.dm.Con1(), ctx.state.currentWorkshopKey,
+                                                        ctx.clock.today(), nowColon(),
+                                                        MinutesToTimeText(switchLimit, u":"_s));
+
+    panelClassText = u"講習："_s + w.course;
+    signer = w.signer;
+    preBooking = w.bookin;
+    if (!fromStart && w.dateStart == w.dateEnd)
+        ctx.state.kindAvailability = w.signType;
+
+    ctx.state.servedWorkshopKey = w.key();
+    ctx.state.courseSignKey = ctx.state.servedWorkshopKey;
+    if (!courseBoxText.trimmed().isEmpty()) {
+        ctx.state.courseSignKey = w.courseId.trimmed() + get_codes(courseBoxText);
+        if (fromStart)
+            ctx.state.selectedCourseCode = get_codes(courseBoxText);
+    }
+    GetSetting();
+    ctx.state.workshopReady = true;
+    return true;
+}
+
+void KioskDesk::workshopScreenClosed()
+{
+    if (!ctx.state.kioskStart) {
+        ctx.state.workshopReady = false;
+        panelClassText = ChooseWorkshopCaption;
+        ctx.state.kindAvailability = u"111111"_s;
+        timerEnabled = false;
+        ctx.state.servedWorkshopKey.clear();
+        CheckVDefaultChoice();
+    }
+    if (workshopChosen())
+        takeUpWorkshop(false);
+}
+
+QStringList KioskDesk::courseLines() const
+{
+    return WorkshopChoice::courseLines(ctx.dm.Con1(), ctx.state.currentWorkshopKey, ctx.clock.today());
+}
+
+void KioskDesk::countToday()
+{
+    const QString sql = u"select count(*) from psio where INDEX_KEY like ? and IOTYPE = ? and IODATE = ? "_s;
+    for (int k = 0; k < 6; ++k)
+        counts[size_t(k)] = ctx.dm.QueryScalar(sql, {QString(ctx.state.courseSignKey + u'%'), QString::number(k), rocToday()})
+                                .toInt();
+}
+
+void KioskDesk::GetSetting()
+{
+    Settings& s = ctx.settings;
+    computerNo = s.read(Keys::ComputerNo);
+    employeeNoLength = s.readInt(Keys::EmployeeNoLength);
+    ioKeyboard = s.readBool(Keys::IOKeyboard);
+    employeeLetters = s.readBool(Keys::EmployeeNoHasLetters);
+    if (ident.idnoCaption.isEmpty())
+        ident.idnoCaption = Identification::readIdnoCaption(ctx.dm.Con1());
+    inputKindSetting = s.read(Keys::IdInputKind, ident.idnoCaption);
+    ident.saveKind = s.read(Keys::IdStoreKind, ident.idnoCaption);
+    ident.showKind = s.read(Keys::IdDisplayKind, ident.idnoCaption);
+    imgPath = s.ReadSetting(Keys::ImageFileLocationPath.section.toString(),
+                            Keys::ImageFileLocationPath.key.toString(), QString(), QString());
+    courseIdLength = s.readInt(Keys::CourseIdLength);
+    manualSound = s.readBool(Keys::ManualSuccessSound);
+
+    countToday();
+
+    const QString before = kindAvailability();
+    checkKind(u"0"_s);
+    if (counts[1] > 0)
+        checkKind(u"1"_s);
+    if (counts[4] > 0)
+        checkKind(u"4"_s);
+    if (counts[5] > 0)
+        checkKind(u"5"_s);
+    if (before == u"100000"_s || before == u"1"_s)
+        checkKind(u"0"_s);
+
+    ctx.state.workshopReady = true;
+    if (!timerEnabled)
+        jstart = true;
+    timerEnabled = true;
+
+    if (Identification::isIdKind(ident.saveKind))
+        saveColumn = u"ID"_s;
+    else if (ident.saveKind == ident.idnoCaption)
+        saveColumn = u"IDNO"_s;
+    else
+        saveColumn.clear();
+
+    get_ClassesNo();
+    windows.build(ctx.state.dayTimeString, beforeText, afterText);
+}
+
+void KioskDesk::get_ClassesNo()
+{
+    ctx.state.dayTimeString = u"000000000000000000000000"_s;
+    ctx.state.kindAvailability = u"000000"_s;
+    const QDate today = ctx.clock.today();
+    const QString t = todayText();
+    for (const WorkshopRow& row : WorkshopChoice::rowsOn(ctx.dm.Con1(), today)) {
+        const QDate start = ParseDateText(row.dateStart, u"YYYY/MM/DD"_s);
+        const QDate end = ParseDateText(row.dateEnd, u"YYYY/MM/DD"_s);
+        const qint64 dayIndex = start.isValid() ? start.daysTo(today) + 1 : 0;
+        const QString twice = row.dateBet + row.dateBet;
+        const bool counts = (dayIndex >= 1 && twice.mid(dayIndex - 1, 1) == u"1"_s) ||
+                            (start.isValid() && end.isValid() && start.daysTo(end) <= 1);
+        if (!counts || row.key() != ctx.state.servedWorkshopKey)
+            continue;
+        const CourseDayStrings day =
+            get_IOtypeTimeString_new(ctx.dm.Con1(), row.key(), t, ctx.state.selectedCourseCode);
+        ctx.state.kindAvailability = OverlayNonZero(ctx.state.kindAvailability, day.kindSlots.left(6));
+        if (row.dateStart == t && row.dateEnd == t)
+            ctx.state.kindAvailability = OverlayNonZero(ctx.state.kindAvailability, row.signType.left(6));
+        ctx.state.dayTimeString = amplify_Timestring(ctx.state.dayTimeString, day.timeSlots);
+    }
+}
+
+void KioskDesk::chooseCourse(const QString& line)
+{
+    courseBoxText = line;
+    ctx.state.selectedCourseCode = get_codes(line);
+    ctx.state.courseSignKey = CourseIdOfKey(ctx.state.currentWorkshopKey) + ctx.state.selectedCourseCode;
+    GetSetting();
+    uncheckKinds();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Kinds and the break switch
+
+void KioskDesk::kindClick(const QString& code, bool byHand)
+{
+    currentKind = code;
+    kindFontColor = KindColor(code);
+    const int p = code.toInt() + 1;
+    if (!windows.accepts(code, nowHHMM()) && p < 7) {
+        checkedKind.clear();
+        if (byHand) {
+            const bool arrival = code == u"0"_s || code == u"2"_s || code == u"4"_s;
+            ctx.prompter.message(arrival ? u"上課前60分鐘內始得簽到!"_s : u"下課已逾60分鐘不得簽退!"_s,
+                                 Prompter::Kind::Warning);
+        }
+    } else {
+        checkedKind = code;
+    }
+    if (currentKind == u"0"_s)
+        InCnt = ctx.dm.QueryScalar(u"select count(*) from psio where INDEX_KEY like ? and IOTYPE = '0' and IODATE = ? "_s,
+                                   {QString(ctx.state.servedWorkshopKey + u'%'), rocToday()})
+                    .toInt();
+    breakSwitch.checked = false;
+}
+
+void KioskDesk::autoReleased()
+{
+    breakSwitch.release(ctx.dm.Con1(), ctx.prompter, ctx.state.currentWorkshopKey, ctx.clock.today(), nowColon(),
+                        switchLimit);
+    if (breakSwitch.checked)
+        uncheckKinds();
+}
+
+void KioskDesk::timerTick()
+{
+    if (breakSwitch.nextCourseBegun(nowColon())) {
+        breakSwitch.checked = false;
+        chooseCourse(breakSwitch.nextLine);
+        checkKind(u"0"_s);
+    }
+
+    // Clock checks run while a kind is chosen: every odd minute and once right after start.
+    if (checkedKind.isEmpty())
+        return;
+    const QString time = ctx.clock.now().time().toString(u"HH:mm:ss"_s);
+    if (!time.endsWith(u"00"_s) && !jstart)
+        return;
+    if (u"1:00,3:00,5:00,7:00,9:00"_s.contains(time.right(4)) || jstart) {
+        jstart = false;
+        if (set_SNTP)
+            set_SNTP(u"IO"_s);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry and keypad
+
+QString KioskDesk::entryConfirmed(const QString& text)
+{
+    ident.lookedUpName.clear();
+    QString entry = text;
+    const int expected = ident.expectedLength(selector, employeeNoLength);
+    const bool accepted = entry.size() == expected || (selector.contains(u"身分證"_s) && entry.size() == 10);
+    if (!accepted) {
+        ctx.prompter.message(u"輸入資料有問題"_s, Prompter::Kind::Warning);
+        return entry;
+    }
+    signWay = u"KB"_s;
+    if (entry.size() == 10 || selector == Identification::FullId)
+        entry = entry.toUpper();
+    TolvinOK(entry.trimmed());
+    return entry;
+}
+
+bool KioskDesk::keypadLetters() const
+{
+    return selector == Identification::FullId || employeeLetters;
+}
+
+void KioskDesk::keypadOpen()
+{
+    keypadVisible = true;
+    keypadTitle = KeypadPlaceholder;
+}
+
+void KioskDesk::keypadPress(const QString& key)
+{
+    if (keypadTitle == KeypadPlaceholder)
+        keypadTitle.clear();
+    if (key == u"BackSpace"_s) {
+        keypadTitle.chop(1);
+        if (keypadTitle.isEmpty())
+            keypadTitle = KeypadPlaceholder;
+        return;
+    }
+    if (key == u"Clear"_s) {
+        keypadTitle = KeypadPlaceholder;
+        return;
+    }
+    keypadTitle += key;
+    if (keypadTitle.size() == ident.expectedLength(selector, employeeNoLength)) {
+        const QString entry = keypadTitle.trimmed();
+        keypadTitle = KeypadPlaceholder;
+        signWay = u"SC"_s;
+        TolvinOK(entry);
+    }
+}
+
+void KioskDesk::keypadClose()
+{
+    keypadVisible = false;
+    keypadTitle = KeypadPlaceholder;
+}
+
+void KioskDesk::MediaPlay(const QString& file)
+{
+    if (devices.sound)
+        devices.sound->play(file);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording
+
+QString KioskDesk::recordPhoto(const QString& saveId, const QString& ioTime, const QString& ioType,
+                               const QString& ioWay)
+{
+    if (!ctx.state.photoOn || !devices.camera || !devices.photos)
+        return {};
+    const SignPhotoInfo info{ctx.state.servedWorkshopKey, saveId, rocToday(), ioTime, ioType, ioWay};
+    return devices.photos->savePhoto(devices.camera->currentFrame(), info);
+}
+
+void KioskDesk::TolvinOK(const QString& identifier)
+{
+    rowKey.clear();
+    rowKind.clear();
+    popupChoices.clear();
+    bool duplicate = false;
+
+    if (!ctx.state.workshopReady) {
+        ctx.prompter.message(u"尚未  講習選定"_s, Prompter::Kind::Warning);
+        return;
+    }
+    if (courseBoxText.trimmed().isEmpty() && !breakSwitch.checked) {
+        ctx.prompter.message(u"尚未  課程選定"_s, Prompter::Kind::Warning);
+        return;
+    }
+    if (checkedKind.isEmpty() && !breakSwitch.checked) {
+        ctx.prompter.message(u"尚未 選擇簽到或簽退 "_s, Prompter::Kind::Warning);
+        return;
+    }
+
+    ident.preBooking = preBooking;
+    ident.servedKey = ctx.state.servedWorkshopKey;
+    QString id = identifier;
+    if (signWay == u"KB"_s || signWay == u"SC"_s) {
+        const Identification::TailResult tail = ident.tailLookup(id);
+        if (!tail.choices.isEmpty()) {
+            popupChoices = tail.choices;
+            return;
+        }
+        id = tail.id;
+    } else {
+        ident.inputKind = inputKindSetting;
+    }
+    if (!ident.GetIDName(id, currentKind)) {
+        errorVisible = true;
+        MediaPlay(ErrorWave);
+        return;
+    }
+
+    rowKey = ctx.state.courseSignKey;
+    rowKind = currentKind;
+    const QString today = rocToday();
+    QString now = TimeToHHMMSS(ctx.clock.now().time());
+    const QString saveId = ident.GetSaveId(id);
+    if (saveId.trimmed().isEmpty()) {
+        // A sign without an identifier would belong to nobody and block everybody else's sign.
+        ident.errorText = u"("_s + id + u")"_s + u"無此"_s + ident.saveKind;
+        errorVisible = true;
+        MediaPlay(ErrorWave);
+        return;
+    }
+
+    if (breakSwitch.checked) {
+        const BreakSwitch::Decision d =
+            breakSwitch.decide(ctx.dm.Con1(), ctx.prompter, CourseIdOfKey(ctx.state.currentWorkshopKey), saveId, today);
+        if (d.refused)
+            return;
+        ctx.state.courseSignKey = d.courseSignKey;
+        rowKey = d.courseSignKey;
+        rowKind = d.rowKind;
+    }
+
+    // The duplicate check and the insert form one write transaction, taken at once, so that two
+    // kiosks on one file cannot both write the same sign.
+    const QSqlDatabase db = ctx.dm.Con1();
+    QSqlQuery tx(db);
+    if (!tx.exec(u"BEGIN IMMEDIATE"_s)) {
+        ctx.prompter.message(u"BEGIN IMMEDIATE執行失敗"_s, Prompter::Kind::Error);
+        MediaPlay(ErrorWave);
+        return;
+    }
+    QString earlier;
+    QString earlierWay;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(u"select IOTIME, IOWay from psio where INDEX_KEY like ? and IDNO = ? and IOTYPE = ? and IODATE = ? "_s);
+        q.addBindValue(QString(ctx.state.courseSignKey + u'%'));
+        q.addBindValue(saveId);
+        q.addBindValue(rowKind);
+        q.addBindValue(today);
+        if (q.exec() && q.next()) {
+            duplicate = true;
+            earlier = q.value(0).toString().trimmed();
+            earlierWay = q.value(1).toString().trimmed();
+        }
+    }
+    bool wrote = false;
+    if (!duplicate || rowKind == u"9"_s) {
+        duplicate = false;
+        wrote = ExecSqlOn(u"insert into PSIO (IDNO, IODATE, IOTIME, IOTYPE, INDEX_KEY, IOWay, DOOR, NET, NTP) "
+                          "values (?,?,?,?,?,?,?,'N',?)"_s,
+                          db, &ctx.prompter,
+                          {saveId, today, now, rowKind, rowKey, signWay, computerNo,
+                           ctx.state.ntpVerified ? u"Y"_s : u"N"_s});
+        if (!wrote) {
+            tx.exec(u"ROLLBACK"_s);
+            MediaPlay(ErrorWave);
+            return;
+        }
+    }
+    if (!tx.exec(u"COMMIT"_s)) {
+        tx.exec(u"ROLLBACK"_s);
+        ctx.prompter.message(u"COMMIT執行失敗"_s, Prompter::Kind::Error);
+        MediaPlay(ErrorWave);
+        return;
+    }
+    lastRowKind = rowKind;
+
+    QString photo;
+    if (wrote) {
+        const int k = rowKind.toInt();
+        if (rowKind != u"9"_s && k >= 0 && k <= 5)
+            ++counts[size_t(k)];
+        photo = recordPhoto(saveId, now, rowKind, signWay);
+    } else if (ctx.state.photoOn && HHMMSSToSeconds(now) - HHMMSSToSeconds(earlier) < 300) {
+        // A repeat within five minutes retakes the earlier sign's photo under its name.
+        now = earlier;
+        signWay = earlierWay;
+        photo = recordPhoto(saveId, now, rowKind, signWay);
+    }
+
+    errorVisible = false;
+    for (int i = ListLines - 1; i > 0; --i)
+        lines[size_t(i)] = lines[size_t(i - 1)];
+    KioskListLine& line = lines[0];
+    line.hint = saveId;
+    line.kind = rowKind;
+    line.color = KindColor(rowKind);
+    line.photo = photo;
+
+    if (manualSound)
+        MediaPlay(duplicate ? DupWave : OkWave);
+
+    const QString showId = ident.GetShowId(id);
+    if (showId == ident.lookedUpName)
+        ident.lookedUpName.clear();
+
+    const bool arrival = rowKind == u"0"_s || rowKind == u"2"_s || rowKind == u"4"_s;
+    if (arrival && preBooking && (signer == u"內部"_s || signer == u"內外"_s) && !saveColumn.isEmpty()) {
+        const int n = ctx.dm.QueryScalar(u"select count(*) from Booking where INDEX_KEY = ? and "_s + saveColumn +
+                                             u" = ? "_s,
+                                         {ctx.state.servedWorkshopKey, saveId})
+                          .toInt();
+        if (n == 0)
+            ctx.dm.ExecSql(u"insert into Booking ("_s + saveColumn + u", NAME, INDEX_KEY, CR_TYPE) values (?, ?, ?, '臨時')"_s,
+                           {saveId, ident.lookedUpName, ctx.state.servedWorkshopKey});
+    }
+
+    const QString hhmm = now.left(2) + u':' + now.mid(2, 2);
+    if (duplicate)
+        line.text = showId + u' ' + ident.lookedUpName + hhmm + u" 已"_s + VioTypec(rowKind);
+    else
+        line.text = showId + u' ' + ident.lookedUpName + u' ' + hhmm + VioTypec(rowKind) + u"  "_s;
+}
+
+bool KioskDesk::deleteLine(int index)
+{
+    if (index < 0 || index >= ListLines)
+        return false;
+    const KioskListLine& line = lines[size_t(index)];
+    if (line.hint.isEmpty())
+        return false;
+    // Without the line's time the conditions would reach every sign of the day.
+    const QString t = get_iotime(line.text);
+    if (t.isEmpty())
+        return false;
+    const QString kind = line.kind.isEmpty() ? lastRowKind : line.kind;
+    const QString where = u" from psio where INDEX_KEY like ? and IDNO = ? and IOTYPE = ? and IODATE = ? and IOTIME like ? "_s;
+    const QVariantList args{QString(CourseIdOfKey(ctx.state.servedWorkshopKey) + u'%'), line.hint, kind, rocToday(),
+                            QString(t + u'%')};
+    if (ctx.dm.QueryScalar(u"select count(*)"_s + where, args).toInt() <= 0)
+        return false;
+    if (!AskYesNo(ctx.prompter, line.text + u'\n' + u"紀錄是否確定刪除?"_s))
+        return false;
+    return ExecSqlOn(u"delete"_s + where, ctx.dm.Con1(), &ctx.prompter, args);
+}

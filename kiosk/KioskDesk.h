@@ -1,0 +1,163 @@
+#pragma once
+// The sign desk behind the kiosk screen: which workshop and course it serves, the sign kinds
+// and their windows, the break switch, identification and the recording of signs with their
+// list, counters, photos and sounds. The screen shows this state and forwards its events here;
+// every rule lives here so tests drive it without a window.
+
+#include "kiosk/BreakSwitch.h"
+#include "kiosk/Identification.h"
+#include "kiosk/KindWindows.h"
+#include "kiosk/KioskDevices.h"
+#include "kiosk/WorkshopRow.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <optional>
+
+struct AppContext;
+
+// One line of the on-screen list: the current sign (index 0) and the eight before it.
+struct KioskListLine {
+    QString text;
+    QString hint;  // save identifier of the sign
+    QString kind;  // kind of the sign
+    QColor color;
+    QString photo; // photo file shown beside it; empty for none
+};
+
+class KioskDesk final
+{
+    Q_DISABLE_COPY_MOVE(KioskDesk)
+public:
+    static constexpr int ListLines = 9;
+    static const QString KeypadPlaceholder; // "螢幕輸入"
+    static const QString NoCourseCaption;   // "本日無課程明細資料 或重選今日課程"
+    static const QString ChooseWorkshopCaption; // "講習：進入講習選定點選講習"
+
+    KioskDesk(AppContext& ctx, const KioskDevices& devices);
+
+    // --- Activation and workshop ---
+    // The start sequence; false when the program must end (no camera while photos are on).
+    // `showConversion` opens the conversion screen on a database version mismatch.
+    bool FormActivate(const std::function<void()>& showConversion = {});
+    void identifierCheck();
+    bool CheckVDefaultChoice();
+    // Takes up the workshop of the current workshop key (the automatic choice or the workshop
+    // screen's); `fromStart` picks the variant of the start sequence (course preselection).
+    bool takeUpWorkshop(bool fromStart);
+    // After the workshop screen closed.
+    void workshopScreenClosed();
+    void GetSetting();
+    void get_ClassesNo();
+    QStringList courseLines() const;
+    void chooseCourse(const QString& line);
+
+    // --- Kinds and break switch ---
+    void kindClick(const QString& code, bool byHand);
+    void checkKind(const QString& code) { checkedKind = code; kindClick(code, false); }
+    void uncheckKinds() { checkedKind.clear(); }
+    void autoReleased();
+    // One-second timer: break-switch end and the clock-check schedule.
+    void timerTick();
+    bool kindVisible(int code) const { return kindAvailability().mid(code, 1) == QStringLiteral("1"); }
+    QString kindCaption(const QString& code) const;
+    bool workshopChosen() const;
+
+    // --- Entry, keypad, signs ---
+    // Entry box confirmed: the length check, then TolvinOK. Returns the box text as it should
+    // read afterwards (upper-cased when ten characters).
+    QString entryConfirmed(const QString& text);
+    void keypadOpen();
+    void keypadPress(const QString& key); // "0".."9", "A".."Z", "BackSpace", "Clear"
+    void keypadClose();
+    bool keypadLetters() const;
+    void TolvinOK(const QString& identifier);
+    // Right click on list line `index`: asks and deletes the sign; true when deleted.
+    bool deleteLine(int index);
+    void MediaPlay(const QString& file);
+
+    // --- Camera ---
+    enum class CameraStart { NotNeeded, Started, Disabled, EndProgram };
+    CameraStart startCamera();
+    QStringList videoSizeTexts() const;
+
+    QString windowCaption() const;
+    QString headerText() const;
+    QString kindAvailability() const;
+
+    AppContext& ctx;
+    KioskDevices devices;
+    Identification ident;
+    KindWindows windows;
+    BreakSwitch breakSwitch;
+
+    // Called with "ST" at activation and "IO" on schedule; the clock check.
+    std::function<void(const QString& marker)> set_SNTP;
+    // Command-line arguments shown at activation when there are any beyond the program path.
+    QStringList arguments;
+    QString startFolder;
+
+    // Settings, reread at activation and by GetSetting.
+    QString companyName;
+    bool autoSync = false;
+    int courseIdLength = 11;
+    QString beforeText = QStringLiteral("00:00");
+    QString afterText = QStringLiteral("00:00");
+    int switchLimit = 15;
+    QString photoRule;
+    QString computerNo = QStringLiteral("00");
+    int employeeNoLength = 6;
+    bool ioKeyboard = false;
+    bool employeeLetters = false;
+    QString inputKindSetting;
+    QString imgPath;
+    bool manualSound = true;
+    QString operatingSystem;
+    QString versionText;
+
+    // Workshop.
+    std::optional<WorkshopRow> workshop;
+    bool preBooking = false;
+    QString signer;
+    QString panelClassText;
+    QString courseBoxText;
+    QString saveColumn;
+    bool traineeButtonEnabled = false;
+    bool timerEnabled = false;
+    bool jstart = false;
+
+    // Kinds.
+    QString currentKind = QStringLiteral("0");
+    QString checkedKind; // kind button that is checked; empty for none
+    QColor kindFontColor;
+    std::array<int, 6> counts{};
+    int InCnt = 0;
+    QString selector = QStringLiteral("身分證末5碼"); // the hidden input-kind selector
+
+    // Signs.
+    QString signWay = QStringLiteral("KB");
+    QString rowKey;
+    QString rowKind;
+    QString lastRowKind;
+    std::array<KioskListLine, ListLines> lines;
+    bool errorVisible = false;
+    QList<Identification::Choice> popupChoices;
+    QString keypadTitle = QStringLiteral("螢幕輸入");
+    bool keypadVisible = false;
+
+    // Camera.
+    bool cameraActivated = false;
+    bool cameraDisabled = false; // device number -1: no camera for this run
+
+private:
+    QString rocToday() const;
+    QString todayText() const;
+    QString nowHHMM() const;
+    QString nowColon() const;
+    QString recordPhoto(const QString& saveId, const QString& ioTime, const QString& ioType, const QString& ioWay);
+    void countToday();
+};

@@ -1,0 +1,93 @@
+#include "kiosk/KioskTexts.h"
+
+#include "Fun/DateText.h"
+
+using namespace Qt::StringLiterals;
+
+QString get_codes(const QString& line)
+{
+    const qsizetype colon = line.indexOf(u':');
+    const QString code = (colon < 0 ? line : line.left(colon)).trimmed();
+    const qsizetype paren = line.indexOf(u'(');
+    if (paren < 0)
+        return code;
+    return code + line.mid(paren + 1, 5).trimmed();
+}
+
+QString amplify_Timestring(const QString& a, const QString& b)
+{
+    const QString zero = u"0000"_s;
+    QString out;
+    for (int i = 0; i < 6; ++i) {
+        QString x = a.mid(i * 4, 4);
+        QString y = b.mid(i * 4, 4);
+        if (x.isEmpty())
+            x = zero;
+        if (y.isEmpty())
+            y = zero;
+        if (x == zero)
+            x = y;
+        if (y == zero)
+            y = x;
+        out += (i % 2 == 0) ? EarlierText(x, y) : LaterText(x, y);
+    }
+    return out;
+}
+
+QString VioTypec(const QString& kind)
+{
+    if (kind == u"0"_s)
+        return u"簽到"_s;
+    if (kind == u"1"_s)
+        return u"簽退"_s;
+    if (kind == u"2"_s)
+        return u"午到"_s;
+    if (kind == u"3"_s)
+        return u"午退"_s;
+    if (kind == u"4"_s)
+        return u"晚到"_s;
+    if (kind == u"5"_s)
+        return u"晚退"_s;
+    if (kind == u"9"_s)
+        return u"點名"_s;
+    return u"@@@"_s;
+}
+
+QColor KindColor(const QString& kind)
+{
+    // Arrivals in cool colours, leaves in warm ones, so the list reads at a glance.
+    if (kind == u"0"_s)
+        return QColor(0x00, 0x33, 0xcc);
+    if (kind == u"1"_s)
+        return QColor(0xcc, 0x00, 0x00);
+    if (kind == u"2"_s)
+        return QColor(0x00, 0x80, 0x40);
+    if (kind == u"3"_s)
+        return QColor(0xcc, 0x55, 0x00);
+    if (kind == u"4"_s)
+        return QColor(0x00, 0x70, 0x90);
+    if (kind == u"5"_s)
+        return QColor(0x99, 0x00, 0x66);
+    return QColor(Qt::black);
+}
+
+QString get_iotime(const QString& lineText)
+{
+    qsizetype at = lineText.indexOf(u':');
+    while (at >= 0) {
+        if (at >= 2 && at + 2 < lineText.size()) {
+            const QString hhmm = lineText.mid(at - 2, 2) + lineText.mid(at + 1, 2);
+            bool ok = false;
+            const int value = hhmm.toInt(&ok);
+            if (ok && value > 0)
+                return hhmm;
+        }
+        at = lineText.indexOf(u':', at + 1);
+    }
+    return {};
+}
+
+QString CourseIdOfKey(const QString& workshopKey)
+{
+    return workshopKey.trimmed().chopped(qMin<qsizetype>(2, workshopKey.trimmed().size()));
+}
