@@ -90,7 +90,7 @@ BreakSwitch::Decision BreakSwitch::decide(const QSqlDatabase& db, Prompter& prom
         d.rowKind = u"0"_s;
         return d;
     }
-    const auto hms = [](const QString& t) { return t.left(2) + u':' + t.mid(2, 2) + u':' + t.mid(4, 2); };
+    const auto hms = [](const QString& t) -> QString { return t.left(2) + u':' + t.mid(2, 2) + u':' + t.mid(4, 2); };
     QString text;
     if (b.size() == 6)
         text += u" (上一堂課"_s + hms(b) + u"已簽退)  "_s;

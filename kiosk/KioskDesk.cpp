@@ -471,7 +471,7 @@ QString KioskDesk::recordPhoto(const QString& saveId, const QString& ioTime, con
     return devices.photos->savePhoto(devices.camera->currentFrame(), info);
 }
 
-void KioskDesk::TolvinOK(const QString& identifier)
+void KioskDesk::TolvinOK(QString identifier)
 {
     rowKey.clear();
     rowKind.clear();
@@ -620,7 +620,8 @@ void KioskDesk::TolvinOK(const QString& identifier)
                            {saveId, ident.lookedUpName, ctx.state.servedWorkshopKey});
     }
 
-    const QString hhmm = now.left(2) + u':' + now.mid(2, 2);
+    const QString shownTime = duplicate ? earlier : now;
+    const QString hhmm = shownTime.left(2) + u':' + shownTime.mid(2, 2);
     if (duplicate)
         line.text = showId + u' ' + ident.lookedUpName + hhmm + u" 已"_s + VioTypec(rowKind);
     else

@@ -75,7 +75,7 @@ public:
     void keypadPress(const QString& key); // "0".."9", "A".."Z", "BackSpace", "Clear"
     void keypadClose();
     bool keypadLetters() const;
-    void TolvinOK(const QString& identifier);
+    void TolvinOK(QString identifier); // by value: callers pass entries of popupChoices, which it clears
     // Right click on list line `index`: asks and deletes the sign; true when deleted.
     bool deleteLine(int index);
     void MediaPlay(const QString& file);

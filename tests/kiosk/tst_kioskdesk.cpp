@@ -1,0 +1,496 @@
+#include "Fun/Database.h"
+#include "Fun/Settings.h"
+#include "kiosk/KioskTexts.h"
+#include "tests/kiosk/KioskFakes.h"
+#include "tests/support/TestRegistry.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The workshop of the fixture: one course A001 09:00-12:00 today, three trainees; two of them
+// share the ID tail 56789.
+QString seed(KioskFixture& k, bool bookin = true, const QString& signer = u"外部"_s)
+{
+    WorkshopSpec w;
+    w.bookin = bookin;
+    const QString key = AddWorkshop(*k.env.dm, w);
+    k.env.dm->ExecSql(u"update Courses set Signer = ?"_s, {signer});
+    AddCourse(*k.env.dm, key);
+    if (bookin) {
+        AddPerson(*k.env.dm, key, {u"A123456789"_s, u"王小明"_s, u"100001"_s, {}, u"學員"_s});
+        AddPerson(*k.env.dm, key, {u"B223456789"_s, u"陳大文"_s, u"100002"_s, {}, u"學員"_s});
+        AddPerson(*k.env.dm, key, {u"C100012345"_s, u"林一"_s, u"100003"_s, {}, u"學員"_s});
+        // Another workshop's trainee with the same tail must not be found.
+        AddPerson(*k.env.dm, u"1130000000201"_s, {u"D100012345"_s, u"別班"_s, u"200001"_s, {}, u"學員"_s});
+    }
+    return key;
+}
+
+// Activates at 09:00 and chooses "簽到".
+void ready(KioskFixture& k, const QTime& at = QTime(9, 0))
+{
+    QVERIFY(k.activate(at));
+    k.desk.kindClick(u"0"_s, true);
+    QCOMPARE(k.desk.checkedKind, u"0"_s);
+    k.env.prompter.clear();
+}
+
+QString lastSign(KioskFixture& k, const QString& columns)
+{
+    return k.env.dm->QueryScalar(u"select "_s + columns + u" from PSIO order by RID desc"_s).toString();
+}
+
+} // namespace
+
+class TestKioskDesk : public QObject
+{
+    Q_OBJECT
+private slots:
+    void refusals()
+    {
+        KioskFixture none;
+        QVERIFY(none.activate(QTime(9, 0)));
+        none.desk.entryConfirmed(u"56789"_s);
+        QCOMPARE(none.env.prompter.lastText(), u"尚未  講習選定"_s);
+
+        KioskFixture noCourse;
+        const QString key = AddWorkshop(*noCourse.env.dm);
+        CourseSpec a;
+        AddCourse(*noCourse.env.dm, key, a);
+        a.cno4 = u"B001"_s;
+        a.start = u"13:00"_s;
+        a.end = u"16:00"_s;
+        AddCourse(*noCourse.env.dm, key, a);
+        QVERIFY(noCourse.activate(QTime(12, 30)));
+        noCourse.desk.entryConfirmed(u"56789"_s);
+        QCOMPARE(noCourse.env.prompter.lastText(), u"尚未  課程選定"_s);
+
+        KioskFixture noKind;
+        seed(noKind);
+        QVERIFY(noKind.activate(QTime(9, 0)));
+        noKind.desk.uncheckKinds();
+        noKind.desk.entryConfirmed(u"56789"_s);
+        QCOMPARE(noKind.env.prompter.lastText(), u"尚未 選擇簽到或簽退 "_s);
+        QCOMPARE(noKind.signCount(), 0);
+        QVERIFY(noKind.sound.played.isEmpty());
+    }
+
+    void entryLength_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("four") << u"1234"_s;
+        QTest::newRow("six") << u"123456"_s;
+        QTest::newRow("nine") << u"C10001234"_s;
+    }
+    void entryLength()
+    {
+        QFETCH(QString, entry);
+        KioskFixture k;
+        seed(k);
+        ready(k);
+        k.desk.entryConfirmed(entry);
+        QCOMPARE(k.env.prompter.texts(), QStringList{u"輸入資料有問題"_s});
+        QCOMPARE(k.signCount(), 0);
+    }
+
+    // Tail lookup: one match, two matches, none, the full ID, a full ID that is not in the roster.
+    void tailLookup_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("saveKind"); // empty: the default (employee number)
+        QTest::addColumn<QString>("stored");   // empty: nothing stored
+        QTest::addColumn<QStringList>("popup");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("one match") << u"12345"_s << QString() << u"100003"_s << QStringList() << QString();
+        QTest::newRow("two matches") << u"56789"_s << QString() << QString() << QStringList{u"王小明"_s, u"陳大文"_s}
+                                     << QString();
+        QTest::newRow("none") << u"99999"_s << QString() << QString() << QStringList()
+                              << u"(99999)無此身分證字號"_s;
+        QTest::newRow("full ID") << u"B223456789"_s << QString() << u"100002"_s << QStringList() << QString();
+        QTest::newRow("full ID, lower case") << u"b223456789"_s << QString() << u"100002"_s << QStringList()
+                                             << QString();
+        QTest::newRow("masked ID") << u"X000012345"_s << QString() << u"100003"_s << QStringList() << QString();
+        QTest::newRow("masked ID stored as the roster's ID")
+            << u"X000012345"_s << u"身分證遮號"_s << u"C100012345"_s << QStringList() << QString();
+        QTest::newRow("unknown full ID") << u"Z999999999"_s << QString() << QString() << QStringList()
+                                         << u"(Z999999999)無此身分證字號"_s;
+    }
+    void tailLookup()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, saveKind);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, popup);
+        QFETCH(QString, error);
+        KioskFixture k;
+        if (!saveKind.isEmpty())
+            k.env.settings->write(Keys::IdStoreKind, saveKind);
+        seed(k);
+        ready(k);
+        k.desk.entryConfirmed(entry);
+        QCOMPARE(lastSign(k, u"IDNO"_s), stored);
+        QCOMPARE(k.signCount(), stored.isEmpty() ? 0 : 1);
+        QStringList names;
+        for (const auto& c : k.desk.popupChoices)
+            names.append(c.name);
+        QCOMPARE(names, popup);
+        QCOMPARE(k.desk.errorVisible, !error.isEmpty());
+        if (!error.isEmpty()) {
+            QCOMPARE(k.desk.ident.errorText, error);
+            QCOMPARE(k.sound.played, QStringList{u"TolvinError.wav"_s});
+            QVERIFY(k.desk.lines[0].text.isEmpty());
+        }
+    }
+
+    // Picking a name in the pop-up list records that person.
+    void popupPick()
+    {
+        KioskFixture k;
+        seed(k);
+        ready(k);
+        k.desk.entryConfirmed(u"56789"_s);
+        QCOMPARE(k.desk.popupChoices.size(), 2);
+        k.desk.TolvinOK(k.desk.popupChoices.at(1).id);
+        QCOMPARE(lastSign(k, u"IDNO || IOWay"_s), u"100002KB"_s);
+        QVERIFY(k.desk.popupChoices.isEmpty());
+    }
+
+    // The row of a new sign, its list line, counter and sound.
+    void newSign()
+    {
+        KioskFixture k;
+        k.env.settings->write(Keys::ComputerNo, u"07"_s);
+        seed(k);
+        ready(k);
+        k.env.state.ntpVerified = true;
+        k.at(QTime(9, 3, 27));
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(lastSign(k, u"DOOR||'|'||IDNO||'|'||IODATE||'|'||IOTIME||'|'||IOTYPE||'|'||IOWay||'|'||NET||'|'||"
+                              "INDEX_KEY||'|'||NTP||'|'||COALESCE(Web,'-')"_s),
+                 u"07|100003|1130501|090327|0|KB|N|11300000001A00109:00|Y|-"_s);
+        QCOMPARE(k.desk.lines[0].text, u"100003 林一 09:03簽到  "_s);
+        QCOMPARE(k.desk.lines[0].hint, u"100003"_s);
+        QCOMPARE(k.desk.lines[0].color, KindColor(u"0"_s));
+        QCOMPARE(k.desk.kindCaption(u"0"_s), u"簽到(1)"_s);
+        QCOMPARE(k.sound.played, QStringList{u"TolvinOK.wav"_s});
+        QVERIFY(!k.desk.errorVisible);
+
+        // The list keeps the newest nine, newest first.
+        for (int i = 0; i < 9; ++i) {
+            const QString id = u"E1000"_s + QString::number(10000 + i);
+            AddPerson(*k.env.dm, u"1130000000100"_s, {id, u"學員"_s + QString::number(i), QString::number(300000 + i), {}, u"學員"_s});
+            k.desk.entryConfirmed(id);
+        }
+        QCOMPARE(k.desk.lines[0].hint, u"300008"_s);
+        QCOMPARE(k.desk.lines[8].hint, u"300000"_s);
+        QCOMPARE(k.desk.kindCaption(u"0"_s), u"簽到(10)"_s);
+
+        // Without the success sound setting only errors are heard.
+        k.env.settings->writeBool(Keys::ManualSuccessSound, false);
+        k.desk.GetSetting();
+        k.desk.kindClick(u"0"_s, true);
+        k.sound.played.clear();
+        k.desk.entryConfirmed(u"12345"_s);
+        k.desk.entryConfirmed(u"99999"_s);
+        QCOMPARE(k.sound.played, QStringList{u"TolvinError.wav"_s});
+    }
+
+    // A repeat within five minutes replaces the first photo; after five minutes it does not.
+    void duplicateAndRetake_data()
+    {
+        QTest::addColumn<QTime>("again");
+        QTest::addColumn<bool>("retake");
+        QTest::newRow("4:59 later") << QTime(9, 4, 59) << true;
+        QTest::newRow("5:00 later") << QTime(9, 5, 0) << false;
+    }
+    void duplicateAndRetake()
+    {
+        QFETCH(QTime, again);
+        QFETCH(bool, retake);
+        KioskFixture k;
+        k.env.settings->writeBool(Keys::PhotoOnSign, true);
+        seed(k);
+        ready(k);
+        QVERIFY(k.env.state.photoOn);
+        k.desk.keypadOpen();
+        for (const QString& key : {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s})
+            k.desk.keypadPress(key);
+        QCOMPARE(k.photos.saved.size(), 1);
+        QCOMPARE(k.desk.lines[0].photo, u"1130000000100"_s + u"100003"_s + u"1130501"_s + u"090000"_s + u"0SC.jpg"_s);
+
+        k.at(again);
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(k.signCount(), 1);
+        QCOMPARE(k.sound.played, (QStringList{u"TolvinOK.wav"_s, u"TolvinDup.wav"_s}));
+        QCOMPARE(k.desk.lines[0].text, u"100003 林一09:00 已簽到"_s);
+        QCOMPARE(k.desk.kindCaption(u"0"_s), u"簽到(1)"_s);
+        QCOMPARE(k.photos.saved.size(), retake ? 2 : 1);
+        if (retake) {
+            // Same name as the first photo: its time and its way.
+            QCOMPARE(k.photos.saved.last().ioTime, u"090000"_s);
+            QCOMPARE(k.photos.saved.last().ioWay, u"SC"_s);
+            QCOMPARE(k.desk.lines[0].photo, k.desk.lines[1].photo);
+        } else {
+            QVERIFY(k.desk.lines[0].photo.isEmpty());
+        }
+    }
+
+    // Roll calls are recorded at every swipe and have no counter.
+    void rollCall()
+    {
+        KioskFixture k;
+        seed(k);
+        ready(k);
+        k.desk.kindClick(u"9"_s, true);
+        QCOMPARE(k.desk.checkedKind, u"9"_s);
+        k.desk.entryConfirmed(u"12345"_s);
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO where IOTYPE = '9'"_s).toInt(), 2);
+        QCOMPARE(k.sound.played, (QStringList{u"TolvinOK.wav"_s, u"TolvinOK.wav"_s}));
+    }
+
+    void keypad()
+    {
+        KioskFixture k;
+        seed(k);
+        ready(k);
+        k.desk.keypadOpen();
+        QCOMPARE(k.desk.keypadTitle, u"螢幕輸入"_s);
+        QVERIFY(!k.desk.keypadLetters());
+        for (const QString& key : {u"1"_s, u"2"_s, u"9"_s})
+            k.desk.keypadPress(key);
+        QCOMPARE(k.desk.keypadTitle, u"129"_s);
+        k.desk.keypadPress(u"BackSpace"_s);
+        QCOMPARE(k.desk.keypadTitle, u"12"_s);
+        k.desk.keypadPress(u"Clear"_s);
+        QCOMPARE(k.desk.keypadTitle, u"螢幕輸入"_s);
+        k.desk.keypadPress(u"1"_s);
+        k.desk.keypadPress(u"BackSpace"_s);
+        QCOMPARE(k.desk.keypadTitle, u"螢幕輸入"_s);
+        for (const QString& key : {u"1"_s, u"2"_s, u"3"_s, u"4"_s})
+            k.desk.keypadPress(key);
+        QCOMPARE(k.signCount(), 0);
+        k.desk.keypadPress(u"5"_s); // the fifth tap submits
+        QCOMPARE(lastSign(k, u"IDNO || IOWay"_s), u"100003SC"_s);
+        QCOMPARE(k.desk.keypadTitle, u"螢幕輸入"_s);
+        k.env.settings->writeBool(Keys::EmployeeNoHasLetters, true);
+        k.desk.GetSetting();
+        QVERIFY(k.desk.keypadLetters());
+    }
+
+    // Shown identifiers: a national ID never in full, "VID" numbers in full.
+    void showId_data()
+    {
+        QTest::addColumn<QString>("showKind");
+        QTest::addColumn<QString>("idno");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("employee number") << u"員工編號"_s << u"100003"_s << u"100003"_s;
+        QTest::newRow("national ID") << u"身分證字號"_s << u"100003"_s << u"12345"_s;
+        QTest::newRow("name") << u"姓名"_s << u"100003"_s << u"林一"_s;
+        QTest::newRow("number and name") << u"員工編號:姓名"_s << u"100003"_s << u"100003:林一"_s;
+        QTest::newRow("nothing") << u"無"_s << u"100003"_s << QString();
+        QTest::newRow("ten characters") << u"員工編號"_s << u"1234567890"_s << u"67890"_s;
+        QTest::newRow("VID number") << u"員工編號"_s << u"VID0000042"_s << u"VID0000042"_s;
+    }
+    void showId()
+    {
+        QFETCH(QString, showKind);
+        QFETCH(QString, idno);
+        QFETCH(QString, shown);
+        KioskFixture k;
+        k.env.settings->write(Keys::IdDisplayKind, showKind);
+        seed(k);
+        k.env.dm->ExecSql(u"update Booking set IDNO = ? where ID = 'C100012345'"_s, {idno});
+        ready(k);
+        k.desk.entryConfirmed(u"12345"_s);
+        QVERIFY(k.desk.lines[0].text.startsWith(shown + u' '));
+        QCOMPARE(k.desk.headerText().left(showKind.size() + 4), showKind + u"  姓名"_s);
+    }
+
+    // Internal workshops add a walk-in to the roster at an arrival, never at a leave.
+    void walkIn()
+    {
+        KioskFixture k;
+        seed(k, true, u"內部"_s);
+        ready(k);
+        // A save column in which the roster holds nothing for this person.
+        k.desk.saveColumn = u"CARDID"_s;
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(k.env.dm->QueryScalar(u"select CARDID || NAME || CR_TYPE from Booking where CR_TYPE = '臨時'"_s)
+                     .toString(),
+                 u"100003林一臨時"_s);
+        k.env.dm->ExecSql(u"delete from Booking where CR_TYPE = '臨時'"_s);
+        k.desk.kindClick(u"1"_s, true);
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from Booking where CR_TYPE = '臨時'"_s).toInt(), 0);
+    }
+
+    // Deleting a listed sign finds it under the workshop number.
+    void deleteFromList()
+    {
+        KioskFixture k;
+        seed(k);
+        ready(k);
+        k.desk.entryConfirmed(u"12345"_s);
+        k.at(QTime(9, 1));
+        k.desk.entryConfirmed(u"B223456789"_s);
+        QCOMPARE(k.signCount(), 2);
+        k.env.prompter.setNextAnswer(1); // No
+        QVERIFY(!k.desk.deleteLine(1));
+        QCOMPARE(k.signCount(), 2);
+        k.env.prompter.setNextAnswer(0); // Yes
+        QVERIFY(k.desk.deleteLine(1));
+        QCOMPARE(k.env.prompter.lastText(), u"100003 林一 09:00簽到  \n紀錄是否確定刪除?"_s);
+        QCOMPARE(k.signCount(), 1);
+        QCOMPARE(lastSign(k, u"IDNO"_s), u"100002"_s);
+        QVERIFY(!k.desk.deleteLine(5)); // empty line
+    }
+
+    // Workshops without registration identify people from the person master.
+    void withoutRegistration()
+    {
+        KioskFixture k;
+        seed(k, false);
+        k.env.dm->ExecSql(u"insert into PSPN (ID, NAME, IDNO) values ('F123412345', '周全', '500001')"_s);
+        ready(k);
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(lastSign(k, u"IDNO"_s), u"500001"_s);
+        QCOMPARE(k.desk.lines[0].text, u"500001 周全 09:00簽到  "_s);
+        k.desk.entryConfirmed(u"77777"_s);
+        QVERIFY(k.desk.errorVisible);
+        QCOMPARE(k.desk.ident.errorText, u"(77777)無此身分證字號"_s);
+        QCOMPARE(k.signCount(), 1);
+        QCOMPARE(k.sound.played.last(), u"TolvinError.wav"_s);
+    }
+
+    // A person without the stored identifier is refused instead of signing under an empty one.
+    void emptySaveId()
+    {
+        KioskFixture k;
+        seed(k);
+        k.env.dm->ExecSql(u"update Booking set IDNO = '' where ID = 'C100012345'"_s);
+        ready(k);
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(k.signCount(), 0);
+        QVERIFY(k.desk.errorVisible);
+        QCOMPARE(k.desk.ident.errorText, u"(C100012345)無此員工編號"_s);
+    }
+
+    // The duplicate check and the insert hold the write lock together: while another kiosk
+    // writes, nothing is written and nothing is confirmed; afterwards the kiosk holds no lock.
+    void oneTransaction()
+    {
+        KioskFixture k;
+        seed(k);
+        ready(k);
+        {
+            QString error;
+            QVERIFY2(OpenSqliteConnection(u"otherKiosk"_s, k.env.workingDbPath(), &error), qPrintable(error));
+            QSqlDatabase other = QSqlDatabase::database(u"otherKiosk"_s);
+            QSqlQuery q(other);
+            QVERIFY(q.exec(u"BEGIN IMMEDIATE"_s));
+            k.desk.entryConfirmed(u"12345"_s);
+            QCOMPARE(k.signCount(), 0);
+            QVERIFY(k.desk.lines[0].text.isEmpty());
+            QCOMPARE(k.sound.played, QStringList{u"TolvinError.wav"_s});
+            QVERIFY(k.env.prompter.lastText().endsWith(u"執行失敗"_s));
+            QVERIFY(q.exec(u"ROLLBACK"_s));
+
+            k.desk.entryConfirmed(u"12345"_s);
+            QCOMPARE(k.signCount(), 1);
+            QVERIFY(q.exec(u"BEGIN IMMEDIATE"_s));
+            QVERIFY(q.exec(u"ROLLBACK"_s));
+        }
+        CloseConnection(u"otherKiosk"_s);
+    }
+
+    void camera()
+    {
+        // Device -1: no camera for this run, no dialog, no photos.
+        KioskFixture minusOne;
+        minusOne.env.settings->writeBool(Keys::PhotoOnSign, true);
+        minusOne.env.settings->writeInt(Keys::CameraIndex, -1);
+        minusOne.camera.deviceNames.clear();
+        seed(minusOne);
+        ready(minusOne);
+        QVERIFY(!minusOne.env.state.photoOn);
+        QVERIFY(!minusOne.camera.isActive());
+        minusOne.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(minusOne.signCount(), 1);
+        QVERIFY(minusOne.photos.saved.isEmpty());
+        QVERIFY(minusOne.env.prompter.texts().isEmpty());
+        QVERIFY(minusOne.activate(QTime(9, 10)));
+        QVERIFY(!minusOne.env.state.photoOn);
+
+        // Photos on without a camera: the message, and the program ends.
+        KioskFixture noCamera;
+        noCamera.env.settings->writeBool(Keys::PhotoOnSign, true);
+        noCamera.camera.deviceNames.clear();
+        QVERIFY(!noCamera.activate(QTime(9, 0)));
+        QCOMPARE(noCamera.env.prompter.texts(), QStringList{u"未連接攝影機.\n程式即將結束."_s});
+
+        // Photos off: no camera needed.
+        KioskFixture off;
+        off.camera.deviceNames.clear();
+        QVERIFY(off.activate(QTime(9, 0)));
+        QVERIFY(off.env.prompter.texts().isEmpty());
+
+        // The configured capture size is applied.
+        KioskFixture sized;
+        sized.env.settings->writeBool(Keys::PhotoOnSign, true);
+        sized.env.settings->write(Keys::VideoSize, u"1280x720"_s);
+        QVERIFY(sized.activate(QTime(9, 0)));
+        QVERIFY(sized.camera.isActive());
+        QCOMPARE(sized.camera.size(), QSize(1280, 720));
+    }
+
+    void startupChecks()
+    {
+        KioskFixture k;
+        k.env.settings->write(Keys::IdStoreKind, u"座號"_s);
+        k.desk.arguments = QStringList{u"/opt/Tolvin"_s, u"demo"_s};
+        QVERIFY(k.activate(QTime(9, 0)));
+        QCOMPARE(k.env.prompter.texts(),
+                 (QStringList{u"Parameter 0 = /opt/Tolvin"_s, u"Parameter 1 = demo"_s,
+                              u"簽到退識別儲存種類='座號' ,但人員基本資料 版面設定 無此 對應標題 欄位"_s}));
+        QVERIFY(!k.env.state.ntpVerified);
+        QStringList markers;
+        k.desk.set_SNTP = [&markers](const QString& m) { markers.append(m); };
+        k.env.prompter.clear();
+        k.desk.arguments.clear();
+        QVERIFY(k.activate(QTime(9, 0)));
+        QCOMPARE(markers, QStringList{u"ST"_s});
+    }
+
+    // Clock checks while a kind is chosen: right after the timer starts, then every odd minute.
+    void clockSchedule()
+    {
+        KioskFixture k;
+        seed(k);
+        QStringList markers;
+        k.desk.set_SNTP = [&markers](const QString& m) { markers.append(m); };
+        ready(k);
+        markers.clear();
+        QVERIFY(k.desk.jstart);
+        k.at(QTime(9, 0, 17));
+        k.desk.timerTick();
+        QCOMPARE(markers, QStringList{u"IO"_s});
+        for (const QTime& t : {QTime(9, 0, 18), QTime(9, 2, 0), QTime(9, 3, 1), QTime(9, 3, 0), QTime(9, 11, 0)}) {
+            k.at(t);
+            k.desk.timerTick();
+        }
+        QCOMPARE(markers, (QStringList{u"IO"_s, u"IO"_s, u"IO"_s}));
+        k.desk.uncheckKinds();
+        k.at(QTime(9, 13, 0));
+        k.desk.timerTick();
+        QCOMPARE(markers.size(), 3);
+    }
+};
+
+TOLVIN_TEST(TestKioskDesk)
+#include "tst_kioskdesk.moc"
