@@ -1,10 +1,12 @@
 #include "app/ui/Screens.h"
 
+#include "admin/ui/TFm_Help.h"
 #include "app/ui/StartWindow.h"
 
 Screens::Screens(AppContext& context) : ctx(context)
 {
     start = std::make_unique<StartWindow>(ctx);
+    help = std::make_unique<TFm_Help>(ctx);
 }
 
 Screens::~Screens() = default;

@@ -9,6 +9,7 @@
 
 struct AppContext;
 class StartWindow;
+class TFm_Help;
 
 class Screens final
 {
@@ -23,4 +24,5 @@ public:
     QWidget* mainWindow() const;
 
     std::unique_ptr<StartWindow> start;
+    std::unique_ptr<TFm_Help> help; // shared help screen of every main screen
 };
