@@ -34,9 +34,11 @@ TFm_Help::TFm_Help(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ct
     m_systemLabel = new QLabel(u"系統說明"_s, this);
     m_systemMemo = new QPlainTextEdit(this);
     m_systemMemo->setObjectName(u"SystemMemo"_s);
+    m_systemMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_customLabel = new QLabel(u"自定說明"_s, this);
     m_customMemo = new QPlainTextEdit(this);
     m_customMemo->setObjectName(u"CustomMemo"_s);
+    m_customMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_saveSystem = new QPushButton(u"說明儲存"_s, this);
     m_saveSystem->setObjectName(u"SaveSystem"_s);

@@ -66,10 +66,13 @@ QLabel* sentenceWithFields(const QString& text, const QList<QLineEdit*>& fields,
         const auto m = it.next();
         const int x = fm.horizontalAdvance(text.left(m.capturedStart()));
         const int w = fm.horizontalAdvance(m.captured());
+        // Kept inside the blanks so the words around stay readable.
         field->setParent(label);
-        field->setFixedWidth(qMax(w - 4, 26));
-        field->move(x + 2, 0);
-        field->setFixedHeight(height);
+        field->setFrame(false);
+        field->setStyleSheet(u"QLineEdit { border: 1px solid #909090; }"_s);
+        field->setFixedWidth(qMax(w - 2, 18));
+        field->move(x + 1, 2);
+        field->setFixedHeight(height - 4);
     }
     return label;
 }
