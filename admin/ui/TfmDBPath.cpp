@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -334,7 +335,9 @@ QWidget* TfmDBPath::buildStatementPage()
 
 void TfmDBPath::showEvent(QShowEvent* e)
 {
-    FormActivate();
+    // A window restored by the system keeps the edits on screen.
+    if (!e->spontaneous())
+        FormActivate();
     QDialog::showEvent(e);
 }
 
