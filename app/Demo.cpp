@@ -119,10 +119,12 @@ std::pair<DemoPeriod, DemoPeriod> DemoPeriods(const QTime& now)
     return {DemoPeriod{hhmm(qMax(0, end0 - 90)), hhmm(end0)}, current};
 }
 
-bool MakeDemo(const QString& folder, const QString& templatePath, const QDateTime& now, QString* error)
+bool MakeDemo(const QString& folderArg, const QString& templatePath, const QDateTime& now, QString* error)
 {
-    if (folder.trimmed().isEmpty())
+    if (folderArg.trimmed().isEmpty())
         return fail(error, u"no demo folder given"_s);
+    // The settings hold absolute folders, whatever the caller's working folder.
+    const QString folder = QDir(folderArg).absolutePath();
     if (!QFileInfo::exists(templatePath))
         return fail(error, u"template database not found: "_s + templatePath);
     const QDir dir(folder);
