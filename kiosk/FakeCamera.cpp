@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 
 using namespace Qt::StringLiterals;
 
@@ -70,14 +69,11 @@ QImage FakeCamera::currentFrame() const
 
     // A head and shoulders, so the list pictures look like a photo of someone.
     p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xc8, 0x8a, 0x3a));
+    p.drawEllipse(QPointF(w / 2, h * 1.02), w * 0.30, h * 0.36);
     p.setBrush(QColor(0xe8, 0xc9, 0xa8));
-    p.drawEllipse(QPointF(w / 2, h * 0.42), w * 0.11, h * 0.17);
-    QPainterPath body;
-    body.moveTo(w * 0.24, h);
-    body.cubicTo(w * 0.26, h * 0.68, w * 0.74, h * 0.68, w * 0.76, h);
-    body.closeSubpath();
-    p.setBrush(QColor(0x34, 0x49, 0x5e));
-    p.drawPath(body);
+    p.drawRect(QRectF(w * 0.46, h * 0.52, w * 0.08, h * 0.16));
+    p.drawEllipse(QPointF(w / 2, h * 0.40), w * 0.11, h * 0.17);
 
     QFont font = p.font();
     font.setPixelSize(qMax(10, int(h / 16)));
