@@ -34,9 +34,10 @@ private:
     void onFrame(const QVideoFrame& frame);
 
     mutable QList<QCameraDevice> m_devices;
-    std::unique_ptr<QCamera> m_camera;
-    QMediaCaptureSession m_session;
+    // The sink outlives the session that feeds it, the session the camera it holds.
     QVideoSink m_sink;
+    QMediaCaptureSession m_session;
+    std::unique_ptr<QCamera> m_camera;
     QVideoFrame m_frame;
     mutable QImage m_image; // m_frame converted on demand
 };
