@@ -8,7 +8,7 @@
 
 JpegPhotoStore::JpegPhotoStore(const Settings& settings) : m_settings(settings), m_quality(PhotoQuality(settings)) {}
 
-QString JpegPhotoStore::savePhoto(const QImage& frame, const PhotoSign& sign)
+QString JpegPhotoStore::savePhoto(const QImage& frame, const SignPhotoInfo& sign)
 {
     m_lastError.clear();
     m_subFolder = PhotoSubFolder(m_settings.read(Keys::PhotoFolderRule), sign.workshopKey,

@@ -13,7 +13,7 @@ class JpegPhotoStore final : public PhotoStore
 public:
     explicit JpegPhotoStore(const Settings& settings);
 
-    QString savePhoto(const QImage& frame, const PhotoSign& sign) override;
+    QString savePhoto(const QImage& frame, const SignPhotoInfo& sign) override;
 
     // The sub-folder of the last photo (what an unknown rule keeps), and why the last save failed.
     QString subFolder() const { return m_subFolder; }

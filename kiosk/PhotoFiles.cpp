@@ -31,12 +31,12 @@ QString PhotoSubFolder(const QString& rule, const QString& workshopKey, int cour
     return previous;
 }
 
-QString PhotoFileName(const PhotoSign& s)
+QString PhotoFileName(const SignPhotoInfo& s)
 {
     return s.workshopKey + s.saveId.trimmed() + s.ioDate + s.ioTime + s.ioType + s.ioWay + u".jpg"_s;
 }
 
-QString PhotoFilePath(const QString& root, const QString& subFolder, const PhotoSign& sign)
+QString PhotoFilePath(const QString& root, const QString& subFolder, const SignPhotoInfo& sign)
 {
     return joinPath(joinPath(root, subFolder), PhotoFileName(sign));
 }
@@ -47,7 +47,7 @@ QString PhotoRoot(const Settings& settings)
     return root.isEmpty() ? ResolvedDefault(Keys::ImageFileLocationPath) : root;
 }
 
-QString PhotoFilePath(const Settings& settings, const PhotoSign& sign, const QString& previousSubFolder)
+QString PhotoFilePath(const Settings& settings, const SignPhotoInfo& sign, const QString& previousSubFolder)
 {
     const QString sub = PhotoSubFolder(settings.read(Keys::PhotoFolderRule), sign.workshopKey,
                                        settings.readInt(Keys::CourseIdLength), sign.ioDate, previousSubFolder);

@@ -7,30 +7,23 @@
 // sub-folder: rule "年月" -> ROC year and month of the sign ("11305"); rule "課程編號" -> the
 // workshop number (first course-number-length characters of the workshop key) + "/PIC"; any
 // other rule keeps the previous sub-folder. Paths come back with native separators.
+// The fields of a sign come in a SignPhotoInfo (kiosk/PhotoStore.h).
+
+#include "kiosk/PhotoStore.h"
 
 #include <QImage>
 #include <QString>
 
 class Settings;
 
-// The fields of a sign that name its photo (values of its PSIO row).
-struct PhotoSign {
-    QString workshopKey; // served workshop key: trimmed CourseId + two-digit echelon
-    QString saveId;      // save identifier (IDNO column); trimmed in the name
-    QString ioDate;      // ROC "yyymmdd"
-    QString ioTime;      // "HHMMSS"
-    QString ioType;      // "0".."5", "9"
-    QString ioWay;       // "KB", "SC", "IT"
-};
-
 QString PhotoSubFolder(const QString& rule, const QString& workshopKey, int courseIdLength, const QString& rocDate,
                        const QString& previous = QString());
 
 // File name without folder; no separator between the parts.
-QString PhotoFileName(const PhotoSign& sign);
+QString PhotoFileName(const SignPhotoInfo& sign);
 
 // root / sub-folder / file name.
-QString PhotoFilePath(const QString& root, const QString& subFolder, const PhotoSign& sign);
+QString PhotoFilePath(const QString& root, const QString& subFolder, const SignPhotoInfo& sign);
 
 // The photo root: setting "ImageFileLocationPath". A missing or empty value gives the catalogue
 // default (the folder the start-up creates) rather than the drive root.
@@ -38,7 +31,7 @@ QString PhotoRoot(const Settings& settings);
 
 // The photo path of a sign from the settings (root, "影像子目錄分類依據", "課程編號長度").
 // `previousSubFolder` is what an unknown rule keeps.
-QString PhotoFilePath(const Settings& settings, const PhotoSign& sign, const QString& previousSubFolder = QString());
+QString PhotoFilePath(const Settings& settings, const SignPhotoInfo& sign, const QString& previousSubFolder = QString());
 
 // JPEG quality: setting "影像拍照檔案壓縮比例", kept within 0..100.
 int PhotoQuality(const Settings& settings);

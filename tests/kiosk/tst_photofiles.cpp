@@ -25,7 +25,7 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-PhotoSign sampleSign()
+SignPhotoInfo sampleSign()
 {
     return {u"1130000000100"_s, u"A123456789"_s, u"1130515"_s, u"093015"_s, u"0"_s, u"KB"_s};
 }
@@ -69,14 +69,14 @@ private slots:
 
     void fileName()
     {
-        PhotoSign s = sampleSign();
+        SignPhotoInfo s = sampleSign();
         s.saveId = u" A123456789 "_s;
         QCOMPARE(PhotoFileName(s), u"1130000000100A1234567891130515093015" "0KB.jpg"_s);
         QCOMPARE(PhotoFilePath(u"/R"_s, u"11305"_s, s),
                  native(u"/R/11305/1130000000100A1234567891130515093015" "0KB.jpg"_s));
 
         // Two kinds at the same second: two files that differ in the kind character.
-        PhotoSign out = s;
+        SignPhotoInfo out = s;
         out.ioType = u"1"_s;
         QVERIFY(PhotoFileName(out) != PhotoFileName(s));
         QCOMPARE(PhotoFileName(out).at(36), u'1');
