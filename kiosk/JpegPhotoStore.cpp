@@ -3,6 +3,7 @@
 #include "Fun/Files.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
+#include "kiosk/PhotoFiles.h"
 
 #include <QFileInfo>
 
