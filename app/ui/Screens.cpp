@@ -1,10 +1,16 @@
 #include "app/ui/Screens.h"
 
 #include "app/ui/StartWindow.h"
+#include "workshop/ui/TDialog_Date.h"
+#include "workshop/ui/Tdialog_course.h"
+#include "workshop/ui/Tdialog_dateProce.h"
 
 Screens::Screens(AppContext& context) : ctx(context)
 {
     start = std::make_unique<StartWindow>(ctx);
+    dialogCourse = std::make_unique<Tdialog_course>(ctx);
+    dialogDate = std::make_unique<TDialog_Date>(ctx);
+    dialogDateProce = std::make_unique<Tdialog_dateProce>(ctx);
 }
 
 Screens::~Screens() = default;

@@ -9,6 +9,9 @@
 
 struct AppContext;
 class StartWindow;
+class TDialog_Date;
+class Tdialog_course;
+class Tdialog_dateProce;
 
 class Screens final
 {
@@ -23,4 +26,7 @@ public:
     QWidget* mainWindow() const;
 
     std::unique_ptr<StartWindow> start;
+    std::unique_ptr<Tdialog_course> dialogCourse;
+    std::unique_ptr<TDialog_Date> dialogDate;
+    std::unique_ptr<Tdialog_dateProce> dialogDateProce;
 };
