@@ -10,6 +10,7 @@
 struct AppContext;
 class StartWindow;
 class TDialog_Date;
+class Tfm_Course;
 class Tdialog_course;
 class Tdialog_dateProce;
 
@@ -26,6 +27,7 @@ public:
     QWidget* mainWindow() const;
 
     std::unique_ptr<StartWindow> start;
+    std::unique_ptr<Tfm_Course> fmCourse;
     std::unique_ptr<Tdialog_course> dialogCourse;
     std::unique_ptr<TDialog_Date> dialogDate;
     std::unique_ptr<Tdialog_dateProce> dialogDateProce;
