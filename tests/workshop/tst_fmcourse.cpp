@@ -169,6 +169,16 @@ private slots:
         QCOMPARE(f.fm->state(), Tfm_Course::State::Edit);
         f.click(u"確認"_s);
         QCOMPARE(f.env.prompter.lastText(), u"系統限制課程名稱不得使用 ( 括號  "_s);
+        // Scrolling away tries to store the row first; when refused, the edits and the row stay.
+        f.click(u"▶"_s); // disabled while editing
+        QCOMPARE(f.fm->dateEdit()->text(), u"2024/05/01"_s);
+        f.env.prompter.clear();
+        const QRect second = f.fm->grid()->visualRect(f.fm->grid()->model()->index(1, 0));
+        QTest::mouseClick(f.fm->grid()->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(f.env.prompter.texts(), QStringList{u"系統限制課程名稱不得使用 ( 括號  "_s});
+        QCOMPARE(f.fm->state(), Tfm_Course::State::Edit);
+        QCOMPARE(f.fm->subjectBox()->currentText(), u"法規(一)"_s);
+        QCOMPARE(f.fm->grid()->currentIndex().row(), 0);
         Fixture::typeInto(f.fm->subjectBox()->lineEdit(), u"法規一"_s);
         f.click(u"確認"_s);
         QCOMPARE(f.fm->state(), Tfm_Course::State::Browse);

@@ -487,7 +487,13 @@ void Tfm_Course::goTo(int index)
         return;
     // Scrolling away stores the row being edited first, as a data-aware form does.
     if (m_state != State::Browse && !post()) {
-        showRow(m_current);
+        // The refused row keeps its edits; the grid points back at it.
+        m_loading = true;
+        if (m_current >= 0)
+            m_grid->selectRow(m_current);
+        else
+            m_grid->clearSelection();
+        m_loading = false;
         return;
     }
     showRow(index);
