@@ -12,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -28,6 +29,10 @@ TDialog_Date::TDialog_Date(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     m_calendar->setObjectName(u"MonthCalendar1"_s);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setGridVisible(true);
+    // Weekday and month names as the operators read them, weeks from Sunday.
+    m_calendar->setLocale(QLocale(QLocale::Chinese, QLocale::Taiwan));
+    m_calendar->setFirstDayOfWeek(Qt::Sunday);
+    m_calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
 
     m_yearBack = new QPushButton(u"年"_s, this);
     m_yearBack->setObjectName(u"yearBack"_s);
