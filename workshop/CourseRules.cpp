@@ -18,7 +18,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QStringList kListFields = {u"DateStart"_s, u"Subject"_s, u"TimeStart"_s, u"TimeEnd"_s,
                                  u"Hours"_s,     u"teacher"_s, u"CNo4"_s};
@@ -91,8 +92,8 @@ QList<CourseRow> CourseRules::load(const QString& screenKey, const QString& sort
         return rows;
     // The key is compared whole: a prefix match would also list the courses of a workshop whose
     // key merely begins with this one.
-    SqlCondition sql = BuildFormFilter({{u"INDEX_KEY"_s, u"="_s + screenKey}}, {u"select * from Course "_s, {}},
-                                       QString(), QString());
+    SqlCondition sql = BuildFormFilter({{u"INDEX_KEY"_s, u"="_s + screenKey}},
+                                       {u"select * from Course "_s, {}}, QString(), QString());
     QString order = u"DateStart ,TimeStart"_s;
     const QString field = sortField.endsWith(u" DESC"_s) ? sortField.chopped(5) : sortField;
     if (kListFields.contains(field))
@@ -140,25 +141,28 @@ QString CourseRules::checkBeforePost(const CourseRow& row, const QString& screen
     const QString& e = row.timeEnd;
     const int overlapping =
         m_ctx.dm
-            .QueryScalar(u"select count(*) from Course where INDEX_KEY = ? and DateStart = ? and RID <> ? and "
-                         "(( TimeStart <= ? and TimeEnd >= ? ) or ( TimeStart <= ? and TimeEnd >= ? ) or "
-                         "( TimeStart >= ? and TimeEnd <= ? ))"_s,
-                         {screenKey, row.dateStart, row.rid, s, s, e, e, s, e})
+            .QueryScalar(
+                u"select count(*) from Course where INDEX_KEY = ? and DateStart = ? and RID <> ? and "
+                "(( TimeStart <= ? and TimeEnd >= ? ) or ( TimeStart <= ? and TimeEnd >= ? ) or "
+                "( TimeStart >= ? and TimeEnd <= ? ))"_s,
+                {screenKey, row.dateStart, row.rid, s, s, e, e, s, e})
             .toInt();
     if (overlapping > 0)
         return u"課程起訖時間請勿重疊 "_s;
 
     // 5. Signs are stored under the date, start time and code: once there are any, those stay.
-    const bool keyChanged = row.timeStart != remembered.timeStart || row.dateStart != remembered.dateStart
-                            || row.cno4 != remembered.cno4;
-    const bool hadKey = !(remembered.dateStart.isEmpty() && remembered.timeStart.isEmpty() && remembered.cno4.isEmpty());
+    const bool keyChanged = row.timeStart != remembered.timeStart || row.dateStart != remembered.dateStart ||
+                            row.cno4 != remembered.cno4;
+    const bool hadKey =
+        !(remembered.dateStart.isEmpty() && remembered.timeStart.isEmpty() && remembered.cno4.isEmpty());
     if (keyChanged && hadKey) {
         const QString signKey = WorkshopNumberOf(screenKey) + remembered.cno4 + remembered.timeStart;
         const QString rocDate = FormatDateText(
             u"YYYMMDD"_s, ParseDateTextOrToday(remembered.dateStart, u"YYYY/MM/DD"_s, &m_ctx.clock));
-        const int signs =
-            m_ctx.dm.QueryScalar(u"select count(*) from PSIO where INDEX_KEY = ? and IODATE = ?"_s, {signKey, rocDate})
-                .toInt();
+        const int signs = m_ctx.dm
+                              .QueryScalar(u"select count(*) from PSIO where INDEX_KEY = ? and IODATE = ?"_s,
+                                           {signKey, rocDate})
+                              .toInt();
         if (signs > 0)
             return u"已經開始刷卡,不允許變更日期、起始時間 或 編號 "_s;
     }
@@ -194,27 +198,30 @@ bool CourseRules::ADO_CourseBeforePost(CourseRow& row, const QString& screenKey,
 bool CourseRules::store(CourseRow& row, QString* error) const
 {
     const QVariant hours = row.hours.trimmed().isEmpty() ? QVariant() : QVariant(TextToInt(row.hours));
-    const SqlArgs values{row.indexKey, row.cno2,   row.cno4,   row.subject, row.dateStart, row.timeStart,
-                         row.timeEnd,  hours,      row.teacher, row.teacherId, row.noonRS, row.noonRE,
-                         row.nightRS,  row.nightRE, row.r1,     row.r2,        row.r3,     row.courseContent};
+    const SqlArgs values{
+        row.indexKey, row.cno2,    row.cno4,    row.subject,   row.dateStart, row.timeStart,
+        row.timeEnd,  hours,       row.teacher, row.teacherId, row.noonRS,    row.noonRE,
+        row.nightRS,  row.nightRE, row.r1,      row.r2,        row.r3,        row.courseContent};
     QSqlQuery q(m_ctx.dm.Con1());
     if (row.rid == 0) {
-        if (!prepareAndRun(q,
-                           u"insert into Course (INDEX_KEY, CNo2, CNo4, Subject, DateStart, TimeStart, TimeEnd, Hours, "
-                           "teacher, teacherID, noonRS, noonRE, nightRS, nightRE, R1, R2, R3, CourseContent) "
-                           "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                           values, error))
+        if (!prepareAndRun(
+                q,
+                u"insert into Course (INDEX_KEY, CNo2, CNo4, Subject, DateStart, TimeStart, TimeEnd, Hours, "
+                "teacher, teacherID, noonRS, noonRE, nightRS, nightRE, R1, R2, R3, CourseContent) "
+                "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+                values, error))
             return false;
         row.rid = q.lastInsertId().toInt();
         return true;
     }
     SqlArgs args = values;
     args.append(row.rid);
-    return prepareAndRun(q,
-                         u"update Course set INDEX_KEY = ?, CNo2 = ?, CNo4 = ?, Subject = ?, DateStart = ?, "
-                         "TimeStart = ?, TimeEnd = ?, Hours = ?, teacher = ?, teacherID = ?, noonRS = ?, noonRE = ?, "
-                         "nightRS = ?, nightRE = ?, R1 = ?, R2 = ?, R3 = ?, CourseContent = ? where RID = ?"_s,
-                         args, error);
+    return prepareAndRun(
+        q,
+        u"update Course set INDEX_KEY = ?, CNo2 = ?, CNo4 = ?, Subject = ?, DateStart = ?, "
+        "TimeStart = ?, TimeEnd = ?, Hours = ?, teacher = ?, teacherID = ?, noonRS = ?, noonRE = ?, "
+        "nightRS = ?, nightRE = ?, R1 = ?, R2 = ?, R3 = ?, CourseContent = ? where RID = ?"_s,
+        args, error);
 }
 
 void CourseRules::ADO_CourseAfterPost(const CourseRow& row, const QString& workshopKey) const
@@ -228,8 +235,9 @@ void CourseRules::ADO_CourseAfterPost(const CourseRow& row, const QString& works
                                        {QString(workshopKey + u'%'), id})
                           .toInt();
     if (known == 0)
-        m_ctx.dm.ExecSql(u"insert into Booking (ID, NAME, INDEX_KEY, CR_TYPE, JOBTYPE) values (?, ?, ?, '課程', '講師')"_s,
-                         {id, name, workshopKey});
+        m_ctx.dm.ExecSql(
+            u"insert into Booking (ID, NAME, INDEX_KEY, CR_TYPE, JOBTYPE) values (?, ?, ?, '課程', '講師')"_s,
+            {id, name, workshopKey});
 }
 
 bool CourseRules::confirmDelete(const CourseRow& row) const
@@ -255,8 +263,9 @@ QStringList CourseRules::distinctValues(const QString& column) const
     static const QStringList allowed = {u"Subject"_s, u"TimeStart"_s, u"TimeEnd"_s, u"teacher"_s};
     if (!allowed.contains(column))
         return {};
-    QStringList values = m_ctx.dm.QueryColumnList(
-        QString(), u"select distinct "_s + column + u" from Course where "_s + column + u" <> '' order by 1"_s);
+    QStringList values =
+        m_ctx.dm.QueryColumnList(QString(), u"select distinct "_s + column + u" from Course where "_s +
+                                                column + u" <> '' order by 1"_s);
     values.removeDuplicates();
     return values;
 }
@@ -266,8 +275,8 @@ QList<SubjectCode> CourseRules::subjectCodes() const
     QList<SubjectCode> codes;
     const QString type = u"課程科目"_s + m_ctx.settings.read(Keys::CommissionNo).left(1);
     QSqlQuery q(m_ctx.dm.Con1());
-    if (!prepareAndRun(q, u"select CODE_SEQ, CODE_DESC from sys_code where CODE_TYPE = ? order by CODE_SEQ"_s, {type},
-                       nullptr))
+    if (!prepareAndRun(q, u"select CODE_SEQ, CODE_DESC from sys_code where CODE_TYPE = ? order by CODE_SEQ"_s,
+                       {type}, nullptr))
         return codes;
     while (q.next())
         codes.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
@@ -309,9 +318,11 @@ QString CourseRules::rewriteDateBet(const QString& workshopKey) const
         return {};
     QList<QDate> days;
     for (const QString& d : m_ctx.dm.QueryColumnList(
-             QString(), u"select DateStart from Course where INDEX_KEY = ? order by DateStart, TimeStart"_s, key))
+             QString(), u"select DateStart from Course where INDEX_KEY = ? order by DateStart, TimeStart"_s,
+             key))
         days.append(parseDay(d));
     const QString bet = BuildDateBet(first, last, days).left(255);
-    m_ctx.dm.ExecSql(u"update Courses set DateBet = ? where trim(CourseId) || Echelon = ?"_s, {bet, workshopKey});
+    m_ctx.dm.ExecSql(u"update Courses set DateBet = ? where trim(CourseId) || Echelon = ?"_s,
+                     {bet, workshopKey});
     return bet;
 }

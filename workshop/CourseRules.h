@@ -29,11 +29,13 @@ public:
 
     // The refusal message of the checks before posting, in their order, or "" when the row may be
     // stored. `remembered` holds the row's values when it was scrolled to.
-    QString checkBeforePost(const CourseRow& row, const QString& screenKey, const RememberedCourse& remembered) const;
+    QString checkBeforePost(const CourseRow& row, const QString& screenKey,
+                            const RememberedCourse& remembered) const;
 
     // The checks; a refusal is shown through the prompter and false returned (the row stays in
     // editing). On success INDEX_KEY becomes the screen key.
-    bool ADO_CourseBeforePost(CourseRow& row, const QString& screenKey, const RememberedCourse& remembered) const;
+    bool ADO_CourseBeforePost(CourseRow& row, const QString& screenKey,
+                              const RememberedCourse& remembered) const;
 
     // Inserts (rid 0, then set) or updates the row. False with `error` when the database refused.
     bool store(CourseRow& row, QString* error = nullptr) const;

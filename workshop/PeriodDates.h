@@ -21,4 +21,5 @@ struct PeriodChoice {
 };
 
 // The days of `entries` that sort neither before `chosenFrom` nor after `chosenTo`, in list order.
-PeriodChoice BuildPeriodChoice(const QStringList& entries, const QString& chosenFrom, const QString& chosenTo);
+PeriodChoice BuildPeriodChoice(const QStringList& entries, const QString& chosenFrom,
+                               const QString& chosenTo);

@@ -8,7 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 WorkshopSpec workshop(const QString& dateStart, const QString& dateEnd)
 {
@@ -18,7 +19,8 @@ WorkshopSpec workshop(const QString& dateStart, const QString& dateEnd)
     return w;
 }
 
-CourseSpec period(const QString& date, const QString& start, const QString& end, const QString& cno4 = u"A001"_s)
+CourseSpec period(const QString& date, const QString& start, const QString& end,
+                  const QString& cno4 = u"A001"_s)
 {
     CourseSpec c;
     c.date = date;
@@ -271,7 +273,9 @@ private slots:
         f.rules.ADO_CourseAfterPost(r, f.key);
         QCOMPARE(f.bookingRows(), added);
         if (added) {
-            QCOMPARE(f.env.dm->QueryScalar(u"select NAME || '/' || ID || '/' || JOBTYPE || '/' || CR_TYPE from Booking"_s)
+            QCOMPARE(f.env.dm
+                         ->QueryScalar(
+                             u"select NAME || '/' || ID || '/' || JOBTYPE || '/' || CR_TYPE from Booking"_s)
                          .toString(),
                      u"林老師/A123456789/講師/課程"_s);
             QCOMPARE(f.rules.lecturerIdFor(f.key, u"林老師"_s), u"A123456789"_s);
@@ -298,14 +302,17 @@ private slots:
         QTest::addColumn<QString>("last");
         QTest::addColumn<QStringList>("days");
         QTest::addColumn<QString>("bet");
-        QTest::newRow("first and third") << u"2024/05/01"_s << u"2024/05/03"_s
-                                         << QStringList{u"2024/05/03"_s, u"2024/05/01"_s, u"2024/05/01"_s} << u"101"_s;
-        QTest::newRow("first only") << u"2024/05/01"_s << u"2024/05/03"_s << QStringList{u"2024/05/01"_s} << u"10"_s;
+        QTest::newRow("first and third")
+            << u"2024/05/01"_s << u"2024/05/03"_s
+            << QStringList{u"2024/05/03"_s, u"2024/05/01"_s, u"2024/05/01"_s} << u"101"_s;
+        QTest::newRow("first only") << u"2024/05/01"_s << u"2024/05/03"_s << QStringList{u"2024/05/01"_s}
+                                    << u"10"_s;
         QTest::newRow("no courses") << u"2024/05/01"_s << u"2024/05/03"_s << QStringList{} << u"00"_s;
-        QTest::newRow("outside days ignored") << u"2024/05/01"_s << u"2024/05/03"_s
-                                              << QStringList{u"2024/04/30"_s, u"2024/05/02"_s, u"2024/05/09"_s}
-                                              << u"01"_s;
-        QTest::newRow("one day") << u"2024/05/01"_s << u"2024/05/01"_s << QStringList{u"2024/05/01"_s} << u"1"_s;
+        QTest::newRow("outside days ignored")
+            << u"2024/05/01"_s << u"2024/05/03"_s
+            << QStringList{u"2024/04/30"_s, u"2024/05/02"_s, u"2024/05/09"_s} << u"01"_s;
+        QTest::newRow("one day") << u"2024/05/01"_s << u"2024/05/01"_s << QStringList{u"2024/05/01"_s}
+                                 << u"1"_s;
     }
     void buildDateBet()
     {
@@ -328,8 +335,9 @@ private slots:
         AddCourse(*f.env.dm, f.key, period(u"2024/05/03"_s, u"09:00"_s, u"12:00"_s));
         AddCourse(*f.env.dm, f.key, period(u"2024/05/03"_s, u"13:00"_s, u"16:00"_s));
         QCOMPARE(f.rules.rewriteDateBet(f.key), u"101"_s);
-        QCOMPARE(f.env.dm->QueryScalar(u"select DateBet from Courses where CourseId = '11300000001'"_s).toString(),
-                 u"101"_s);
+        QCOMPARE(
+            f.env.dm->QueryScalar(u"select DateBet from Courses where CourseId = '11300000001'"_s).toString(),
+            u"101"_s);
         QVERIFY(f.rules.rewriteDateBet(u"nope00"_s).isNull());
     }
 

@@ -7,22 +7,23 @@
 #include "workshop/ui/Tfm_Course.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
-#include <QApplication>
-#include <QInputMethodEvent>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 // A three-day workshop and the course screen opened on it, without waiting.
 struct Fixture {
@@ -114,7 +115,9 @@ private slots:
         QCOMPARE(f.env.prompter.texts(), QStringList{});
         QCOMPARE(f.fm->rowCount(), 2);
         QCOMPARE(f.storedCourses(), 2);
-        QCOMPARE(f.env.dm->QueryScalar(u"select Subject || '/' || CNo4 || '/' || Hours from Course order by TimeStart"_s)
+        QCOMPARE(f.env.dm
+                     ->QueryScalar(
+                         u"select Subject || '/' || CNo4 || '/' || Hours from Course order by TimeStart"_s)
                      .toString(),
                  u"O'Neil 講座/A001/3"_s);
 
@@ -264,9 +267,11 @@ private slots:
         f.click(u"修改"_s);
         Fixture::typeInto(f.fm->hoursEdit(), u"2"_s);
         f.click(u"確認"_s);
-        QCOMPARE(f.env.dm->QueryScalar(u"select count(*) from Booking where ID = 'A123456789' and JOBTYPE = '講師'"_s)
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            f.env.dm
+                ->QueryScalar(u"select count(*) from Booking where ID = 'A123456789' and JOBTYPE = '講師'"_s)
+                .toInt(),
+            1);
     }
 
     // Closing with a refused row keeps the screen open to correct it.
@@ -288,8 +293,10 @@ private slots:
         Fixture f;
         f.fm->resize(800, 500);
         f.fm->close();
-        QCOMPARE(f.env.settings->ReadSetting(u"FormSize"_s, u"fm_Course_width"_s, QString(), QString()), u"800"_s);
-        QCOMPARE(f.env.settings->ReadSetting(u"FormSize"_s, u"fm_Course_height"_s, QString(), QString()), u"500"_s);
+        QCOMPARE(f.env.settings->ReadSetting(u"FormSize"_s, u"fm_Course_width"_s, QString(), QString()),
+                 u"800"_s);
+        QCOMPARE(f.env.settings->ReadSetting(u"FormSize"_s, u"fm_Course_height"_s, QString(), QString()),
+                 u"500"_s);
     }
 };
 

@@ -19,7 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 WorkshopSpec workshopUntil(const QString& dateEnd)
 {
     WorkshopSpec w;
@@ -27,7 +28,8 @@ WorkshopSpec workshopUntil(const QString& dateEnd)
     return w;
 }
 
-CourseSpec period(const QString& date, const QString& start, const QString& end, const QString& cno4 = u"A001"_s)
+CourseSpec period(const QString& date, const QString& start, const QString& end,
+                  const QString& cno4 = u"A001"_s)
 {
     CourseSpec c;
     c.date = date;
@@ -48,13 +50,15 @@ private slots:
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("days");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("three days, middle one off")
-            << u"2024/05/01"_s << u"2024/05/03"_s << u"101"_s << QStringList{u"1130501(三)"_s, u"1130503(五)"_s};
+        QTest::newRow("three days, middle one off") << u"2024/05/01"_s << u"2024/05/03"_s << u"101"_s
+                                                    << QStringList{u"1130501(三)"_s, u"1130503(五)"_s};
         QTest::newRow("two days list both whatever the string")
-            << u"2024/05/01"_s << u"2024/05/02"_s << u"00"_s << QStringList{u"1130501(三)"_s, u"1130502(四)"_s};
-        QTest::newRow("short string counts as off")
-            << u"2024/05/04"_s << u"2024/05/07"_s << u"11"_s << QStringList{u"1130504(六)"_s, u"1130505(日)"_s};
-        QTest::newRow("one day") << u"2024/05/01"_s << u"2024/05/01"_s << QString() << QStringList{u"1130501(三)"_s};
+            << u"2024/05/01"_s << u"2024/05/02"_s << u"00"_s
+            << QStringList{u"1130501(三)"_s, u"1130502(四)"_s};
+        QTest::newRow("short string counts as off") << u"2024/05/04"_s << u"2024/05/07"_s << u"11"_s
+                                                    << QStringList{u"1130504(六)"_s, u"1130505(日)"_s};
+        QTest::newRow("one day") << u"2024/05/01"_s << u"2024/05/01"_s << QString()
+                                 << QStringList{u"1130501(三)"_s};
     }
     void periodEntries()
     {
@@ -62,7 +66,8 @@ private slots:
         QFETCH(QString, to);
         QFETCH(QString, days);
         QFETCH(QStringList, entries);
-        QCOMPARE(PeriodEntries(QDate::fromString(from, u"yyyy/MM/dd"_s), QDate::fromString(to, u"yyyy/MM/dd"_s), days),
+        QCOMPARE(PeriodEntries(QDate::fromString(from, u"yyyy/MM/dd"_s),
+                               QDate::fromString(to, u"yyyy/MM/dd"_s), days),
                  entries);
     }
 
@@ -152,8 +157,8 @@ private slots:
         quoted.subject = u"O'Neil 講座"_s;
         AddCourse(*env.dm, key, quoted);
         AddCourse(*env.dm, u"9999999999900"_s, {});
-        QCOMPARE(CourseEntries(*env.dm, key),
-                 (QStringList{u"A001:2024/05/01(13:00-16:00):O'Neil 講座"_s, u"A002:2024/05/02(09:00-12:00):法規概論"_s}));
+        QCOMPARE(CourseEntries(*env.dm, key), (QStringList{u"A001:2024/05/01(13:00-16:00):O'Neil 講座"_s,
+                                                           u"A002:2024/05/02(09:00-12:00):法規概論"_s}));
     }
 
     // --- Date picker, driven through its widgets ---
@@ -190,8 +195,10 @@ private slots:
         QCOMPARE(dlg.pickedDate(), QDate(2023, 5, 2));
         QCOMPARE(env.state.pickedDate, QDate(2023, 5, 2));
         // Closing writes the four geometry keys.
-        QVERIFY(!env.settings->ReadSetting(u"FormSize"_s, u"Dialog_Date_width"_s, QString(), QString()).isEmpty());
-        QVERIFY(!env.settings->ReadSetting(u"FormSize"_s, u"Dialog_Date_top"_s, QString(), QString()).isEmpty());
+        QVERIFY(!env.settings->ReadSetting(u"FormSize"_s, u"Dialog_Date_width"_s, QString(), QString())
+                     .isEmpty());
+        QVERIFY(
+            !env.settings->ReadSetting(u"FormSize"_s, u"Dialog_Date_top"_s, QString(), QString()).isEmpty());
     }
 
     void datePickerDoubleClickAndCancel()

@@ -136,11 +136,20 @@ bool TDialog_Date::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
             switch (key->key()) {
-            case Qt::Key_Left: moveDays(-1); return true;
-            case Qt::Key_Right: moveDays(1); return true;
-            case Qt::Key_Up: moveDays(-7); return true;
-            case Qt::Key_Down: moveDays(7); return true;
-            default: break;
+            case Qt::Key_Left:
+                moveDays(-1);
+                return true;
+            case Qt::Key_Right:
+                moveDays(1);
+                return true;
+            case Qt::Key_Up:
+                moveDays(-7);
+                return true;
+            case Qt::Key_Down:
+                moveDays(7);
+                return true;
+            default:
+                break;
             }
         }
     }

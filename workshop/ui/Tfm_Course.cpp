@@ -17,9 +17,9 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,7 +37,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 struct GridColumn {
     QString title;
@@ -46,9 +47,10 @@ struct GridColumn {
 
 const QList<GridColumn>& gridColumns()
 {
-    static const QList<GridColumn> columns = {
-        {u"日期"_s, u"DateStart"_s}, {u"課程"_s, u"Subject"_s}, {u"起時"_s, u"TimeStart"_s}, {u"迄時"_s, u"TimeEnd"_s},
-        {u"時數"_s, u"Hours"_s},     {u"講師"_s, u"teacher"_s}, {u"編號"_s, u"CNo4"_s}};
+    static const QList<GridColumn> columns = {{u"日期"_s, u"DateStart"_s}, {u"課程"_s, u"Subject"_s},
+                                              {u"起時"_s, u"TimeStart"_s}, {u"迄時"_s, u"TimeEnd"_s},
+                                              {u"時數"_s, u"Hours"_s},     {u"講師"_s, u"teacher"_s},
+                                              {u"編號"_s, u"CNo4"_s}};
     return columns;
 }
 
@@ -61,8 +63,8 @@ QStringList gridCells(const CourseRow& r)
 QString versionCaption()
 {
     const QFileInfo program(QCoreApplication::applicationFilePath());
-    return u"客製版"_s + u" 版本序號："_s + FileVersionText() + u" 更新時間:"_s
-           + program.lastModified().toString(Tolvin::FixedDateSettings.dateTimeFormat());
+    return u"客製版"_s + u" 版本序號："_s + FileVersionText() + u" 更新時間:"_s +
+           program.lastModified().toString(Tolvin::FixedDateSettings.dateTimeFormat());
 }
 
 QComboBox* editableBox(QWidget* parent, const QString& name)
@@ -295,7 +297,8 @@ QWidget* Tfm_Course::buildDetailPage()
     m_teacherId->setMinimumWidth(120);
 
     // Typing into any field starts editing, as a data-aware form does.
-    for (QLineEdit* e : {m_date, m_hours, m_teacherId, m_noonRS, m_noonRE, m_nightRS, m_nightRE, m_r1, m_r2, m_r3})
+    for (QLineEdit* e :
+         {m_date, m_hours, m_teacherId, m_noonRS, m_noonRE, m_nightRS, m_nightRE, m_r1, m_r2, m_r3})
         connect(e, &QLineEdit::textEdited, this, [this] { ensureEditing(); });
     for (QComboBox* box : {m_subject, m_timeStart, m_timeEnd, m_teacher})
         connect(box->lineEdit(), &QLineEdit::textEdited, this, [this] { ensureEditing(); });
@@ -355,8 +358,10 @@ void Tfm_Course::loadSubjectCodes()
 void Tfm_Course::loadDropDowns()
 {
     m_loading = true;
-    const std::pair<QComboBox*, QString> lists[] = {
-        {m_subject, u"Subject"_s}, {m_timeStart, u"TimeStart"_s}, {m_timeEnd, u"TimeEnd"_s}, {m_teacher, u"teacher"_s}};
+    const std::pair<QComboBox*, QString> lists[] = {{m_subject, u"Subject"_s},
+                                                    {m_timeStart, u"TimeStart"_s},
+                                                    {m_timeEnd, u"TimeEnd"_s},
+                                                    {m_teacher, u"teacher"_s}};
     for (const auto& [box, column] : lists) {
         const QString text = box->currentText();
         box->clear();
@@ -623,8 +628,8 @@ bool Tfm_Course::eventFilter(QObject* watched, QEvent* event)
             dateDoubleClick();
             return true;
         }
-        if (event->type() == QEvent::MouseButtonPress
-            && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
             dateRightClick();
             return true;
         }
