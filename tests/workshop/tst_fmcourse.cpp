@@ -141,13 +141,18 @@ private slots:
         QVERIFY(!f.fm->isVisible());
         QCOMPARE(f.env.dm->QueryScalar(u"select DateBet from Courses"_s).toString(), u"10"_s);
 
-        QDir().mkpath(u"/tmp/tolvin-shots"_s);
+        // Reopened, the list is there again. Pictures of both pages go to TOLVIN_SHOTS when set.
         f.fm->FormActivate(f.key);
         f.fm->show();
-        f.fm->pages()->setCurrentIndex(1);
-        f.fm->grab().save(u"/tmp/tolvin-shots/fm_course_detail.png"_s);
-        f.fm->pages()->setCurrentIndex(0);
-        f.fm->grab().save(u"/tmp/tolvin-shots/fm_course_list.png"_s);
+        QCOMPARE(f.fm->rowCount(), 2);
+        const QString shots = qEnvironmentVariable("TOLVIN_SHOTS");
+        for (int page : {1, 0}) {
+            f.fm->pages()->setCurrentIndex(page);
+            const QPixmap picture = f.fm->grab();
+            QVERIFY(!picture.isNull());
+            if (!shots.isEmpty())
+                picture.save(QDir(shots).filePath(u"fm_course_page%1.png"_s.arg(page)));
+        }
     }
 
     void editDeleteAndNavigate()
