@@ -11,6 +11,7 @@
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/Constants.h"
+#include "admin/ui/TFm_Help.h"
 #include "app/ui/Screens.h"
 #include "workshop/Pickers.h"
 #include "workshop/ui/TDialog_Date.h"
@@ -168,6 +169,9 @@ void Tfm_Course::buildToolBar()
     add(u"確認"_s, u"確認"_s, [this] { post(); });
     add(u" 刪除 "_s, u"刪除"_s, [this] { deleteClick(); });
     add(u"取消"_s, u"取消"_s, [this] { cancelClick(); });
+    add(u"Help"_s, u"說明"_s, [this] {
+        m_screens.help->openFor(u"課程明細"_s, m_pages->tabText(m_pages->currentIndex()));
+    });
     m_toolBar->addSeparator();
     add(u"離開"_s, u"離開"_s, [this] { close(); });
 }
