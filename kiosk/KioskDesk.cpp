@@ -14,6 +14,9 @@
 #include "app/TDM.h"
 #include "app/WorkingDatabase.h"
 #include "kiosk/Camera.h"
+#include "kiosk/CameraStart.h"
+#include "kiosk/ClockCheck.h"
+#include "kiosk/FakeCamera.h"
 #include "kiosk/KioskTexts.h"
 #include "kiosk/PhotoStore.h"
 #include "kiosk/SoundPlayer.h"
@@ -42,6 +45,17 @@ KioskDesk::KioskDesk(AppContext& context, const KioskDevices& devs)
       panelClassText(ChooseWorkshopCaption)
 {
     lines.fill({});
+    if (!devices.camera)
+        m_noCamera = std::make_unique<FakeCamera>(QStringList());
+    if (devices.timeServer && devices.clockSetter)
+        m_clockCheck = std::make_unique<ClockCheck>(ctx, *devices.timeServer, *devices.clockSetter);
+}
+
+KioskDesk::~KioskDesk() = default;
+
+Camera& KioskDesk::camera() const
+{
+    return devices.camera ? *devices.camera : *m_noCamera;
 }
 
 QString KioskDesk::rocToday() const
@@ -98,8 +112,12 @@ QString KioskDesk::kindCaption(const QString& code) const
 bool KioskDesk::FormActivate(const std::function<void()>& showConversion)
 {
     Settings& s = ctx.settings;
-    ctx.state.ntpVerified = false;
-    ctx.state.ntpReminder = true;
+    if (m_clockCheck) {
+        m_clockCheck->resetForActivation();
+    } else {
+        ctx.state.ntpVerified = false;
+        ctx.state.ntpReminder = true;
+    }
     s.read(Keys::ImeName);
 
     if (arguments.size() > 1)
@@ -125,18 +143,22 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion)
     if (!workshopChosen())
         uncheckKinds();
 
-    ctx.state.photoOn = s.readBool(Keys::PhotoOnSign) && !cameraDisabled;
+    ctx.state.photoOn = s.readBool(Keys::PhotoOnSign);
     photoRule = s.read(Keys::PhotoFolderRule);
-    if (ctx.state.photoOn && !cameraActivated && startCamera() == CameraStart::EndProgram)
-        return false;
+    if (ctx.state.photoOn && !cameraActivated) {
+        const CameraStartResult started = StartKioskCamera(camera(), s, ctx.prompter, ctx.state);
+        if (started == CameraStartResult::EndProgram)
+            return false;
+        cameraActivated = started == CameraStartResult::Started;
+    }
 
     OpenWorkingDatabase(ctx, showConversion, [this] { identifierCheck(); });
 
     if (!workshopChosen() && CheckVDefaultChoice())
         takeUpWorkshop(true);
 
-    if (set_SNTP)
-        set_SNTP(u"ST"_s);
+    if (m_clockCheck)
+        m_clockCheck->set_SNTP(u"ST"_s);
     return true;
 }
 
@@ -148,39 +170,6 @@ void KioskDesk::identifierCheck()
         ctx.prompter.message(u"簽到退識別儲存種類='"_s + ident.saveKind +
                                  u"' ,但人員基本資料 版面設定 無此 對應標題 欄位"_s,
                              Prompter::Kind::Warning);
-}
-
-KioskDesk::CameraStart KioskDesk::startCamera()
-{
-    const int index = ctx.settings.readInt(Keys::CameraIndex);
-    if (index == -1) {
-        // Device -1: this run goes without a camera and without photos.
-        cameraDisabled = true;
-        ctx.state.photoOn = false;
-        return CameraStart::Disabled;
-    }
-    const QStringList list = devices.camera ? devices.camera->devices() : QStringList();
-    if (list.isEmpty() || !devices.camera->start(index)) {
-        ctx.prompter.message(u"未連接攝影機.\n程式即將結束."_s, Prompter::Kind::Error);
-        return CameraStart::EndProgram;
-    }
-    cameraActivated = true;
-    const QString wanted = ctx.settings.read(Keys::VideoSize);
-    if (!wanted.isEmpty()) {
-        const qsizetype at = videoSizeTexts().indexOf(wanted);
-        if (at >= 0)
-            devices.camera->setSize(devices.camera->sizes().at(at));
-    }
-    return CameraStart::Started;
-}
-
-QStringList KioskDesk::videoSizeTexts() const
-{
-    QStringList out;
-    if (devices.camera)
-        for (const QSize& size : devices.camera->sizes())
-            out.append(QString::number(size.width()) + u'x' + QString::number(size.height()));
-    return out;
 }
 
 bool KioskDesk::CheckVDefaultChoice()
@@ -291,8 +280,8 @@ void KioskDesk::GetSetting()
         checkKind(u"0"_s);
 
     ctx.state.workshopReady = true;
-    if (!timerEnabled)
-        jstart = true;
+    if (!timerEnabled && m_clockCheck)
+        m_clockCheck->armFirstCheck();
     timerEnabled = true;
 
     if (Identification::isIdKind(ident.saveKind))
@@ -380,17 +369,8 @@ void KioskDesk::timerTick()
         checkKind(u"0"_s);
     }
 
-    // Clock checks run while a kind is chosen: every odd minute and once right after start.
-    if (checkedKind.isEmpty())
-        return;
-    const QString time = ctx.clock.now().time().toString(u"HH:mm:ss"_s);
-    if (!time.endsWith(u"00"_s) && !jstart)
-        return;
-    if (u"1:00,3:00,5:00,7:00,9:00"_s.contains(time.right(4)) || jstart) {
-        jstart = false;
-        if (set_SNTP)
-            set_SNTP(u"IO"_s);
-    }
+    if (m_clockCheck)
+        m_clockCheck->timerTick(!checkedKind.isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -465,10 +445,10 @@ void KioskDesk::MediaPlay(const QString& file)
 QString KioskDesk::recordPhoto(const QString& saveId, const QString& ioTime, const QString& ioType,
                                const QString& ioWay)
 {
-    if (!ctx.state.photoOn || !devices.camera || !devices.photos)
+    if (!ctx.state.photoOn || !cameraActivated || !devices.photos)
         return {};
     const SignPhotoInfo info{ctx.state.servedWorkshopKey, saveId, rocToday(), ioTime, ioType, ioWay};
-    return devices.photos->savePhoto(devices.camera->currentFrame(), info);
+    return devices.photos->savePhoto(camera().currentFrame(), info);
 }
 
 void KioskDesk::TolvinOK(QString identifier)

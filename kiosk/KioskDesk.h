@@ -16,8 +16,11 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class Camera;
+class ClockCheck;
 struct AppContext;
 
 // One line of the on-screen list: the current sign (index 0) and the eight before it.
@@ -38,7 +41,9 @@ public:
     static const QString NoCourseCaption;   // "本日無課程明細資料 或重選今日課程"
     static const QString ChooseWorkshopCaption; // "講習：進入講習選定點選講習"
 
+    // With a time server and a clock setter among the devices the desk runs the clock checks.
     KioskDesk(AppContext& ctx, const KioskDevices& devices);
+    ~KioskDesk();
 
     // --- Activation and workshop ---
     // The start sequence; false when the program must end (no camera while photos are on).
@@ -80,10 +85,10 @@ public:
     bool deleteLine(int index);
     void MediaPlay(const QString& file);
 
-    // --- Camera ---
-    enum class CameraStart { NotNeeded, Started, Disabled, EndProgram };
-    CameraStart startCamera();
-    QStringList videoSizeTexts() const;
+    // --- Camera and clock ---
+    // The camera in use; a stand-in without devices when none was given.
+    Camera& camera() const;
+    ClockCheck* clockCheck() const { return m_clockCheck.get(); }
 
     QString windowCaption() const;
     QString headerText() const;
@@ -95,8 +100,6 @@ public:
     KindWindows windows;
     BreakSwitch breakSwitch;
 
-    // Called with "ST" at activation and "IO" on schedule; the clock check.
-    std::function<void(const QString& marker)> set_SNTP;
     // Command-line arguments shown at activation when there are any beyond the program path.
     QStringList arguments;
     QString startFolder;
@@ -128,7 +131,6 @@ public:
     QString saveColumn;
     bool traineeButtonEnabled = false;
     bool timerEnabled = false;
-    bool jstart = false;
 
     // Kinds.
     QString currentKind = QStringLiteral("0");
@@ -149,11 +151,13 @@ public:
     QString keypadTitle = QStringLiteral("螢幕輸入");
     bool keypadVisible = false;
 
-    // Camera.
+    // The camera has been started (once per run).
     bool cameraActivated = false;
-    bool cameraDisabled = false; // device number -1: no camera for this run
 
 private:
+    std::unique_ptr<Camera> m_noCamera;
+    std::unique_ptr<ClockCheck> m_clockCheck;
+
     QString rocToday() const;
     QString todayText() const;
     QString nowHHMM() const;

@@ -1,9 +1,11 @@
 #pragma once
 // Test stand-ins for the kiosk's devices: a sound player and a photo store that record what
-// they were asked, and a camera that yields a drawn frame.
+// they were asked; the drawn camera and the time server stand-in come with the kiosk.
 
-#include "kiosk/Camera.h"
+#include "kiosk/FakeCamera.h"
+#include "kiosk/FakeTimeServer.h"
 #include "kiosk/KioskDesk.h"
+#include "kiosk/RecordingClockSetter.h"
 #include "kiosk/PhotoStore.h"
 #include "kiosk/SoundPlayer.h"
 #include "tests/support/Builders.h"
@@ -19,35 +21,6 @@ public:
     QStringList played;
 };
 
-class FakeCamera final : public Camera
-{
-public:
-    FakeCamera() : m_frame(64, 48, QImage::Format_RGB32) { m_frame.fill(QColor(30, 120, 200)); }
-    QStringList devices() const override { return deviceNames; }
-    bool start(int index) override
-    {
-        m_active = index >= 0 && index < deviceNames.size();
-        return m_active;
-    }
-    void stop() override { m_active = false; }
-    bool isActive() const override { return m_active; }
-    QList<QSize> sizes() const override { return {QSize(640, 480), QSize(1280, 720)}; }
-    bool setSize(const QSize& size) override
-    {
-        m_size = size;
-        return true;
-    }
-    QSize size() const override { return m_size; }
-    QImage currentFrame() const override { return m_frame; }
-
-    QStringList deviceNames{QStringLiteral("Fake camera")};
-
-private:
-    QImage m_frame;
-    QSize m_size{640, 480};
-    bool m_active = false;
-};
-
 class FakePhotoStore final : public PhotoStore
 {
 public:
@@ -61,9 +34,15 @@ public:
     QList<SignPhotoInfo> saved;
 };
 
-// A kiosk on a fresh working database with fake devices.
+// A kiosk on a fresh working database with fake devices. `cameras` lists the connected
+// cameras; `withClock` adds a time server answering with the test clock's time.
 struct KioskFixture {
-    KioskFixture() : desk(*env.ctx, KioskDevices{&camera, &sound, &photos, nullptr, nullptr}) {}
+    explicit KioskFixture(const QStringList& cameras = {FakeCamera::DefaultDeviceName()}, bool withClock = false)
+        : camera(cameras, &env.clock), setter(&env.clock),
+          desk(*env.ctx, KioskDevices{&camera, &sound, &photos, withClock ? &timeServer : nullptr,
+                                      withClock ? &setter : nullptr})
+    {
+    }
 
     // Sets the clock to `time` on the workshop's day and runs the start sequence.
     bool activate(const QTime& time, const QDate& date = QDate(2024, 5, 1))
@@ -74,9 +53,17 @@ struct KioskFixture {
     void at(const QTime& time, const QDate& date = QDate(2024, 5, 1)) { env.clock.set(QDateTime(date, time)); }
     int signCount() const { return env.dm->QueryScalar(QStringLiteral("select count(*) from PSIO")).toInt(); }
 
+    // The statuses of the TimeLog rows, oldest first.
+    QStringList clockLog() const
+    {
+        return env.dm->QueryColumnList(QStringLiteral("STATUS"), QStringLiteral("select STATUS from TimeLog order by RID"));
+    }
+
     TestEnv env;
     FakeSoundPlayer sound;
     FakeCamera camera;
     FakePhotoStore photos;
+    FakeTimeServer timeServer;
+    RecordingClockSetter setter;
     KioskDesk desk;
 };

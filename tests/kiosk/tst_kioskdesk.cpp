@@ -412,10 +412,9 @@ private slots:
     void camera()
     {
         // Device -1: no camera for this run, no dialog, no photos.
-        KioskFixture minusOne;
+        KioskFixture minusOne(QStringList{});
         minusOne.env.settings->writeBool(Keys::PhotoOnSign, true);
         minusOne.env.settings->writeInt(Keys::CameraIndex, -1);
-        minusOne.camera.deviceNames.clear();
         seed(minusOne);
         ready(minusOne);
         QVERIFY(!minusOne.env.state.photoOn);
@@ -428,15 +427,13 @@ private slots:
         QVERIFY(!minusOne.env.state.photoOn);
 
         // Photos on without a camera: the message, and the program ends.
-        KioskFixture noCamera;
+        KioskFixture noCamera(QStringList{});
         noCamera.env.settings->writeBool(Keys::PhotoOnSign, true);
-        noCamera.camera.deviceNames.clear();
         QVERIFY(!noCamera.activate(QTime(9, 0)));
         QCOMPARE(noCamera.env.prompter.texts(), QStringList{u"未連接攝影機.\n程式即將結束."_s});
 
         // Photos off: no camera needed.
-        KioskFixture off;
-        off.camera.deviceNames.clear();
+        KioskFixture off(QStringList{});
         QVERIFY(off.activate(QTime(9, 0)));
         QVERIFY(off.env.prompter.texts().isEmpty());
 
@@ -459,36 +456,42 @@ private slots:
                  (QStringList{u"Parameter 0 = /opt/Tolvin"_s, u"Parameter 1 = demo"_s,
                               u"簽到退識別儲存種類='座號' ,但人員基本資料 版面設定 無此 對應標題 欄位"_s}));
         QVERIFY(!k.env.state.ntpVerified);
-        QStringList markers;
-        k.desk.set_SNTP = [&markers](const QString& m) { markers.append(m); };
-        k.env.prompter.clear();
-        k.desk.arguments.clear();
-        QVERIFY(k.activate(QTime(9, 0)));
-        QCOMPARE(markers, QStringList{u"ST"_s});
+    }
+
+    // With a time server the activation checks the clock ("ST"); a sign carries the result.
+    void clockAtActivation()
+    {
+        KioskFixture k({FakeCamera::DefaultDeviceName()}, true);
+        seed(k);
+        k.timeServer.setAnswer(QDateTime(QDate(2024, 5, 1), QTime(9, 0)).toUTC());
+        ready(k);
+        QCOMPARE(k.clockLog(), QStringList{u"STOK"_s});
+        QVERIFY(k.env.state.ntpVerified);
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(lastSign(k, u"NTP"_s), u"Y"_s);
     }
 
     // Clock checks while a kind is chosen: right after the timer starts, then every odd minute.
     void clockSchedule()
     {
-        KioskFixture k;
+        KioskFixture k({FakeCamera::DefaultDeviceName()}, true);
         seed(k);
-        QStringList markers;
-        k.desk.set_SNTP = [&markers](const QString& m) { markers.append(m); };
+        k.timeServer.setAnswer(QDateTime(QDate(2024, 5, 1), QTime(9, 0)).toUTC());
         ready(k);
-        markers.clear();
-        QVERIFY(k.desk.jstart);
-        k.at(QTime(9, 0, 17));
-        k.desk.timerTick();
-        QCOMPARE(markers, QStringList{u"IO"_s});
-        for (const QTime& t : {QTime(9, 0, 18), QTime(9, 2, 0), QTime(9, 3, 1), QTime(9, 3, 0), QTime(9, 11, 0)}) {
+        const auto tick = [&k](const QTime& t) {
             k.at(t);
+            k.timeServer.setAnswer(k.env.clock.now().toUTC());
             k.desk.timerTick();
-        }
-        QCOMPARE(markers, (QStringList{u"IO"_s, u"IO"_s, u"IO"_s}));
+        };
+        QCOMPARE(k.clockLog().size(), 1); // "ST"
+        tick(QTime(9, 0, 17));
+        QCOMPARE(k.clockLog(), (QStringList{u"STOK"_s, u"IOOK"_s}));
+        for (const QTime& t : {QTime(9, 0, 18), QTime(9, 2, 0), QTime(9, 3, 1), QTime(9, 3, 0), QTime(9, 11, 0)})
+            tick(t);
+        QCOMPARE(k.clockLog(), (QStringList{u"STOK"_s, u"IOOK"_s, u"IOOK"_s, u"IOOK"_s}));
         k.desk.uncheckKinds();
-        k.at(QTime(9, 13, 0));
-        k.desk.timerTick();
-        QCOMPARE(markers.size(), 3);
+        tick(QTime(9, 13, 0));
+        QCOMPARE(k.clockLog().size(), 4);
     }
 };
 
