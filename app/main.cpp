@@ -9,6 +9,7 @@
 #include "app/SingleInstance.h"
 #include "app/TDM.h"
 #include "app/ui/Screens.h"
+#include "kiosk/ui/KioskDeviceSet.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -56,7 +57,8 @@ int main(int argc, char** argv)
     TDM dm(paths.templateFile());
     AppContext ctx{paths, dm, settings, state, clock, prompter};
 
-    Screens screens(ctx);
+    KioskDeviceSet kioskDevices(ctx);
+    Screens screens(ctx, kioskDevices.devices());
     screens.mainWindow()->show();
     return app.exec();
 }

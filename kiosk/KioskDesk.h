@@ -58,6 +58,8 @@ public:
     void workshopScreenClosed();
     void GetSetting();
     void get_ClassesNo();
+    // Today's signs of the selected course per kind, for the kind buttons' captions.
+    void countToday();
     QStringList courseLines() const;
     void chooseCourse(const QString& line);
 
@@ -163,5 +165,5 @@ private:
     QString nowHHMM() const;
     QString nowColon() const;
     QString recordPhoto(const QString& saveId, const QString& ioTime, const QString& ioType, const QString& ioWay);
-    void countToday();
+
 };

@@ -4,11 +4,13 @@
 // screen, ...). Screens created only when opened (report screen, administration menu, settings,
 // conversion) are not kept here.
 
+#include "kiosk/KioskDevices.h"
+
 #include <QWidget>
 #include <memory>
 
 struct AppContext;
-class StartWindow;
+class TFmTolvin;
 class TFm_Help;
 class TDialog_Date;
 class Tfm_Course;
@@ -19,7 +21,8 @@ class Screens final
 {
     Q_DISABLE_COPY_MOVE(Screens)
 public:
-    explicit Screens(AppContext& ctx);
+    // `kioskDevices`: camera, sound, photo store and clock of the kiosk (none in tests).
+    explicit Screens(AppContext& ctx, const KioskDevices& kioskDevices = {});
     ~Screens();
 
     AppContext& ctx;
@@ -27,7 +30,7 @@ public:
     // The main window; closing it ends the program.
     QWidget* mainWindow() const;
 
-    std::unique_ptr<StartWindow> start;
+    std::unique_ptr<TFmTolvin> fmTolvin; // the kiosk, main window
     std::unique_ptr<TFm_Help> help; // shared help screen of every main screen
     std::unique_ptr<Tfm_Course> fmCourse;
     std::unique_ptr<Tdialog_course> dialogCourse;

@@ -1,0 +1,697 @@
+#include "kiosk/ui/TFmTolvin.h"
+
+#include "Fun/Clock.h"
+#include "Fun/DateText.h"
+#include "Fun/SettingKeys.h"
+#include "Fun/Settings.h"
+#include "Fun/ui/FormGeometry.h"
+#include "app/AppContext.h"
+#include "app/AppState.h"
+#include "app/Constants.h"
+#include "app/TDM.h"
+#include "kiosk/Camera.h"
+#include "kiosk/CameraStart.h"
+#include "kiosk/KioskTexts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int MinWidth = 618;
+constexpr int MinHeight = 513;
+
+void setPixelFont(QWidget* w, double px, bool bold = false)
+{
+    QFont f = w->font();
+    f.setPixelSize(qMax(9, int(px)));
+    f.setBold(bold);
+    w->setFont(f);
+}
+
+void setTextColor(QWidget* w, const QColor& color)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::ButtonText, color);
+    w->setPalette(p);
+}
+
+QPixmap photoPixmap(const QString& path, const QSize& size)
+{
+    if (path.isEmpty())
+        return {};
+    const QPixmap pm(path);
+    return pm.isNull() ? QPixmap() : pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+TFmTolvin::TFmTolvin(AppContext& ctx, Screens& screens, const KioskDevices& devices, QWidget* parent)
+    : QMainWindow(parent), m_ctx(ctx), m_screens(screens), m_desk(std::make_unique<KioskDesk>(ctx, devices))
+{
+    setObjectName(u"FmTolvin"_s);
+    setMinimumSize(MinWidth, MinHeight);
+    m_desk->arguments = QCoreApplication::arguments();
+    buildWidgets();
+    RestoreFormGeometry(m_ctx.settings, this, FormGeometry::FmTolvin);
+    syncScreen();
+}
+
+TFmTolvin::~TFmTolvin() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Widgets
+
+void TFmTolvin::buildWidgets()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(u"central"_s);
+    central->setAutoFillBackground(true);
+    QPalette bg = central->palette();
+    bg.setColor(QPalette::Window, QColor(0xf4, 0xf1, 0xe8));
+    central->setPalette(bg);
+    setCentralWidget(central);
+
+    const auto label = [central](const QString& name, const QString& text = QString()) {
+        auto* l = new QLabel(text, central);
+        l->setObjectName(name);
+        return l;
+    };
+    const auto frame = [central](const QString& name) {
+        auto* f = new QFrame(central);
+        f->setObjectName(name);
+        f->setFrameShape(QFrame::StyledPanel);
+        return f;
+    };
+    const auto button = [central](const QString& name, const QString& text, const QString& hint = QString()) {
+        auto* b = new QPushButton(text, central);
+        b->setObjectName(name);
+        b->setToolTip(hint);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+
+    PanelCompany = label(u"PanelCompany"_s);
+    PanelCompany->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    PanelClass = label(u"PanelClass"_s);
+    PanelClass->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTextColor(PanelClass, QColor(0x10, 0x30, 0x80));
+
+    Panel1 = frame(u"Panel1"_s);
+    Panel1Caption = new QLabel(Panel1);
+    Panel1Caption->setObjectName(u"Panel1Caption"_s);
+    Panel1Caption->setAlignment(Qt::AlignCenter);
+    Panel1Caption->setWordWrap(true);
+    setTextColor(Panel1Caption, QColor(0xb0, 0x00, 0x00));
+    for (int k = 0; k < 6; ++k) {
+        auto* rb = new QRadioButton(VioTypec(QString::number(k)), Panel1);
+        rb->setObjectName(u"RadioButton"_s + QString::number(k + 1));
+        rb->setAutoExclusive(false);
+        rb->setFocusPolicy(Qt::NoFocus);
+        rb->setToolTip(QString::number(k));
+        setTextColor(rb, KindColor(QString::number(k)));
+        connect(rb, &QRadioButton::clicked, this, [this, k] {
+            m_desk->kindClick(QString::number(k), true);
+            afterAction();
+        });
+        m_kindButtons[size_t(k)] = rb;
+    }
+    RadioButton9 = new QRadioButton(VioTypec(u"9"_s), Panel1);
+    RadioButton9->setObjectName(u"RadioButton9"_s);
+    RadioButton9->setAutoExclusive(false);
+    RadioButton9->setFocusPolicy(Qt::NoFocus);
+    RadioButton9->setToolTip(u"9"_s);
+    RadioButton9->hide(); // course days have no roll-call slots
+    connect(RadioButton9, &QRadioButton::clicked, this, [this] {
+        m_desk->kindClick(u"9"_s, true);
+        afterAction();
+    });
+    CheckBox1 = new QCheckBox(u"自動"_s, Panel1);
+    CheckBox1->setObjectName(u"CheckBox1"_s);
+    CheckBox1->setFocusPolicy(Qt::NoFocus);
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] {
+        m_desk->autoReleased();
+        afterAction();
+    });
+
+    Label5 = label(u"Label5"_s);
+    setTextColor(Label5, QColor(0x55, 0x55, 0x55));
+
+    PanelIO = frame(u"PanelIO"_s);
+    PanelIO->setAutoFillBackground(true);
+    QPalette io = PanelIO->palette();
+    io.setColor(QPalette::Window, Qt::white);
+    PanelIO->setPalette(io);
+    for (int i = 0; i < KioskDesk::ListLines; ++i) {
+        QWidget* owner = i == 0 ? static_cast<QWidget*>(PanelIO) : central;
+        auto* text = new QLabel(owner);
+        text->setObjectName(u"LabIO"_s + QString::number(i + 1));
+        text->setContextMenuPolicy(Qt::CustomContextMenu);
+        text->setWordWrap(i == 0);
+        connect(text, &QLabel::customContextMenuRequested, this, [this, i] {
+            m_desk->deleteLine(i);
+            afterAction();
+        });
+        auto* image = new QLabel(owner);
+        image->setObjectName(u"Image"_s + QString::number(i + 1));
+        image->setAlignment(Qt::AlignCenter);
+        image->setFrameShape(QFrame::Box);
+        m_lineLabels[size_t(i)] = text;
+        m_lineImages[size_t(i)] = image;
+    }
+
+    PanelVideo = frame(u"PanelVideo"_s);
+    VideoCap1 = new QLabel(PanelVideo);
+    VideoCap1->setObjectName(u"VideoCap1"_s);
+    VideoCap1->setAlignment(Qt::AlignCenter);
+    VideoCap1->setAutoFillBackground(true);
+    QPalette vp = VideoCap1->palette();
+    vp.setColor(QPalette::Window, Qt::black);
+    VideoCap1->setPalette(vp);
+    VideoCap1->installEventFilter(this);
+    ComboBox2 = new QComboBox(central);
+    ComboBox2->setObjectName(u"ComboBox2"_s);
+    ComboBox2->setToolTip(u"選定後於本combobox再按DoubleClick,再重新執行程式"_s);
+    ComboBox2->hide();
+    ComboBox2->installEventFilter(this);
+    connect(ComboBox2, &QComboBox::activated, this, [this](int index) { SelectVideoSize(m_desk->camera(), index); });
+    connect(&m_desk->camera(), &Camera::frameChanged, this, &TFmTolvin::showFrame);
+
+    BitBtn2 = button(u"BitBtn2"_s, u"講習選定"_s);
+    BitBtn25 = button(u"BitBtn25"_s, u"學員"_s, u"學員資料"_s);
+    BitBtn11 = button(u"BitBtn11"_s, QString(), u"系統管理"_s);
+    BitBtn11->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    BitBtn19 = button(u"BitBtn19"_s, QString(), u"簽到說明"_s);
+    BitBtn19->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    BitBtnClose = button(u"BitBtnClose"_s, u"結束"_s);
+    connect(BitBtn2, &QPushButton::clicked, this, &TFmTolvin::workshopButton);
+    connect(BitBtn11, &QPushButton::clicked, this, &TFmTolvin::systemButton);
+    connect(BitBtn19, &QPushButton::clicked, this, [this] {
+        if (onOpenHelp)
+            onOpenHelp();
+        afterAction();
+    });
+    connect(BitBtn25, &QPushButton::clicked, this, [this] {
+        if (onOpenRoster)
+            onOpenRoster();
+        afterAction();
+    });
+    connect(BitBtnClose, &QPushButton::clicked, this, [this] {
+        m_ctx.dm.closeWorking();
+        close();
+    });
+
+    Panel2 = frame(u"Panel2"_s);
+    m_courseCaption = new QLabel(u"今日課程"_s, Panel2);
+    ComboBox1 = new QComboBox(Panel2);
+    ComboBox1->setObjectName(u"ComboBox1"_s);
+    ComboBox1->setFocusPolicy(Qt::NoFocus);
+    ComboBox1->installEventFilter(this);
+    connect(ComboBox1, &QComboBox::activated, this, [this](int index) {
+        m_desk->chooseCourse(ComboBox1->itemText(index));
+        afterAction();
+    });
+    m_timeCaption = new QLabel(u"時刻"_s, Panel2);
+    LabelDispTime = new QLabel(Panel2);
+    LabelDispTime->setObjectName(u"LabelDispTime"_s);
+    setTextColor(LabelDispTime, QColor(0x00, 0x40, 0x90));
+    m_dateCaption = new QLabel(u"日期"_s, Panel2);
+    LabelDispDate = new QLabel(Panel2);
+    LabelDispDate->setObjectName(u"LabelDispDate"_s);
+
+    Label10 = label(u"Label10"_s, u"鍵盤或螢幕輸入身分證末5碼"_s);
+    LabIoOk = label(u"LabIoOk"_s);
+    LabIoOk->setAutoFillBackground(true);
+    QPalette red = LabIoOk->palette();
+    red.setColor(QPalette::Window, QColor(0xd0, 0x10, 0x10));
+    red.setColor(QPalette::WindowText, Qt::white);
+    LabIoOk->setPalette(red);
+    LabIoOk->setAlignment(Qt::AlignCenter);
+    LabIoOk->hide();
+    Edit1 = new QLineEdit(central);
+    Edit1->setObjectName(u"Edit1"_s);
+    Edit1->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText | Qt::ImhPreferUppercase);
+    Edit1->setAttribute(Qt::WA_InputMethodEnabled, false);
+    connect(Edit1, &QLineEdit::returnPressed, this, [this] { confirmEntry(true); });
+    BitBtn3 = button(u"BitBtn3"_s, u"確認"_s);
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { confirmEntry(false); });
+    BitBtn5 = button(u"BitBtn5"_s, u"螢幕輸入"_s);
+    connect(BitBtn5, &QPushButton::clicked, this, [this] {
+        m_desk->keypadOpen();
+        afterAction();
+    });
+
+    buildKeypad();
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(u"PopupMenu2"_s);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(u"Timer1"_s);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TFmTolvin::tick);
+}
+
+void TFmTolvin::buildKeypad()
+{
+    Panel3 = new QFrame(centralWidget());
+    Panel3->setObjectName(u"Panel3"_s);
+    Panel3->setFrameShape(QFrame::Panel);
+    Panel3->setFrameShadow(QFrame::Raised);
+    Panel3->setAutoFillBackground(true);
+    Panel3->hide();
+    m_keypadTitle = new QLabel(KioskDesk::KeypadPlaceholder, Panel3);
+    m_keypadTitle->setObjectName(u"PanelKeyTitle"_s);
+    m_keypadTitle->setAlignment(Qt::AlignCenter);
+    const auto key = [this](const QString& caption) {
+        auto* b = new QPushButton(caption, Panel3);
+        b->setObjectName(u"Key_"_s + caption);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, caption] {
+            m_desk->keypadPress(caption);
+            afterAction();
+        });
+        return b;
+    };
+    for (const QString& d : {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"0"_s})
+        m_digitKeys.append(key(d));
+    m_digitKeys.append(key(u"BackSpace"_s));
+    m_digitKeys.append(key(u"Clear"_s));
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        m_letterKeys.append(key(QString(QChar(c))));
+    SpeedButton1 = new QPushButton(u"關閉"_s, Panel3);
+    SpeedButton1->setObjectName(u"SpeedButton1"_s);
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] {
+        m_desk->keypadClose();
+        afterAction();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout: two columns, every size a multiple of a unit that follows the window height.
+
+void TFmTolvin::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    layoutForm();
+}
+
+void TFmTolvin::layoutForm()
+{
+    const int W = centralWidget()->width();
+    const int H = centralWidget()->height();
+    const double u = qMax(12.0, H / 36.0);
+    const QString os = m_ctx.settings.read(Keys::OperatingSystem);
+    const int m = (os == u"Win 10"_s || os == u"Win XP"_s) ? 8 : 16;
+    const int colW = W / 2 - m - m / 2;
+    const int x0 = m;
+    const int x1 = W / 2 + m / 2;
+    const bool photos = m_ctx.state.photoOn;
+
+    // Left column.
+    int y = m / 2;
+    PanelCompany->setGeometry(x0, y, colW, int(1.6 * u));
+    setPixelFont(PanelCompany, 0.9 * u);
+    y += int(1.6 * u);
+    PanelClass->setGeometry(x0, y, colW, int(2.0 * u));
+    setPixelFont(PanelClass, 1.2 * u, true);
+    y += int(2.0 * u) + 2;
+
+    const int panel1H = int(4.8 * u);
+    Panel1->setGeometry(x0, y, colW, panel1H);
+    Panel1Caption->setGeometry(4, 2, colW - 8, panel1H - 4);
+    setPixelFont(Panel1Caption, 1.0 * u, true);
+    const int kindW = colW / 4;
+    const int kindH = int(2.1 * u);
+    for (QRadioButton* rb : m_kindButtons)
+        setPixelFont(rb, 1.15 * u, true);
+    setPixelFont(RadioButton9, 1.15 * u, true);
+    setPixelFont(CheckBox1, 1.0 * u, true);
+    // Arrival columns packed from the left; leaves under their arrivals.
+    int colX = 4;
+    for (int pair = 0; pair < 3; ++pair) {
+        QRadioButton* arrival = m_kindButtons[size_t(pair * 2)];
+        QRadioButton* leave = m_kindButtons[size_t(pair * 2 + 1)];
+        arrival->setGeometry(colX, int(0.2 * u), kindW, kindH);
+        leave->setGeometry(colX, int(0.3 * u) + kindH, kindW, kindH);
+        if (m_desk->kindVisible(pair * 2) || (pair == 0 && m_desk->kindVisible(1)))
+            colX += kindW;
+    }
+    RadioButton9->setGeometry(colX, int(0.2 * u), kindW, kindH);
+    CheckBox1->setGeometry(colW - kindW + 4, int(0.3 * u) + kindH, kindW - 8, kindH);
+    y += panel1H + 2;
+
+    Label5->setGeometry(x0, y, colW, int(1.3 * u));
+    setPixelFont(Label5, 0.7 * u);
+    y += int(1.3 * u);
+
+    const int ioH = int(6.5 * u);
+    PanelIO->setGeometry(x0, y, colW, ioH);
+    const int img1H = ioH - 8;
+    const int img1W = img1H * 4 / 3;
+    m_lineImages[0]->setGeometry(colW - img1W - 4, 4, img1W, img1H);
+    m_lineImages[0]->setVisible(photos);
+    m_lineLabels[0]->setGeometry(6, 2, colW - 12 - (photos ? img1W + 4 : 0), ioH - 4);
+    setPixelFont(m_lineLabels[0], 1.5 * u, true);
+    y += ioH + 2;
+
+    const int lineH = int(2.7 * u);
+    for (int i = 1; i < KioskDesk::ListLines; ++i) {
+        const bool fits = y + lineH <= H;
+        const int imgH = lineH - 4;
+        const int imgW = imgH * 4 / 3;
+        m_lineLabels[size_t(i)]->setGeometry(x0 + 6, y, colW - 6 - (photos ? imgW + 4 : 0), lineH);
+        setPixelFont(m_lineLabels[size_t(i)], 1.0 * u);
+        m_lineImages[size_t(i)]->setGeometry(x0 + colW - imgW, y + 2, imgW, imgH);
+        m_lineLabels[size_t(i)]->setVisible(fits);
+        m_lineImages[size_t(i)]->setVisible(fits && photos);
+        y += lineH;
+    }
+
+    // Right column.
+    y = m / 2;
+    if (photos) {
+        const int vh = qMin(int(10 * u), colW * 3 / 4);
+        const int vw = vh * 4 / 3;
+        PanelVideo->setGeometry(x1, y, vw, vh);
+        VideoCap1->setGeometry(2, 2, vw - 4, vh - 4);
+        ComboBox2->setGeometry(x1, y + vh - int(1.6 * u), qMin(vw, int(8 * u)), int(1.6 * u));
+        y += vh + 4;
+    }
+    PanelVideo->setVisible(photos);
+
+    const int btnH = int(2.4 * u);
+    const int iconW = int(2.8 * u);
+    const int wideW = (colW - 2 * iconW - 4 * 4) / 3;
+    int bx = x1;
+    for (QPushButton* b : {BitBtn2, BitBtn25}) {
+        b->setGeometry(bx, y, wideW, btnH);
+        setPixelFont(b, 1.0 * u, true);
+        bx += wideW + 4;
+    }
+    for (QPushButton* b : {BitBtn11, BitBtn19}) {
+        b->setGeometry(bx, y, iconW, btnH);
+        b->setIconSize(QSize(int(1.5 * u), int(1.5 * u)));
+        bx += iconW + 4;
+    }
+    BitBtnClose->setGeometry(bx, y, x1 + colW - bx, btnH);
+    setPixelFont(BitBtnClose, 1.0 * u, true);
+    y += btnH + 4;
+
+    const int p2H = int(6.6 * u);
+    Panel2->setGeometry(x1, y, colW, p2H);
+    const int capW = int(4.2 * u);
+    m_courseCaption->setGeometry(4, 4, capW, int(2.0 * u));
+    ComboBox1->setGeometry(4 + capW, 4, colW - capW - 10, int(2.0 * u));
+    m_timeCaption->setGeometry(4, int(2.4 * u), capW, int(3.8 * u));
+    const int timeW = (colW - 2 * capW) * 11 / 20;
+    LabelDispTime->setGeometry(4 + capW, int(2.4 * u), timeW, int(3.8 * u));
+    m_dateCaption->setGeometry(4 + capW + timeW, int(2.4 * u), capW, int(3.8 * u));
+    LabelDispDate->setGeometry(4 + 2 * capW + timeW, int(2.4 * u), colW - 2 * capW - timeW - 10, int(3.8 * u));
+    for (QWidget* w : {static_cast<QWidget*>(m_courseCaption), static_cast<QWidget*>(m_timeCaption),
+                       static_cast<QWidget*>(m_dateCaption)})
+        setPixelFont(w, 0.9 * u);
+    setPixelFont(ComboBox1, 0.9 * u);
+    setPixelFont(LabelDispTime, 2.4 * u, true);
+    setPixelFont(LabelDispDate, 1.1 * u, true);
+    y += p2H + 4;
+
+    Label10->setGeometry(x1, y, colW, int(1.8 * u));
+    setPixelFont(Label10, 1.0 * u, true);
+    LabIoOk->setGeometry(Label10->geometry());
+    setPixelFont(LabIoOk, 1.0 * u, true);
+    y += int(1.8 * u) + 2;
+    const int entryH = int(3.0 * u);
+    const int okW = int(4.5 * u);
+    const int padW = int(5.5 * u);
+    Edit1->setGeometry(x1, y, colW - okW - padW - 8, entryH);
+    setPixelFont(Edit1, 2.0 * u, true);
+    BitBtn3->setGeometry(x1 + colW - okW - padW - 4, y, okW, entryH);
+    BitBtn5->setGeometry(x1 + colW - padW, y, padW, entryH);
+    setPixelFont(BitBtn3, 1.1 * u, true);
+    setPixelFont(BitBtn5, 1.0 * u, true);
+
+    layoutKeypad();
+}
+
+void TFmTolvin::layoutKeypad()
+{
+    const int W = centralWidget()->width();
+    const int H = centralWidget()->height();
+    const double u = qMax(12.0, H / 36.0);
+    const bool letters = m_desk->keypadLetters();
+    const int cols = 6;
+    const int keyH = int(2.3 * u);
+    const int width = qMin(W / 2 - 16, int(cols * 3.4 * u));
+    const int keyW = (width - 8) / cols;
+    const int titleH = int(2.4 * u);
+    // Digits and the two edit keys in two rows of six; letters below in rows of nine.
+    const int letterCols = 9;
+    const int letterW = (width - 8) / letterCols;
+    const int letterRows = letters ? 3 : 0;
+    const int height = 4 + titleH + 2 * keyH + letterRows * keyH + 8;
+    Panel3->setGeometry(W - width - 4, H - height - 4, width, height);
+    m_keypadTitle->setGeometry(4, 4, width - 8 - keyW, titleH);
+    setPixelFont(m_keypadTitle, 1.4 * u, true);
+    SpeedButton1->setGeometry(width - 4 - keyW, 4, keyW, titleH);
+    setPixelFont(SpeedButton1, 0.9 * u);
+    for (int i = 0; i < m_digitKeys.size(); ++i) {
+        QPushButton* b = m_digitKeys.at(i);
+        b->setGeometry(4 + (i % cols) * keyW, 4 + titleH + (i / cols) * keyH, keyW, keyH);
+        setPixelFont(b, b->text().size() > 1 ? 0.7 * u : 1.3 * u, true);
+    }
+    for (int i = 0; i < m_letterKeys.size(); ++i) {
+        QPushButton* b = m_letterKeys.at(i);
+        b->setGeometry(4 + (i % letterCols) * letterW, 4 + titleH + 2 * keyH + (i / letterCols) * keyH, letterW, keyH);
+        setPixelFont(b, 1.1 * u, true);
+        b->setVisible(letters);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing the desk's state
+
+void TFmTolvin::FormRefresh()
+{
+    for (int k = 0; k < 6; ++k) {
+        QRadioButton* rb = m_kindButtons[size_t(k)];
+        rb->setVisible(m_desk->kindVisible(k));
+        rb->setText(m_desk->kindCaption(QString::number(k)));
+        rb->setChecked(m_desk->checkedKind == QString::number(k));
+    }
+    RadioButton9->setChecked(m_desk->checkedKind == u"9"_s);
+    CheckBox1->setChecked(m_desk->breakSwitch.checked);
+    const bool none = m_desk->kindAvailability().left(6) == u"000000"_s;
+    Panel1Caption->setText(none ? KioskDesk::NoCourseCaption : QString());
+    Panel1Caption->setVisible(none);
+    layoutForm();
+}
+
+void TFmTolvin::refreshCounts()
+{
+    m_desk->countToday();
+    FormRefresh();
+}
+
+void TFmTolvin::syncList()
+{
+    for (int i = 0; i < KioskDesk::ListLines; ++i) {
+        const KioskListLine& line = m_desk->lines[size_t(i)];
+        QLabel* text = m_lineLabels[size_t(i)];
+        text->setText(line.text);
+        text->setToolTip(line.hint);
+        setTextColor(text, line.color.isValid() ? line.color : QColor(Qt::black));
+        QLabel* image = m_lineImages[size_t(i)];
+        image->setPixmap(photoPixmap(line.photo, image->size()));
+    }
+}
+
+void TFmTolvin::syncScreen()
+{
+    setWindowTitle(m_desk->windowCaption());
+    PanelCompany->setText(m_desk->companyName);
+    PanelClass->setText(m_desk->panelClassText);
+    Label5->setText(m_desk->headerText());
+    BitBtn25->setEnabled(m_desk->traineeButtonEnabled);
+
+    ComboBox1->blockSignals(true);
+    const QString course = m_desk->courseBoxText;
+    if (!course.isEmpty() && ComboBox1->findText(course) < 0)
+        ComboBox1->addItem(course);
+    ComboBox1->setCurrentIndex(course.isEmpty() ? -1 : ComboBox1->findText(course));
+    ComboBox1->blockSignals(false);
+
+    LabIoOk->setText(m_desk->ident.errorText);
+    LabIoOk->setVisible(m_desk->errorVisible);
+    if (m_desk->errorVisible)
+        LabIoOk->raise();
+
+    m_keypadTitle->setText(m_desk->keypadTitle);
+    Panel3->setVisible(m_desk->keypadVisible);
+    if (m_desk->keypadVisible)
+        Panel3->raise();
+
+    if (m_desk->timerEnabled && !Timer1->isActive())
+        Timer1->start();
+    else if (!m_desk->timerEnabled && Timer1->isActive())
+        Timer1->stop();
+
+    syncList();
+    showTime();
+    FormRefresh();
+}
+
+void TFmTolvin::afterAction()
+{
+    syncScreen();
+    if (!m_desk->popupChoices.isEmpty())
+        showNamePopup();
+    if (m_desk->ioKeyboard)
+        Edit1->setFocus();
+}
+
+void TFmTolvin::showNamePopup()
+{
+    PopupMenu2->clear();
+    int n = 0;
+    for (const Identification::Choice& choice : m_desk->popupChoices) {
+        QAction* item = PopupMenu2->addAction(choice.name);
+        item->setObjectName(u"popup2N"_s + PadNumber(++n, 2));
+        item->setToolTip(choice.id);
+        item->setData(choice.id);
+        connect(item, &QAction::triggered, this, [this, id = choice.id] {
+            m_desk->TolvinOK(id);
+            afterAction();
+        });
+    }
+    m_desk->popupChoices.clear();
+    PopupMenu2->popup(Edit1->mapToGlobal(QPoint(0, Edit1->height())));
+}
+
+void TFmTolvin::showTime()
+{
+    const QDateTime now = m_ctx.clock.now();
+    LabelDispDate->setText(now.date().toString(Tolvin::FixedDateSettings.shortDateFormat));
+    LabelDispTime->setText(now.time().toString(Tolvin::FixedDateSettings.timeFormat));
+}
+
+void TFmTolvin::showFrame()
+{
+    if (!PanelVideo->isVisible())
+        return;
+    const QImage frame = m_desk->camera().currentFrame();
+    if (!frame.isNull())
+        VideoCap1->setPixmap(QPixmap::fromImage(frame.scaled(VideoCap1->size(), Qt::KeepAspectRatio)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+void TFmTolvin::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // The first activation runs once the window is on screen, so its messages have a parent.
+    QTimer::singleShot(0, this, &TFmTolvin::FormActivate);
+}
+
+void TFmTolvin::FormActivate()
+{
+    if (m_inActivation)
+        return;
+    m_inActivation = true;
+    const bool goOn = m_desk->FormActivate(onShowConversion);
+    m_inActivation = false;
+    if (!goOn) {
+        // No camera while photos are the evidence of every sign: the program ends.
+        close();
+        QCoreApplication::exit(1);
+        return;
+    }
+    if (m_desk->cameraActivated)
+        ComboBox2->addItems(VideoSizeTexts(m_desk->camera()));
+    syncScreen();
+    if (m_desk->ioKeyboard)
+        Edit1->setFocus();
+}
+
+void TFmTolvin::confirmEntry(bool byEnter)
+{
+    const QString text = m_desk->entryConfirmed(Edit1->text());
+    Edit1->setText(byEnter ? QString() : text);
+    afterAction();
+}
+
+void TFmTolvin::workshopButton()
+{
+    if (!onOpenSetup)
+        return;
+    m_ctx.state.kioskStart = false;
+    onOpenSetup();
+    m_desk->workshopScreenClosed();
+    FormActivate();
+    afterAction();
+}
+
+void TFmTolvin::systemButton()
+{
+    if (onOpenSystemManager)
+        onOpenSystemManager(!m_ctx.settings.read(Keys::SystemPass).isEmpty());
+    if (m_desk->workshopChosen())
+        m_desk->GetSetting();
+    else
+        FormActivate();
+    afterAction();
+}
+
+void TFmTolvin::tick()
+{
+    showTime();
+    m_desk->timerTick();
+    syncScreen();
+}
+
+bool TFmTolvin::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == ComboBox1 && e->type() == QEvent::MouseButtonPress) {
+        // Opening the list refills it with today's courses.
+        ComboBox1->blockSignals(true);
+        ComboBox1->clear();
+        ComboBox1->addItems(m_desk->courseLines());
+        ComboBox1->setCurrentIndex(ComboBox1->findText(m_desk->courseBoxText));
+        ComboBox1->blockSignals(false);
+    } else if (watched == VideoCap1 && e->type() == QEvent::MouseButtonDblClick) {
+        ComboBox2->setVisible(!ComboBox2->isVisible());
+        if (ComboBox2->isVisible())
+            ComboBox2->raise();
+    } else if (watched == ComboBox2 && e->type() == QEvent::MouseButtonDblClick) {
+        SaveVideoSizeSetting(m_ctx.settings, ComboBox2->currentText());
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TFmTolvin::closeEvent(QCloseEvent* e)
+{
+    SaveFormGeometry(m_ctx.settings, this);
+    if (m_desk->cameraActivated)
+        m_desk->camera().stop();
+    Timer1->stop();
+    QMainWindow::closeEvent(e);
+}

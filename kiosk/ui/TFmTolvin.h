@@ -1,0 +1,116 @@
+#pragma once
+// The kiosk screen, the program's main window: workshop and kind buttons on the left with the
+// current sign in large type and the eight before it; camera, buttons, today's course, clock,
+// prompt, entry box and keypad on the right. The rules live in KioskDesk; this screen forwards
+// its events there and shows the desk's state. Sizes follow the window, so the screen reads
+// from two metres on 1920x1080 and still fits 1366x768.
+
+#include "kiosk/KioskDesk.h"
+
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+
+struct AppContext;
+class Screens;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+class TFmTolvin final : public QMainWindow
+{
+    Q_OBJECT
+public:
+    TFmTolvin(AppContext& ctx, Screens& screens, const KioskDevices& devices, QWidget* parent = nullptr);
+    ~TFmTolvin() override;
+
+    KioskDesk& desk() { return *m_desk; }
+
+    // The start sequence; also run after the workshop screen and the administration menu.
+    void FormActivate();
+    // Kind buttons from the kind availability string, packed from the left.
+    void FormRefresh();
+    // Recount today's signs and rewrite the kind captions (after a sign made elsewhere).
+    void refreshCounts();
+
+    // Other screens, wired by the application. Each runs modally and returns when it closes.
+    std::function<void()> onOpenSetup;                      // "講習選定": the workshop screen
+    std::function<void()> onOpenRoster;                     // "學員": roster of the served workshop
+    std::function<void(bool askPassword)> onOpenSystemManager; // "系統管理"
+    std::function<void()> onOpenHelp;                       // "簽到說明": help item "簽到首頁"
+    std::function<void()> onShowConversion;                 // database version mismatch
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildWidgets();
+    void buildKeypad();
+    void layoutForm();
+    void layoutKeypad();
+    void syncScreen();
+    void syncList();
+    void afterAction();
+    void showNamePopup();
+    void confirmEntry(bool byEnter);
+    void workshopButton();
+    void systemButton();
+    void tick();
+    void showTime();
+    void showFrame();
+
+    AppContext& m_ctx;
+    Screens& m_screens;
+    std::unique_ptr<KioskDesk> m_desk;
+    bool m_shownOnce = false;
+    bool m_inActivation = false;
+
+    QLabel* PanelCompany;
+    QLabel* PanelClass;
+    QFrame* Panel1;
+    QLabel* Panel1Caption;
+    std::array<QRadioButton*, 6> m_kindButtons{};
+    QRadioButton* RadioButton9;
+    QCheckBox* CheckBox1;
+    QLabel* Label5;
+    QFrame* PanelIO;
+    std::array<QLabel*, KioskDesk::ListLines> m_lineLabels{};
+    std::array<QLabel*, KioskDesk::ListLines> m_lineImages{};
+    QFrame* Panel2;
+    QLabel* m_courseCaption;
+    QComboBox* ComboBox1;
+    QLabel* m_timeCaption;
+    QLabel* LabelDispTime;
+    QLabel* m_dateCaption;
+    QLabel* LabelDispDate;
+    QFrame* PanelVideo;
+    QLabel* VideoCap1;
+    QComboBox* ComboBox2;
+    QLabel* Label10;
+    QLineEdit* Edit1;
+    QPushButton* BitBtn3;
+    QPushButton* BitBtn5;
+    QLabel* LabIoOk;
+    QPushButton* BitBtn2;
+    QPushButton* BitBtn11;
+    QPushButton* BitBtn19;
+    QPushButton* BitBtn25;
+    QPushButton* BitBtnClose;
+    QFrame* Panel3;
+    QLabel* m_keypadTitle;
+    QPushButton* SpeedButton1;
+    QList<QPushButton*> m_digitKeys;
+    QList<QPushButton*> m_letterKeys;
+    QMenu* PopupMenu2;
+    QTimer* Timer1;
+};
