@@ -367,7 +367,7 @@ void TFmTolvin::layoutForm()
     m_lineImages[0]->setGeometry(colW - img1W - 4, 4, img1W, img1H);
     m_lineImages[0]->setVisible(photos);
     m_lineLabels[0]->setGeometry(6, 2, colW - 12 - (photos ? img1W + 4 : 0), ioH - 4);
-    setPixelFont(m_lineLabels[0], 1.5 * u, true);
+    setPixelFont(m_lineLabels[0], 1.7 * u, true);
     y += ioH + 2;
 
     const int lineH = int(2.7 * u);
@@ -376,10 +376,10 @@ void TFmTolvin::layoutForm()
         const int imgH = lineH - 4;
         const int imgW = imgH * 4 / 3;
         m_lineLabels[size_t(i)]->setGeometry(x0 + 6, y, colW - 6 - (photos ? imgW + 4 : 0), lineH);
-        setPixelFont(m_lineLabels[size_t(i)], 1.0 * u);
+        setPixelFont(m_lineLabels[size_t(i)], 1.25 * u, true);
         m_lineImages[size_t(i)]->setGeometry(x0 + colW - imgW, y + 2, imgW, imgH);
         m_lineLabels[size_t(i)]->setVisible(fits);
-        m_lineImages[size_t(i)]->setVisible(fits && photos);
+        m_lineImages[size_t(i)]->setVisible(fits && photos && !m_desk->lines[size_t(i)].text.isEmpty());
         y += lineH;
     }
 
@@ -456,8 +456,8 @@ void TFmTolvin::layoutKeypad()
     const double u = qMax(12.0, H / 36.0);
     const bool letters = m_desk->keypadLetters();
     const int cols = 6;
-    const int keyH = int(2.3 * u);
-    const int width = qMin(W / 2 - 16, int(cols * 3.4 * u));
+    const int keyH = int(2.7 * u);
+    const int width = qMin(W / 2 - 16, int(cols * 4.2 * u));
     const int keyW = (width - 8) / cols;
     const int titleH = int(2.4 * u);
     // Digits and the two edit keys in two rows of six; letters below in rows of nine.
@@ -473,7 +473,7 @@ void TFmTolvin::layoutKeypad()
     for (int i = 0; i < m_digitKeys.size(); ++i) {
         QPushButton* b = m_digitKeys.at(i);
         b->setGeometry(4 + (i % cols) * keyW, 4 + titleH + (i / cols) * keyH, keyW, keyH);
-        setPixelFont(b, b->text().size() > 1 ? 0.7 * u : 1.3 * u, true);
+        setPixelFont(b, b->text().size() > 1 ? 0.6 * u : 1.4 * u, true);
     }
     for (int i = 0; i < m_letterKeys.size(); ++i) {
         QPushButton* b = m_letterKeys.at(i);

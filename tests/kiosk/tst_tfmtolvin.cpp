@@ -1,0 +1,222 @@
+#include "Fun/Settings.h"
+#include "app/ui/Screens.h"
+#include "kiosk/ui/TFmTolvin.h"
+#include "tests/kiosk/KioskFakes.h"
+#include "tests/support/TestRegistry.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The kiosk screen on a workshop held today with three trainees, photos on with the drawn camera.
+struct Kiosk {
+    Kiosk()
+    {
+        env.settings->writeBool(Keys::PhotoOnSign, true);
+        env.settings->write(Keys::CompanyName, u"範例訓練中心"_s);
+        const QString key = AddWorkshop(*env.dm);
+        AddCourse(*env.dm, key);
+        AddPerson(*env.dm, key, {u"A123456789"_s, u"王小明"_s, u"100001"_s, {}, u"學員"_s});
+        AddPerson(*env.dm, key, {u"B223456789"_s, u"陳大文"_s, u"100002"_s, {}, u"學員"_s});
+        AddPerson(*env.dm, key, {u"C100012345"_s, u"林一"_s, u"100003"_s, {}, u"學員"_s});
+        env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
+        screens = std::make_unique<Screens>(*env.ctx, KioskDevices{&camera, &sound, &photos, nullptr, nullptr});
+        form = screens->fmTolvin.get();
+        form->desk().arguments.clear();
+    }
+    template <typename T> T* get(const QString& name) { return form->findChild<T*>(name); }
+    QString line(int n) { return get<QLabel>(u"LabIO"_s + QString::number(n))->text(); }
+    bool open(const QSize& size = QSize(1366, 768))
+    {
+        form->resize(size);
+        form->show();
+        return QTest::qWaitForWindowExposed(form) && QTest::qWaitFor([this] { return env.state.workshopReady; });
+    }
+    void shot(const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("TOLVIN_SHOTS");
+        if (!dir.isEmpty())
+            form->grab().save(dir + u'/' + name + u".png"_s);
+    }
+
+    TestEnv env;
+    FakeSoundPlayer sound;
+    FakeCamera camera{QStringList{FakeCamera::DefaultDeviceName()}, &env.clock};
+    FakePhotoStore photos;
+    std::unique_ptr<Screens> screens;
+    TFmTolvin* form = nullptr;
+};
+
+} // namespace
+
+class TestTFmTolvin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startShowsTheWorkshop()
+    {
+        Kiosk k;
+        QVERIFY(k.open());
+        QCOMPARE(k.get<QLabel>(u"PanelClass"_s)->text(), u"講習：測試講習"_s);
+        QCOMPARE(k.get<QLabel>(u"PanelCompany"_s)->text(), u"範例訓練中心"_s);
+        QVERIFY(k.form->windowTitle().startsWith(u"講習教育 簽到退作業  版本：翠庭部委託辦理訓練講習班客製版  "_s));
+        QCOMPARE(k.get<QComboBox>(u"ComboBox1"_s)->currentText(), u"A001:法規概論(09:00)"_s);
+        QVERIFY(k.get<QRadioButton>(u"RadioButton1"_s)->isVisible());
+        QVERIFY(k.get<QRadioButton>(u"RadioButton2"_s)->isVisible());
+        QVERIFY(!k.get<QRadioButton>(u"RadioButton3"_s)->isVisible());
+        QVERIFY(!k.get<QRadioButton>(u"RadioButton9"_s)->isVisible());
+        QVERIFY(k.get<QFrame>(u"PanelVideo"_s)->isVisible());
+        QVERIFY(k.get<QLabel>(u"Image1"_s)->isVisible());
+        QCOMPARE(k.get<QLabel>(u"LabelDispDate"_s)->text(), u"2024/05/01"_s);
+        QCOMPARE(k.get<QLabel>(u"Label10"_s)->text(), u"鍵盤或螢幕輸入身分證末5碼"_s);
+        QVERIFY(k.env.prompter.texts().isEmpty());
+    }
+
+    // Type an entry, press Enter: the list line, the counter and the sound.
+    void typedEntry()
+    {
+        Kiosk k;
+        QVERIFY(k.open());
+        auto* signIn = k.get<QRadioButton>(u"RadioButton1"_s);
+        QTest::mouseClick(signIn, Qt::LeftButton);
+        QVERIFY(signIn->isChecked());
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(k.line(1), u"100003 林一 09:00簽到  "_s);
+        QCOMPARE(signIn->text(), u"簽到(1)"_s);
+        QCOMPARE(k.sound.played, QStringList{u"TolvinOK.wav"_s});
+        QVERIFY(edit->text().isEmpty());
+        QCOMPARE(k.photos.saved.size(), 1);
+
+        // Again a minute later: already signed, the earlier time, the duplicate sound.
+        k.env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 1)));
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtn3"_s), Qt::LeftButton);
+        QCOMPARE(k.line(1), u"100003 林一09:00 已簽到"_s);
+        QCOMPARE(k.line(2), u"100003 林一 09:00簽到  "_s);
+        QCOMPARE(edit->text(), u"12345"_s); // the confirm button leaves the text
+        QCOMPARE(k.sound.played.last(), u"TolvinDup.wav"_s);
+        QCOMPARE(signIn->text(), u"簽到(1)"_s);
+
+        // Unknown tail: the red strip and the error sound.
+        edit->clear();
+        QTest::keyClicks(edit, u"99999"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        auto* strip = k.get<QLabel>(u"LabIoOk"_s);
+        QVERIFY(strip->isVisible());
+        QCOMPARE(strip->text(), u"(99999)無此身分證字號"_s);
+        QCOMPARE(strip->geometry().top(), k.get<QLabel>(u"Label10"_s)->geometry().top());
+        QCOMPARE(k.sound.played.last(), u"TolvinError.wav"_s);
+        k.shot(u"kiosk-1366x768"_s);
+    }
+
+    void keypadEntry()
+    {
+        Kiosk k;
+        QVERIFY(k.open());
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtn5"_s), Qt::LeftButton);
+        auto* pad = k.get<QFrame>(u"Panel3"_s);
+        QVERIFY(pad->isVisible());
+        QVERIFY(!k.get<QPushButton>(u"Key_A"_s)->isVisible());
+        auto* title = k.get<QLabel>(u"PanelKeyTitle"_s);
+        QCOMPARE(title->text(), u"螢幕輸入"_s);
+        for (const QString& key : {u"1"_s, u"2"_s, u"3"_s})
+            QTest::mouseClick(k.get<QPushButton>(u"Key_"_s + key), Qt::LeftButton);
+        QCOMPARE(title->text(), u"123"_s);
+        QTest::mouseClick(k.get<QPushButton>(u"Key_BackSpace"_s), Qt::LeftButton);
+        QCOMPARE(title->text(), u"12"_s);
+        for (const QString& key : {u"3"_s, u"4"_s, u"5"_s})
+            QTest::mouseClick(k.get<QPushButton>(u"Key_"_s + key), Qt::LeftButton);
+        QCOMPARE(title->text(), u"螢幕輸入"_s);
+        QCOMPARE(k.line(1), u"100003 林一 09:00簽到  "_s);
+        QCOMPARE(k.env.dm->QueryScalar(u"select IOWay from PSIO"_s).toString(), u"SC"_s);
+        QCOMPARE(k.sound.played, QStringList{u"TolvinOK.wav"_s});
+        k.shot(u"kiosk-keypad"_s);
+        QTest::mouseClick(k.get<QPushButton>(u"SpeedButton1"_s), Qt::LeftButton);
+        QVERIFY(!pad->isVisible());
+    }
+
+    // Two trainees share the tail: the name list; picking one records that person.
+    void nameList()
+    {
+        Kiosk k;
+        QVERIFY(k.open());
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTest::keyClicks(edit, u"56789"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        auto* menu = k.get<QMenu>(u"PopupMenu2"_s);
+        QTRY_VERIFY(menu->isVisible());
+        const QList<QAction*> items = menu->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0)->text(), u"王小明"_s);
+        QCOMPARE(items.at(1)->objectName(), u"popup2N02"_s);
+        QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 0);
+        items.at(1)->trigger();
+        QCOMPARE(k.line(1), u"100002 陳大文 09:00簽到  "_s);
+    }
+
+    // Lines appear only where they fit; everything scales with the window.
+    void layout_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("minimum") << QSize(618, 513);
+    }
+    void layout()
+    {
+        QFETCH(QSize, size);
+        Kiosk k;
+        QVERIFY(k.open(size));
+        const QWidget* central = k.form->centralWidget();
+        int shown = 0;
+        for (int i = 2; i <= 9; ++i) {
+            auto* line = k.get<QLabel>(u"LabIO"_s + QString::number(i));
+            if (!line->isVisibleTo(k.form))
+                continue;
+            ++shown;
+            QVERIFY(line->geometry().bottom() < central->height());
+        }
+        QVERIFY(shown >= 2);
+        for (const QString& name : {u"Edit1"_s, u"BitBtn3"_s, u"BitBtn5"_s, u"BitBtnClose"_s, u"LabelDispTime"_s}) {
+            auto* w = k.get<QWidget>(name);
+            QVERIFY2(central->rect().contains(w->geometry()), qPrintable(name));
+        }
+        // Readable from a distance: the current sign and the entry in large type.
+        const int minPixels = size.height() >= 1000 ? 40 : 20;
+        QVERIFY(k.get<QLabel>(u"LabIO1"_s)->font().pixelSize() >= minPixels);
+        QVERIFY(k.get<QLineEdit>(u"Edit1"_s)->font().pixelSize() >= minPixels);
+        QCOMPARE(k.form->minimumSize(), QSize(618, 513));
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        for (const QString& id : {u"12345"_s, u"B223456789"_s, u"A123456789"_s}) {
+            QTest::keyClicks(k.get<QLineEdit>(u"Edit1"_s), id);
+            QTest::keyClick(k.get<QLineEdit>(u"Edit1"_s), Qt::Key_Return);
+        }
+        k.shot(u"kiosk-"_s + QString::number(size.width()) + u'x' + QString::number(size.height()));
+    }
+
+    // No course today: the kind buttons go and the caption says so.
+    void noCourseToday()
+    {
+        Kiosk k;
+        k.env.dm->ExecSql(u"delete from Course"_s);
+        k.env.dm->ExecSql(u"update Courses set SignType = '000000'"_s);
+        QVERIFY(k.open());
+        QVERIFY(!k.get<QRadioButton>(u"RadioButton1"_s)->isVisible());
+        QCOMPARE(k.get<QLabel>(u"Panel1Caption"_s)->text(), u"本日無課程明細資料 或重選今日課程"_s);
+    }
+};
+
+TOLVIN_TEST(TestTFmTolvin)
+#include "tst_tfmtolvin.moc"
