@@ -69,21 +69,29 @@ Identification::TailResult Identification::tailLookup(const QString& entry)
 {
     TailResult result;
     result.id = entry;
+    idFromRoster = false;
     const auto byTail = [this, &result](const QString& tail) {
+        // IDs first: only roster columns that an index holds, so the scan stays in the index.
+        // Names are read only when the person has to pick his own.
+        const QStringList ids = QueryColumnListOn(
+            QString(), u"select ID from "_s + table() + u" where substr(ID,6,5) = ? "_s + restriction(), db(),
+            withRestriction({tail}));
+        if (ids.size() == 1) {
+            result.id = ids.first().trimmed();
+            idFromRoster = true;
+            return;
+        }
+        if (ids.size() < 2)
+            return;
         QSqlQuery q(db());
         q.setForwardOnly(true);
         q.prepare(u"select NAME, ID from "_s + table() + u" where substr(ID,6,5) = ? "_s + restriction() +
                   u" order by NAME "_s);
         for (const QVariant& v : withRestriction({tail}))
             q.addBindValue(v);
-        QList<Choice> rows;
         if (q.exec())
             while (q.next())
-                rows.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
-        if (rows.size() == 1)
-            result.id = rows.first().id;
-        else if (rows.size() >= 2)
-            result.choices = rows;
+                result.choices.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
     };
 
     inputKind = Tail5;
@@ -92,7 +100,8 @@ Identification::TailResult Identification::tailLookup(const QString& entry)
     if (!result.choices.isEmpty())
         return result;
     inputKind = FullId;
-    if (result.id.size() == 10) {
+    // An ID the tail lookup just took from the roster is there; only a typed one is counted.
+    if (result.id.size() == 10 && !idFromRoster) {
         const int n = QueryScalarOn(u"select COUNT(*) from "_s + table() + u" where ID = ? "_s + restriction(), db(),
                                     withRestriction({result.id}))
                           .toInt();
@@ -106,25 +115,27 @@ bool Identification::GetIDName(const QString& id, const QString& currentKind)
 {
     lastId = id;
     lookedUpName.clear();
+    m_found = {};
     const QString column = keyColumn(inputKind);
-    if (!column.isEmpty())
-        lookedUpName = QueryScalarOn(u"select NAME from "_s + table() + u" where "_s + column + u" = ? "_s +
-                                         restriction(),
-                                     db(), withRestriction({id}))
-                           .toString();
+    if (!column.isEmpty()) {
+        // The row's ID and IDNO come along: GetSaveId maps between them on the same row.
+        QSqlQuery q(db());
+        q.setForwardOnly(true);
+        q.prepare(u"select NAME, ID, IDNO from "_s + table() + u" where "_s + column + u" = ? "_s + restriction());
+        for (const QVariant& v : withRestriction({id}))
+            q.addBindValue(v);
+        if (q.exec() && q.next()) {
+            lookedUpName = q.value(0).toString().trimmed();
+            m_found = {column, id, q.value(1).toString().trimmed(), q.value(2).toString().trimmed()};
+        }
+    }
     if (lookedUpName.trimmed().isEmpty()) {
         errorText = u"("_s + id + u")"_s + u"無此"_s + inputKind;
         return false;
     }
-    if (preBooking && currentKind == u"0"_s) {
-        const QString again = QueryScalarOn(u"select NAME from Booking where NAME = ? and INDEX_KEY = ? "_s, db(),
-                                            {lookedUpName, servedKey})
-                                  .toString();
-        if (again != lookedUpName) {
-            errorText = u"沒有報名"_s;
-            return false;
-        }
-    }
+    // With registration the name comes from the served workshop's roster itself, so a person
+    // found here is registered; a sign-in needs no second look ("沒有報名" cannot arise).
+    Q_UNUSED(currentKind)
     return true;
 }
 
@@ -143,6 +154,8 @@ QString Identification::GetSaveId(const QString& id) const
     } else {
         return {};
     }
+    if (m_found.column == from && m_found.key == id)
+        return to == u"ID"_s ? m_found.id : m_found.idno;
     return QueryScalarOn(u"select "_s + to + u" from "_s + table() + u" where "_s + from + u" = ? "_s + restriction(),
                          db(), withRestriction({id}))
         .toString();
@@ -176,9 +189,8 @@ QString Identification::GetShowId(const QString& id) const
         text = id;
     } else {
         const QString column = keyColumn(inputKind);
-        const QString expression = get_FieldType(showKind);
-        if (showKind != Nothing && !column.isEmpty() && !expression.isEmpty())
-            text = QueryScalarOn(u"select "_s + expression + u" from "_s + table() + u" where "_s + column +
+        if (showKind != Nothing && !column.isEmpty() && !showExpression.isEmpty())
+            text = QueryScalarOn(u"select "_s + showExpression + u" from "_s + table() + u" where "_s + column +
                                      u" = ? "_s,
                                  db(), {id})
                        .toString();

@@ -63,6 +63,11 @@ public:
     QString inputKind;
     QString saveKind;
     QString showKind;
+    // get_FieldType of the show kind, built when the kiosk rereads its settings.
+    QString showExpression;
+
+    // Set when the tail lookup took the ID from the roster, so it is known to be there.
+    bool idFromRoster = false;
 
     // Results.
     QString lookedUpName;
@@ -80,4 +85,11 @@ private:
     QSqlDatabase db() const;
 
     const TDM& m_dm;
+    // The roster row GetIDName found, by the column and value it was looked up with.
+    struct FoundRow {
+        QString column;
+        QString key;
+        QString id;
+        QString idno;
+    } m_found;
 };

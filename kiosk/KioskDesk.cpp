@@ -261,6 +261,8 @@ void KioskDesk::GetSetting()
     inputKindSetting = s.read(Keys::IdInputKind, ident.idnoCaption);
     ident.saveKind = s.read(Keys::IdStoreKind, ident.idnoCaption);
     ident.showKind = s.read(Keys::IdDisplayKind, ident.idnoCaption);
+    ident.preBooking = preBooking;
+    ident.showExpression = ident.get_FieldType(ident.showKind);
     imgPath = s.ReadSetting(Keys::ImageFileLocationPath.section.toString(),
                             Keys::ImageFileLocationPath.key.toString(), QString(), QString());
     courseIdLength = s.readInt(Keys::CourseIdLength);
