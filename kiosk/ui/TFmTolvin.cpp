@@ -513,8 +513,8 @@ void TFmTolvin::syncList()
     for (int i = 0; i < KioskDesk::ListLines; ++i) {
         const KioskListLine& line = m_desk->lines[size_t(i)];
         QLabel* text = m_lineLabels[size_t(i)];
+        // The hint (the stored identifier, maybe a national ID) stays in the desk, off screen.
         text->setText(line.text);
-        text->setToolTip(line.hint);
         setTextColor(text, line.color.isValid() ? line.color : QColor(Qt::black));
         QLabel* image = m_lineImages[size_t(i)];
         image->setPixmap(photoPixmap(line.photo, image->size()));
@@ -625,8 +625,10 @@ void TFmTolvin::FormActivate()
         QCoreApplication::exit(1);
         return;
     }
-    if (m_desk->cameraActivated)
+    if (m_desk->cameraActivated && ComboBox2->count() == 0) {
         ComboBox2->addItems(VideoSizeTexts(m_desk->camera()));
+        ComboBox2->setCurrentText(m_ctx.settings.read(Keys::VideoSize));
+    }
     syncScreen();
     if (m_desk->ioKeyboard)
         Edit1->setFocus();
