@@ -9,6 +9,7 @@
 #include "Fun/DateText.h"
 #include "Fun/ScriptedPrompter.h"
 #include "Fun/Settings.h"
+#include "Fun/Statements.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
 #include "app/AppState.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -215,6 +217,30 @@ int main(int argc, char** argv)
             return 2;
         bare.push_back(double(b.nsecsElapsed()) / 1e6);
     }
+
+    // Where a sign's time goes: the statements it runs, each measured alone.
+    const auto statement = [&](const QString& sql, const std::function<QVariantList(int)>& args) {
+        std::vector<double> v;
+        for (int n = 0; n < Rounds; ++n) {
+            QElapsedTimer s;
+            s.start();
+            QueryColumnListOn(QString(), sql, dm.Con1(), args(n));
+            v.push_back(double(s.nsecsElapsed()) / 1e6);
+        }
+        return percentile(v, 0.5);
+    };
+    const QString served = workshopId(0) + u"00"_s;
+    std::printf("statements alone (median ms): tail scan in SQL (the kiosk keeps a tail map instead) %.3f, name by ID %.3f, shown ID %.3f, duplicate check %.3f\n",
+                statement(u"select ID from Booking where substr(ID,6,5) = ? and INDEX_KEY = ? "_s,
+                          [&](int n) { return QVariantList{personId(0, n).right(5), served}; }),
+                statement(u"select NAME, ID, IDNO from Booking where ID = ? and INDEX_KEY = ? "_s,
+                          [&](int n) { return QVariantList{personId(0, n), served}; }),
+                statement(u"select COALESCE(IDNO,'') from Booking where ID = ? "_s,
+                          [&](int n) { return QVariantList{personId(0, n)}; }),
+                statement(u"select IOTIME, IOWay from psio where INDEX_KEY like ? and IDNO = ? and IOTYPE = ? and IODATE = ? "_s,
+                          [&](int n) {
+                              return QVariantList{QString(served + u"A00109:00%"_s), personNo(0, n), u"0"_s, u"1130501"_s};
+                          }));
 
     QSqlQuery plan(dm.Con1());
     plan.exec(u"explain query plan select IOTIME, IOWay from psio where INDEX_KEY like '1130000000000A00109:00%' "

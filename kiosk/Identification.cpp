@@ -65,17 +65,52 @@ QString Identification::keyColumn(const QString& kind) const
     return {};
 }
 
+namespace {
+// SQLite's NOCASE folds ASCII letters only.
+QString foldAscii(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    return out;
+}
+} // namespace
+
+QStringList Identification::idsByTail(const QString& tail)
+{
+    const qint64 version = QueryScalarOn(u"PRAGMA data_version"_s, db()).toLongLong();
+    const qint64 changes = QueryScalarOn(u"select total_changes()"_s, db()).toLongLong();
+    const QString scope = table() + u'|' + (preBooking ? servedKey : QString());
+    if (scope != m_tails.scope || version != m_tails.dataVersion || changes != m_tails.changes) {
+        m_tails.ids.clear();
+        const QStringList all = QueryColumnListOn(QString(), u"select ID from "_s + table() + u" where ID is not null "_s +
+                                                                 restriction() + u" order by RID"_s,
+                                                  db(), withRestriction({}));
+        for (const QString& id : all)
+            m_tails.ids[foldAscii(id.mid(5, 5))].append(id);
+        m_tails.scope = scope;
+        m_tails.dataVersion = version;
+        m_tails.changes = changes;
+    }
+    return m_tails.ids.value(foldAscii(tail));
+}
+
+void Identification::noteOwnSignWritten()
+{
+    // Exactly one change since the map was checked: the sign just written, nothing else.
+    const qint64 changes = QueryScalarOn(u"select total_changes()"_s, db()).toLongLong();
+    if (!m_tails.scope.isEmpty() && changes == m_tails.changes + 1)
+        m_tails.changes = changes;
+}
+
 Identification::TailResult Identification::tailLookup(const QString& entry)
 {
     TailResult result;
     result.id = entry;
     idFromRoster = false;
     const auto byTail = [this, &result](const QString& tail) {
-        // IDs first: only roster columns that an index holds, so the scan stays in the index.
-        // Names are read only when the person has to pick his own.
-        const QStringList ids = QueryColumnListOn(
-            QString(), u"select ID from "_s + table() + u" where substr(ID,6,5) = ? "_s + restriction(), db(),
-            withRestriction({tail}));
+        const QStringList ids = idsByTail(tail);
         if (ids.size() == 1) {
             result.id = ids.first().trimmed();
             idFromRoster = true;

@@ -6,6 +6,7 @@
 // workshops without registration look in the person master PSPN, so they can identify people
 // too.
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QVariantList>
@@ -39,6 +40,9 @@ public:
     static QString readIdnoCaption(const QSqlDatabase& db);
     // Whether the person layout has a column titled `kind`.
     static bool layoutHasTitle(const QSqlDatabase& db, const QString& kind);
+
+    // The kiosk wrote only a sign since the last tail lookup: the roster is as it was.
+    void noteOwnSignWritten();
 
     // Length an entry of the given input kind must have.
     int expectedLength(const QString& kind, int employeeNoLength) const;
@@ -81,10 +85,22 @@ private:
     QVariantList withRestriction(QVariantList args) const;
     // Column of the identifier of `kind`: "ID", "IDNO", or empty.
     QString keyColumn(const QString& kind) const;
+    // Roster IDs whose characters 6 to 10 are `tail`.
+    QStringList idsByTail(const QString& tail);
 
     QSqlDatabase db() const;
 
     const TDM& m_dm;
+    // Roster IDs by tail for the table and workshop of the last lookup. A tail lookup would
+    // otherwise scan the whole roster at every sign; the map is rebuilt whenever anything may
+    // have changed the file: another connection committed (data_version) or this one wrote
+    // anything but its own signs (total_changes).
+    struct TailMap {
+        QString scope;
+        qint64 dataVersion = -1;
+        qint64 changes = -1;
+        QHash<QString, QStringList> ids;
+    } m_tails;
     // The roster row GetIDName found, by the column and value it was looked up with.
     struct FoundRow {
         QString column;

@@ -561,6 +561,8 @@ void KioskDesk::TolvinOK(QString identifier)
         return;
     }
     lastRowKind = rowKind;
+    if (wrote)
+        ident.noteOwnSignWritten();
 
     QString photo;
     if (wrote) {

@@ -1,5 +1,6 @@
 #include "Fun/Database.h"
 #include "Fun/Settings.h"
+#include "Fun/Statements.h"
 #include "kiosk/KioskTexts.h"
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/support/TestRegistry.h"
@@ -366,6 +367,40 @@ private slots:
         QCOMPARE(k.desk.ident.errorText, u"(77777)無此身分證字號"_s);
         QCOMPARE(k.signCount(), 1);
         QCOMPARE(k.sound.played.last(), u"TolvinError.wav"_s);
+    }
+
+    // The kiosk keeps the roster's tails between signs; any change to the roster, on its own
+    // connection or another, is seen at the next entry.
+    void rosterChanges()
+    {
+        KioskFixture k;
+        const QString key = seed(k);
+        ready(k);
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(lastSign(k, u"IDNO"_s), u"100003"_s);
+
+        AddPerson(*k.env.dm, key, {u"G100054321"_s, u"新來"_s, u"100009"_s, {}, u"學員"_s});
+        k.desk.entryConfirmed(u"54321"_s);
+        QCOMPARE(lastSign(k, u"IDNO"_s), u"100009"_s);
+
+        QString error;
+        QVERIFY2(OpenSqliteConnection(u"rosterScreen"_s, k.env.workingDbPath(), &error), qPrintable(error));
+        {
+            QSqlDatabase other = QSqlDatabase::database(u"rosterScreen"_s);
+            QVERIFY(ExecSqlQuiet(u"update Booking set ID = 'C100077777' where ID = 'C100012345'"_s, other));
+            QVERIFY(ExecSqlQuiet(u"insert into Booking (INDEX_KEY, ID, IDNO, NAME) values (?, 'H100066666', '100010', '另一')"_s,
+                                 other, {key}));
+        }
+        CloseConnection(u"rosterScreen"_s);
+        k.desk.kindClick(u"1"_s, true);
+        k.at(QTime(11, 0));
+        k.desk.kindClick(u"1"_s, true);
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(k.desk.ident.errorText, u"(12345)無此身分證字號"_s);
+        k.desk.entryConfirmed(u"77777"_s);
+        QCOMPARE(lastSign(k, u"IDNO || IOTYPE"_s), u"1000031"_s);
+        k.desk.entryConfirmed(u"66666"_s);
+        QCOMPARE(lastSign(k, u"IDNO || IOTYPE"_s), u"1000101"_s);
     }
 
     // A person without the stored identifier is refused instead of signing under an empty one.
