@@ -109,7 +109,8 @@ QString KioskDesk::kindCaption(const QString& code) const
 // ---------------------------------------------------------------------------------------------
 // Activation
 
-bool KioskDesk::FormActivate(const std::function<void()>& showConversion)
+bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
+                             const std::function<void()>& beforeClockCheck)
 {
     Settings& s = ctx.settings;
     if (m_clockCheck) {
@@ -157,6 +158,8 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion)
     if (!workshopChosen() && CheckVDefaultChoice())
         takeUpWorkshop(true);
 
+    if (beforeClockCheck)
+        beforeClockCheck();
     if (m_clockCheck)
         m_clockCheck->set_SNTP(u"ST"_s);
     return true;

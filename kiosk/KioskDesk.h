@@ -47,8 +47,11 @@ public:
 
     // --- Activation and workshop ---
     // The start sequence; false when the program must end (no camera while photos are on).
-    // `showConversion` opens the conversion screen on a database version mismatch.
-    bool FormActivate(const std::function<void()>& showConversion = {});
+    // `showConversion` opens the conversion screen on a database version mismatch;
+    // `beforeClockCheck` lets the screen show the new state before the clock check, whose
+    // reminder may wait for the operator.
+    bool FormActivate(const std::function<void()>& showConversion = {},
+                      const std::function<void()>& beforeClockCheck = {});
     void identifierCheck();
     bool CheckVDefaultChoice();
     // Takes up the workshop of the current workshop key (the automatic choice or the workshop

@@ -419,16 +419,19 @@ void TFmTolvin::layoutForm()
     m_courseCaption->setGeometry(4, 4, capW, int(2.0 * u));
     ComboBox1->setGeometry(4 + capW, 4, colW - capW - 10, int(2.0 * u));
     m_timeCaption->setGeometry(4, int(2.4 * u), capW, int(3.8 * u));
-    const int timeW = (colW - 2 * capW) * 11 / 20;
+    m_dateCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int timeW = (colW - 2 * capW) * 3 / 5;
+    const int dateW = colW - 2 * capW - timeW - 10;
     LabelDispTime->setGeometry(4 + capW, int(2.4 * u), timeW, int(3.8 * u));
     m_dateCaption->setGeometry(4 + capW + timeW, int(2.4 * u), capW, int(3.8 * u));
-    LabelDispDate->setGeometry(4 + 2 * capW + timeW, int(2.4 * u), colW - 2 * capW - timeW - 10, int(3.8 * u));
+    LabelDispDate->setGeometry(4 + 2 * capW + timeW, int(2.4 * u), dateW, int(3.8 * u));
     for (QWidget* w : {static_cast<QWidget*>(m_courseCaption), static_cast<QWidget*>(m_timeCaption),
                        static_cast<QWidget*>(m_dateCaption)})
         setPixelFont(w, 0.9 * u);
     setPixelFont(ComboBox1, 0.9 * u);
-    setPixelFont(LabelDispTime, 2.4 * u, true);
-    setPixelFont(LabelDispDate, 1.1 * u, true);
+    // "HH:MM:SS" and "YYYY/MM/DD" always fit their labels.
+    setPixelFont(LabelDispTime, qMin(2.4 * u, timeW / 4.8), true);
+    setPixelFont(LabelDispDate, qMin(1.1 * u, dateW / 6.8), true);
     y += p2H + 4;
 
     Label10->setGeometry(x1, y, colW, int(1.8 * u));
@@ -617,7 +620,7 @@ void TFmTolvin::FormActivate()
     if (m_inActivation)
         return;
     m_inActivation = true;
-    const bool goOn = m_desk->FormActivate(onShowConversion);
+    const bool goOn = m_desk->FormActivate(onShowConversion, [this] { syncScreen(); });
     m_inActivation = false;
     if (!goOn) {
         // No camera while photos are the evidence of every sign: the program ends.
