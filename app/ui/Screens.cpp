@@ -1,10 +1,12 @@
 #include "app/ui/Screens.h"
 
 #include "app/ui/StartWindow.h"
+#include "workshop/ui/TFmSetup.h"
 
 Screens::Screens(AppContext& context) : ctx(context)
 {
     start = std::make_unique<StartWindow>(ctx);
+    fmSetup = std::make_unique<TFmSetup>(ctx, *this);
 }
 
 Screens::~Screens() = default;

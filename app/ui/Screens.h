@@ -9,6 +9,7 @@
 
 struct AppContext;
 class StartWindow;
+class TFmSetup;
 
 class Screens final
 {
@@ -23,4 +24,5 @@ public:
     QWidget* mainWindow() const;
 
     std::unique_ptr<StartWindow> start;
+    std::unique_ptr<TFmSetup> fmSetup;
 };
