@@ -486,6 +486,26 @@ private slots:
         QCOMPARE(f.db(u"select STATUS from PSPN"_s), u"A"_s);
     }
 
+    // The kiosk's way in: runModal returns when the screen closes, with the start flag.
+    void runModalReturnsOnStart()
+    {
+        Fixture f;
+        AddWorkshop(*f.env.dm, ws(u"11300000001"_s, u"甲"_s, u"2024/05/01"_s));
+        f.w = f.screens->fmSetup.get();
+        QTimer::singleShot(0, f.w, [&] {
+            f.find<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(1);
+            f.click(u"btnStart"_s);
+        });
+        QVERIFY(f.w->runModal());
+        QVERIFY(!f.w->isVisible());
+        QCOMPARE(f.env.state.currentWorkshopKey, u"1130000000100"_s);
+
+        // Closed any other way, the flag stays as the kiosk set it.
+        f.env.state.kioskStart = false;
+        QTimer::singleShot(0, f.w, [&] { f.act(u"actClose"_s); });
+        QVERIFY(!f.w->runModal());
+    }
+
     void missingDatabaseFolder()
     {
         Fixture f;

@@ -212,6 +212,10 @@ QWidget* TFmSetup::buildListTab()
     m_grid->verticalHeader()->setVisible(false);
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setSortIndicatorShown(false);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    const QList<int> widths = {110, 45, 280, 90, 60, 120, 120, 90};
+    for (int c = 0; c < widths.size(); ++c)
+        m_grid->setColumnWidth(c, widths.at(c));
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { sortByColumn(c); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { gridRowChanged(current.row()); });
@@ -253,6 +257,7 @@ QWidget* TFmSetup::buildDetailTab()
     auto* echelonLabel = label(u"梯次"_s);
     echelonLabel->setVisible(false);
     m_echelon->setVisible(false);
+    m_courseId->setMaximumWidth(200);
     auto* numberRow = new QHBoxLayout;
     numberRow->addWidget(m_courseId);
     numberRow->addWidget(m_courseIdHint);
@@ -271,6 +276,7 @@ QWidget* TFmSetup::buildDetailTab()
     m_dateEnd = lineEdit(u"DateEnd"_s);
     for (QLineEdit* e : {m_dateStart, m_dateEnd}) {
         e->setMaxLength(10);
+        e->setMaximumWidth(120);
         e->installEventFilter(this);
         connect(e, &QLineEdit::textChanged, this, [this] { datesChanged(); });
     }
@@ -312,10 +318,12 @@ QWidget* TFmSetup::buildDetailTab()
     form->addWidget(m_teacher, row++, 1);
     m_teacherId = lineEdit(u"TeacherId"_s);
     m_teacherId->setMaxLength(10);
+    m_teacherId->setMaximumWidth(200);
     form->addWidget(label(u"講師身分證字號"_s), row, 0);
     form->addWidget(m_teacherId, row++, 1);
 
     m_totHours = comboBox(u"TotHours"_s, true);
+    m_totHours->setMaximumWidth(80);
     for (int i = 0; i <= 9; ++i)
         m_totHours->addItem(QString::number(i));
     m_totHours->lineEdit()->setMaxLength(4);
@@ -323,6 +331,7 @@ QWidget* TFmSetup::buildDetailTab()
     form->addWidget(m_totHours, row++, 1);
 
     m_cno2 = comboBox(u"CNo2"_s, false);
+    m_cno2->setMaximumWidth(80);
     m_cno2->addItems({QString(), u"必修"_s, u"選修"_s});
     form->addWidget(label(u"必選修"_s), row, 0);
     form->addWidget(m_cno2, row++, 1);
@@ -525,7 +534,6 @@ void TFmSetup::fillGrid()
             items.append(new QStandardItem(gridValue(r, c)));
         m_model->appendRow(items);
     }
-    m_grid->resizeColumnsToContents();
     m_loading = false;
 }
 
