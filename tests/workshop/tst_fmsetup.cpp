@@ -506,6 +506,69 @@ private slots:
         QVERIFY(!f.w->runModal());
     }
 
+    void twoDateConditions()
+    {
+        Fixture f;
+        AddWorkshop(*f.env.dm, ws(u"11300000001"_s, u"甲"_s, u"2024/04/01"_s, u"2024/04/03"_s));
+        AddWorkshop(*f.env.dm, ws(u"11300000002"_s, u"乙"_s, u"2024/05/01"_s, u"2024/05/03"_s));
+        f.show();
+        QCOMPARE(f.grid()->rowCount(), 1); // running today
+        f.click(u"qDateLabel"_s);
+        QCOMPARE(f.find<QPushButton>(u"qDateLabel"_s)->text(), u"起迄日期"_s);
+        QVERIFY(f.text(u"qDate"_s).isEmpty());
+        QVERIFY(f.find<QLineEdit>(u"qDateStart"_s)->isVisible());
+        f.type(u"qDateStart"_s, u">=2024/04/01"_s);
+        f.type(u"qDateEnd"_s, u"<2024/05/01"_s);
+        f.click(u"btnSearch"_s);
+        QCOMPARE(f.grid()->rowCount(), 1);
+        QCOMPARE(f.grid()->item(0, 2)->text(), u"甲"_s);
+        f.type(u"qDateEnd"_s, QString());
+        f.click(u"btnSearch"_s);
+        QCOMPARE(f.grid()->rowCount(), 2);
+        // Back to one date edit: its rule replaces the two conditions.
+        f.click(u"qDateLabel"_s);
+        QVERIFY(!f.find<QLineEdit>(u"qDateStart"_s)->isVisible());
+        f.type(u"qDate"_s, u"2024/04/02"_s);
+        f.click(u"btnSearch"_s);
+        QCOMPARE(f.grid()->rowCount(), 1);
+        QCOMPARE(f.grid()->item(0, 2)->text(), u"甲"_s);
+    }
+
+    void timeCheckOnLeaving()
+    {
+        Fixture f;
+        AddWorkshop(*f.env.dm, ws(u"11300000001"_s, u"甲"_s, u"2024/05/01"_s));
+        f.show();
+        f.find<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(1);
+        f.type(u"TimeEnd"_s, u"1230"_s);
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(f.find<QComboBox>(u"TimeEnd"_s), &out);
+        QCOMPARE(f.env.prompter.texts(), QStringList{u"時間格式有誤"_s});
+        QCOMPARE(QApplication::focusWidget(), f.find<QComboBox>(u"TimeEnd"_s));
+        f.type(u"TimeEnd"_s, u"1a:30"_s); // changed, still wrong: told again
+        QApplication::sendEvent(f.find<QComboBox>(u"TimeEnd"_s), &out);
+        QCOMPARE(f.env.prompter.texts().size(), 2);
+        f.type(u"TimeEnd"_s, u"12:30"_s);
+        QApplication::sendEvent(f.find<QComboBox>(u"TimeEnd"_s), &out);
+        QCOMPARE(f.env.prompter.texts().size(), 2);
+        // Opening the drop-down list is no leaving.
+        f.type(u"TimeEnd"_s, u"1230"_s);
+        QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+        QApplication::sendEvent(f.find<QComboBox>(u"TimeEnd"_s), &popup);
+        QCOMPARE(f.env.prompter.texts().size(), 2);
+    }
+
+    // A closed working connection is opened by the activation.
+    void activationOpensConnection()
+    {
+        Fixture f;
+        AddWorkshop(*f.env.dm, ws(u"11300000001"_s, u"甲"_s, u"2024/05/01"_s));
+        f.env.dm->closeWorking();
+        f.show();
+        QVERIFY(f.env.dm->Con1().isOpen());
+        QCOMPARE(f.grid()->rowCount(), 1);
+    }
+
     void missingDatabaseFolder()
     {
         Fixture f;

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
@@ -295,8 +296,10 @@ QWidget* TFmSetup::buildDetailTab()
 
     m_timeStart = comboBox(u"TimeStart"_s, true);
     m_timeEnd = comboBox(u"TimeEnd"_s, true);
-    for (QComboBox* c : {m_timeStart, m_timeEnd})
+    for (QComboBox* c : {m_timeStart, m_timeEnd}) {
         c->installEventFilter(this);
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this] { m_timeWarnedBox = nullptr; });
+    }
     auto* timeRow = new QHBoxLayout;
     timeRow->addWidget(m_timeStart);
     timeRow->addWidget(label(u"～"_s));
@@ -426,6 +429,12 @@ QWidget* TFmSetup::buildPeriodPanel()
     button(u"btnPeriodCancel"_s, u"取消"_s, [this] { m_periodPanel->setVisible(false); });
     h->addLayout(buttons);
     return m_periodPanel;
+}
+
+void TFmSetup::setSignKindCaptions(const QStringList& lastFour)
+{
+    for (int i = 0; i < 4 && i < lastFour.size(); ++i)
+        m_kinds[i + 2]->setText(lastFour.at(i));
 }
 
 // ---------------------------------------------------------------- activation
@@ -719,7 +728,7 @@ bool TFmSetup::saveRecord()
         return true;
     // The time edits are checked on leaving them; a save does not skip that check.
     for (QComboBox* box : {m_timeStart, m_timeEnd})
-        if (!checkTimeText(box))
+        if (!checkTimeText(box, false))
             return false;
     WorkshopRecord r = formRecord();
     if (!m_store.save(r))
@@ -831,11 +840,18 @@ void TFmSetup::checkDayLimit()
         m_ctx.prompter.message(u"日期限制250日以內"_s, Prompter::Kind::Warning);
 }
 
-bool TFmSetup::checkTimeText(QComboBox* box)
+bool TFmSetup::checkTimeText(QComboBox* box, bool leaving)
 {
-    if (WorkshopRules::timeTextAccepted(box->currentText()))
+    const QString text = box->currentText();
+    if (WorkshopRules::timeTextAccepted(text))
         return true;
-    m_ctx.prompter.message(u"時間格式有誤"_s, Prompter::Kind::Warning);
+    // The combo box passes one leaving on to its filters more than once; the same text in the
+    // same box is reported once per leaving, and again after any change.
+    const bool told = leaving && m_timeWarnedBox == box && m_timeWarnedText == text;
+    if (!told)
+        m_ctx.prompter.message(u"時間格式有誤"_s, Prompter::Kind::Warning);
+    m_timeWarnedBox = leaving ? box : nullptr;
+    m_timeWarnedText = text;
     box->setFocus();
     return false;
 }
@@ -864,13 +880,17 @@ bool TFmSetup::eventFilter(QObject* watched, QEvent* event)
             checkDayLimit();
         return true;
     }
-    if (event->type() == QEvent::FocusOut) {
+    // Focus that moves to a drop-down list or another window is no leaving of the edit.
+    const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason()
+                                                          : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusOut && reason != Qt::PopupFocusReason
+        && reason != Qt::ActiveWindowFocusReason) {
         if (watched == m_dateStart || watched == m_dateEnd) {
             if (m_mode != Mode::Browse)
                 checkDayLimit();
         } else if (auto* box = qobject_cast<QComboBox*>(watched); box && (box == m_timeStart || box == m_timeEnd)) {
             if (m_mode != Mode::Browse && !m_loading)
-                checkTimeText(box);
+                checkTimeText(box, true);
         }
     }
     return QWidget::eventFilter(watched, event);

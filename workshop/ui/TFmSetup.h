@@ -45,6 +45,10 @@ public:
     std::optional<WorkshopRecord> currentRecord() const;
     bool isEditing() const { return m_mode != Mode::Browse; }
 
+    // Captions of the noon and evening kinds ("午到", "午退", "晚到", "晚退"), as the kiosk
+    // names them.
+    void setSignKindCaptions(const QStringList& lastFour);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -85,7 +89,8 @@ private:
     void loadLookups();
     void datesChanged();
     void checkDayLimit();
-    bool checkTimeText(QComboBox* box);
+    // `leaving`: the check on leaving the edit (otherwise the one before a save).
+    bool checkTimeText(QComboBox* box, bool leaving);
     void signKindClicked();
     void subjectChosen(int index);
     void showSubject(const QString& code);
@@ -115,6 +120,8 @@ private:
     QString m_dateBet;        // DateBet of the record on screen
     QString m_sortText;
     bool m_loading = false;   // editors being filled by code, not by the operator
+    QComboBox* m_timeWarnedBox = nullptr; // last time edit reported on leaving, and its text
+    QString m_timeWarnedText;
     bool m_twoDates = false;  // search by start and end conditions instead of one date
     QPointer<QEventLoop> m_loop;
 
