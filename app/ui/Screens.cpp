@@ -1,5 +1,6 @@
 #include "app/ui/Screens.h"
 
+#include "admin/ui/TFm_Help.h"
 #include "app/ui/StartWindow.h"
 #include "workshop/ui/TFmSetup.h"
 
@@ -7,6 +8,7 @@ Screens::Screens(AppContext& context) : ctx(context)
 {
     start = std::make_unique<StartWindow>(ctx);
     fmSetup = std::make_unique<TFmSetup>(ctx, *this);
+    help = std::make_unique<TFm_Help>(ctx);
 }
 
 Screens::~Screens() = default;

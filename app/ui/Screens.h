@@ -10,6 +10,7 @@
 struct AppContext;
 class StartWindow;
 class TFmSetup;
+class TFm_Help;
 
 class Screens final
 {
@@ -25,4 +26,5 @@ public:
 
     std::unique_ptr<StartWindow> start;
     std::unique_ptr<TFmSetup> fmSetup;
+    std::unique_ptr<TFm_Help> help; // shared help screen of every main screen
 };

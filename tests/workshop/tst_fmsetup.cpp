@@ -1,5 +1,6 @@
 #include "Fun/DateText.h"
 #include "Fun/Settings.h"
+#include "admin/ui/TFm_Help.h"
 #include "app/ui/Screens.h"
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
@@ -567,6 +568,22 @@ private slots:
         f.show();
         QVERIFY(f.env.dm->Con1().isOpen());
         QCOMPARE(f.grid()->rowCount(), 1);
+    }
+
+    void helpForActivePage()
+    {
+        Fixture f;
+        f.show();
+        f.find<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(1);
+        bool shown = false;
+        QTimer::singleShot(0, f.w, [&] {
+            shown = f.screens->help->isVisible();
+            f.screens->help->reject();
+        });
+        f.act(u"actHelp"_s);
+        QVERIFY(shown);
+        QCOMPARE(f.env.state.helpId, u"課程選定"_s);
+        QCOMPARE(f.env.dm->vString, u"單筆明細"_s);
     }
 
     void missingDatabaseFolder()

@@ -9,11 +9,13 @@
 #include "Fun/ui/FormFilter.h"
 #include "Fun/ui/FormGeometry.h"
 #include "Fun/ui/GridUtil.h"
+#include "admin/ui/TFm_Help.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/Constants.h"
 #include "app/TDM.h"
 #include "app/WorkingDatabase.h"
+#include "app/ui/Screens.h"
 #include "workshop/WorkshopRules.h"
 
 #include <QAction>
@@ -135,6 +137,10 @@ void TFmSetup::buildToolbar()
     m_actDelete = add(u"actDelete"_s, u"刪除"_s, [this] { deleteRecord(); });
     m_actPost = add(u"actPost"_s, u"確認"_s, [this] { saveRecord(); });
     m_actCancel = add(u"actCancel"_s, u"取消"_s, [this] { cancelRecord(); });
+    m_actHelp = add(u"actHelp"_s, u"Help"_s, [this] {
+        if (m_screens.help)
+            m_screens.help->openFor(u"課程選定"_s, m_pages->tabText(m_pages->currentIndex()));
+    });
     m_toolbar->addSeparator();
     m_actClose = add(u"actClose"_s, u"  離  開  "_s, [this] { close(); });
 }

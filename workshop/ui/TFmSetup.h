@@ -135,6 +135,7 @@ private:
     QAction* m_actDelete = nullptr;
     QAction* m_actPost = nullptr;
     QAction* m_actCancel = nullptr;
+    QAction* m_actHelp = nullptr;
     QAction* m_actClose = nullptr;
     QTabWidget* m_pages = nullptr;
 
