@@ -466,7 +466,6 @@ void TFmSetup::FormActivate()
     if (m_ctx.state.lastUploadKind == RollCallUploadKind)
         return;
 
-    loadLookups();
     const int length = m_store.courseIdLength();
     m_courseIdHint->setText(u"("_s + QString::number(length) + u"位文數字)"_s);
     m_courseId->setMaxLength(qMax(1, length));
@@ -489,6 +488,9 @@ void TFmSetup::FormActivate()
             return;
         }
     }
+    // The subject codes and drop-down lists come from the working database, so they are read
+    // once it is open.
+    loadLookups();
     search();
 }
 
@@ -585,6 +587,8 @@ void TFmSetup::gridRowChanged(int row)
 {
     if (m_loading || row == m_row)
         return;
+    // A new record saved by leaving it goes to the top of the list and stays current.
+    const bool wasInsert = m_mode == Mode::Insert;
     if (!leaveRecord()) {
         // Stay on the record that could not be saved.
         m_loading = true;
@@ -592,7 +596,8 @@ void TFmSetup::gridRowChanged(int row)
         m_loading = false;
         return;
     }
-    moveTo(row);
+    if (!wasInsert)
+        moveTo(row);
 }
 
 // ---------------------------------------------------------------- records
