@@ -18,6 +18,11 @@ struct AppState {
     QString kindAvailability;  // six "0"/"1" for the sign kinds "0".."5"
     bool photoOn = false;
     bool ntpVerified = false;
+    // Kiosk sign desk: how the served workshop was chosen and today's merged day.
+    bool autoChosen = false;    // today's workshop was chosen automatically
+    bool workshopReady = false; // a workshop is taken up; signs are accepted only then
+    QString dayTimeString;      // merged time slots of today, six "HHMM" slots
+    bool ntpReminder = true;    // remind about an unverified clock; reset at every activation
 
     // Pickers.
     QDate pickedDate;
@@ -26,6 +31,16 @@ struct AppState {
     QString PickedCourseCode;
     QString PickedCourseSignKey;
     QString PickedCourseDate;
+
+    // Picker inputs the callers set before showing the period and course pickers.
+    QString PeriodFrom;       // workshop's first day "YYYY/MM/DD"
+    QString PeriodTo;         // workshop's last day
+    QString PeriodDays;       // the workshop's period-day string
+    QString PeriodMode;       // "PRT1" one day, "PRT2" a range, "PRT5" a range with a fixed start
+    QString PeriodChosenFrom; // chosen first entry "yyymmdd(W)"; "abort" until confirmed
+    QString PeriodChosenTo;
+    QString ReportFirstDay;   // shown by the course picker
+    QString ReportLastDay;
 
     // Help.
     bool helpEditing = false;

@@ -48,7 +48,12 @@ QString ClockCheck::StopRemindingCaption()
 void ClockCheck::resetForActivation()
 {
     m_ctx.state.ntpVerified = false;
-    m_reminder = true;
+    m_ctx.state.ntpReminder = true;
+}
+
+bool ClockCheck::reminderOn() const
+{
+    return m_ctx.state.ntpReminder;
 }
 
 void ClockCheck::setTimeoutMs(int ms)
@@ -109,7 +114,7 @@ void ClockCheck::set_SNTP(const QString& marker)
             log(FormatDateText(LogTimeFormat, before), marker + PadNumber(minutes, 3));
         log(FormatDateText(LogTimeFormat, after), marker + u"OK"_s);
         m_ctx.state.ntpVerified = true;
-        m_reminder = true;
+        m_ctx.state.ntpReminder = true;
         return;
     }
 
@@ -120,8 +125,8 @@ void ClockCheck::set_SNTP(const QString& marker)
     if (last > now)
         m_ctx.prompter.message(TurnedBackMessage(), Prompter::Kind::Warning);
     log(now, marker + u"ERR"_s);
-    if (m_reminder)
-        m_reminder = AskTwoButtons(m_ctx.prompter, ReminderText(), KeepRemindingCaption(), StopRemindingCaption());
+    if (m_ctx.state.ntpReminder)
+        m_ctx.state.ntpReminder = AskTwoButtons(m_ctx.prompter, ReminderText(), KeepRemindingCaption(), StopRemindingCaption());
 }
 
 bool ClockCheck::timerTick(bool kindChecked)

@@ -32,7 +32,8 @@ public:
     // One check; marker "ST" (activation) or "IO" (while signs are taken).
     void set_SNTP(const QString& marker);
 
-    bool reminderOn() const { return m_reminder; }
+    // The reminder flag lives in AppState::ntpReminder, which the kiosk's activation resets too.
+    bool reminderOn() const;
 
     // Timer schedule. The kiosk arms the first check when it starts its timer (jstart) and calls
     // timerTick every second after the clock labels and the break switch; `kindChecked` tells
@@ -60,7 +61,6 @@ private:
     AppContext& m_ctx;
     TimeServer& m_server;
     SystemClockSetter& m_setter;
-    bool m_reminder = true;
     bool m_jstart = false;
     bool m_running = false;
     int m_timeoutMs = MaxTimeoutMs;

@@ -151,6 +151,15 @@ std::optional<std::pair<QString, QString>> WorkshopRules::dateSearchConditions(c
     return std::nullopt;
 }
 
+QString WorkshopRules::leadingOperator(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const QString& op : {u"<>"_s, u"<="_s, u">="_s, u"="_s, u"<"_s, u">"_s})
+        if (t.startsWith(op))
+            return op;
+    return {};
+}
+
 WorkshopRules::DayAnswer WorkshopRules::todayInPeriod(const QString& today, const QString& dateStart,
                                                       const QString& dateEnd, const QString& dateBet)
 {

@@ -58,6 +58,9 @@ public:
     // and ">=Y/01/01" (workshops touching Y); anything else gives nothing.
     static std::optional<std::pair<QString, QString>> dateSearchConditions(const QString& dateText);
 
+    // The comparison operator a search text begins with ("<>", "<=", ">=", "=", "<", ">"), or "".
+    static QString leadingOperator(const QString& text);
+
     // Whether today may be served by a workshop with these dates and period-day string.
     enum class DayAnswer { Accepted, BetweenNotHeld, OutsidePeriod };
     static DayAnswer todayInPeriod(const QString& today, const QString& dateStart, const QString& dateEnd,

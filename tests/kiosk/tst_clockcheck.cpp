@@ -280,6 +280,18 @@ private slots:
         QCOMPARE(f.server.requests(), 1);
     }
 
+    // A server given by name (resolved from the hosts file, not the network).
+    void serverByName()
+    {
+        FakeSntpServer server;
+        const QDateTime target(QDate(2026, 5, 4), QTime(9, 5), Qt::UTC);
+        server.setTime(target);
+        SntpClient client;
+        const auto answer = client.query(u"localhost"_s, server.port(), ClockCheck::MaxTimeoutMs);
+        QVERIFY2(answer, qPrintable(client.lastError()));
+        QVERIFY(qAbs(target.msecsTo(*answer)) < 500);
+    }
+
     // The screen never waits longer than 1.5 s for a server that does not answer.
     void timeoutBound()
     {

@@ -5,10 +5,13 @@
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
+#include "workshop/ui/TDialog_Date.h"
 #include "workshop/ui/TFmSetup.h"
+#include "workshop/ui/Tfm_Course.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -584,6 +587,82 @@ private slots:
         QVERIFY(shown);
         QCOMPARE(f.env.state.helpId, u"課程選定"_s);
         QCOMPARE(f.env.dm->vString, u"單筆明細"_s);
+    }
+
+    // The right mouse button opens the date picker at the edit; the search conditions keep
+    // their operator.
+    void datePickerOnRightClick()
+    {
+        Fixture f;
+        AddWorkshop(*f.env.dm, ws(u"11300000001"_s, u"甲"_s, u"2024/05/01"_s, u"2024/05/01"_s));
+        f.show();
+        TDialog_Date* picker = f.screens->dialogDate.get();
+        const auto pickOn = [&](QLineEdit* edit, const QDate& day, bool confirm) {
+            QDate shownFirst;
+            QTimer::singleShot(0, picker, [&, day, confirm] {
+                shownFirst = picker->calendar()->selectedDate();
+                picker->calendar()->setSelectedDate(day);
+                if (confirm)
+                    picker->confirmButton()->click();
+                else
+                    picker->reject();
+            });
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(4, 4), edit->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(edit, &menu);
+            return shownFirst;
+        };
+        f.find<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(1);
+        auto* end = f.find<QLineEdit>(u"DateEnd"_s);
+        QCOMPARE(pickOn(end, QDate(2024, 5, 3), true), QDate(2024, 5, 1));
+        QCOMPARE(end->text(), u"2024/05/03"_s);
+        QVERIFY(f.w->isEditing());
+        QCOMPARE(pickOn(end, QDate(2024, 5, 9), false), QDate(2024, 5, 3));
+        QCOMPARE(end->text(), u"2024/05/03"_s); // cancelled: unchanged
+        f.act(u"actPost"_s);
+        QCOMPARE(f.db(u"select DateEnd from Courses"_s), u"2024/05/03"_s);
+
+        f.find<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(0);
+        f.click(u"qDateLabel"_s);
+        auto* from = f.find<QLineEdit>(u"qDateStart"_s);
+        f.type(u"qDateStart"_s, u">=2024/04/01"_s);
+        QCOMPARE(pickOn(from, QDate(2024, 4, 15), true), QDate(2024, 4, 1));
+        QCOMPARE(from->text(), u">=2024/04/15"_s);
+    }
+
+    // "課程明細" opens the course screen for the workshop; on return the list shows what the
+    // course screen changed (period-day string, number lock).
+    void courseDetails()
+    {
+        Fixture f;
+        const QString key = AddWorkshop(*f.env.dm, ws(u"11300000001"_s, u"三日研習"_s, u"2024/05/01"_s,
+                                                      u"2024/05/03"_s, u"111"_s));
+        f.show();
+        f.find<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(1);
+        QVERIFY(!f.find<QLineEdit>(u"CourseId"_s)->isReadOnly());
+        bool shown = false;
+        QTimer::singleShot(0, f.w, [&] {
+            shown = f.screens->fmCourse->isVisible();
+            CourseSpec c;
+            AddCourse(*f.env.dm, key, c);
+            c.date = u"2024/05/03"_s;
+            AddCourse(*f.env.dm, key, c);
+            f.screens->fmCourse->reject();
+        });
+        f.click(u"btnCourses"_s);
+        QVERIFY(shown);
+        QCOMPARE(f.env.state.currentWorkshopKey, key);
+        QCOMPARE(f.db(u"select DateBet from Courses"_s), u"101"_s);
+        QCOMPARE(f.text(u"Course"_s), u"三日研習"_s);
+        QVERIFY(f.find<QLineEdit>(u"CourseId"_s)->isReadOnly());
+        f.click(u"btnPeriod"_s);
+        QCOMPARE(f.find<QLabel>(u"lblPeriodCount"_s)->text(), u"前後共2天"_s);
+
+        // Without a chosen workshop nothing opens.
+        f.act(u"actInsert"_s);
+        f.type(u"CourseId"_s, QString());
+        f.click(u"btnCourses"_s);
+        QCOMPARE(f.env.prompter.lastText(), u"尚未選定課程"_s);
+        QVERIFY(f.w->isEditing());
     }
 
     void missingDatabaseFolder()

@@ -514,6 +514,23 @@ private slots:
         QCOMPARE(WorkshopRules::signTypeFromChecks({true, true, false, false, false, true}), u"110001"_s);
     }
 
+    void leadingOperator_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("op");
+        QTest::newRow("none") << u"2024/05/01"_s << u""_s;
+        QTest::newRow(">=") << u">=2024/05/01"_s << u">="_s;
+        QTest::newRow("<>") << u" <>2024/05/01"_s << u"<>"_s;
+        QTest::newRow("<") << u"<2024"_s << u"<"_s;
+        QTest::newRow("=") << u"=2024/05/01"_s << u"="_s;
+    }
+    void leadingOperator()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, op);
+        QCOMPARE(WorkshopRules::leadingOperator(text), op);
+    }
+
     void timeText_data()
     {
         QTest::addColumn<QString>("text");

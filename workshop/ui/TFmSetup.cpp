@@ -17,11 +17,14 @@
 #include "app/WorkingDatabase.h"
 #include "app/ui/Screens.h"
 #include "workshop/WorkshopRules.h"
+#include "workshop/ui/TDialog_Date.h"
+#include "workshop/ui/Tfm_Course.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFocusEvent>
@@ -386,6 +389,10 @@ QWidget* TFmSetup::buildDetailTab()
     m_startButton->setMinimumHeight(48);
     connect(m_startButton, &QPushButton::clicked, this, [this] { startKiosk(); });
     commands->addWidget(m_startButton);
+    m_courseButton = new QPushButton(u"課程明細"_s, tab);
+    m_courseButton->setObjectName(u"btnCourses"_s);
+    connect(m_courseButton, &QPushButton::clicked, this, [this] { openCourses(); });
+    commands->addWidget(m_courseButton);
     m_markButton = new QPushButton(u"簽到資料註記到人員基本資料"_s, tab);
     m_markButton->setObjectName(u"btnMarkPersons"_s);
     m_markButton->setVisible(false);
@@ -539,6 +546,17 @@ void TFmSetup::search()
     m_countLabel->setText(u"總筆數:"_s + QString::number(m_rows.size()) + u"     "_s);
     fillGrid();
     moveTo(m_rows.isEmpty() ? -1 : 0);
+}
+
+void TFmSetup::searchKeeping(qint64 rid)
+{
+    search();
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).rid == rid) {
+            moveTo(i);
+            return;
+        }
+    }
 }
 
 void TFmSetup::fillGrid()
@@ -851,6 +869,24 @@ void TFmSetup::checkDayLimit()
         m_ctx.prompter.message(u"日期限制250日以內"_s, Prompter::Kind::Warning);
 }
 
+void TFmSetup::pickDate(QLineEdit* edit)
+{
+    TDialog_Date* picker = m_screens.dialogDate.get();
+    if (!picker || edit->isReadOnly() || !edit->isEnabled())
+        return;
+    const bool detail = edit == m_dateStart || edit == m_dateEnd;
+    // The start and end conditions of the search keep the operator in front of the date.
+    const QString op =
+        (edit == m_qDateStart || edit == m_qDateEnd) ? WorkshopRules::leadingOperator(edit->text()) : QString();
+    QString text = edit->text().trimmed().mid(op.size()).trimmed();
+    picker->placeBeside(edit);
+    if (!picker->execForText(text))
+        return;
+    if (detail)
+        beginEdit();
+    edit->setText(op + text);
+}
+
 bool TFmSetup::checkTimeText(QComboBox* box, bool leaving)
 {
     const QString text = box->currentText();
@@ -879,6 +915,11 @@ void TFmSetup::signKindClicked()
 bool TFmSetup::eventFilter(QObject* watched, QEvent* event)
 {
     auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (event->type() == QEvent::ContextMenu && edit) {
+        // The right mouse button on a date edit opens the date picker instead of the edit menu.
+        pickDate(edit);
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonDblClick && edit && !edit->isReadOnly() && edit->isEnabled()) {
         // Double-click writes today's date; the end never lies before the start.
         QString today = FormatDateText(DateFormat, m_ctx.clock.today());
@@ -975,6 +1016,17 @@ void TFmSetup::startKiosk()
         return;
     if (m_store.startKiosk(formRecord()))
         close();
+}
+
+void TFmSetup::openCourses()
+{
+    if (!m_store.requireChosen(formRecord()) || !leaveRecord() || !m_screens.fmCourse)
+        return;
+    const WorkshopRecord r = formRecord();
+    m_ctx.state.currentWorkshopKey = WorkshopRules::workshopKey(r.courseId, r.echelon);
+    m_screens.fmCourse->openFor(m_ctx.state.currentWorkshopKey);
+    // The course screen rewrites the period-day string and may have locked the number.
+    searchKeeping(r.rid);
 }
 
 void TFmSetup::markPersons()

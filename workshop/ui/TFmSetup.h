@@ -64,6 +64,8 @@ private:
 
     // List and search.
     void search();
+    // Runs the search again and stays on the record with `rid` when it is still listed.
+    void searchKeeping(qint64 rid);
     void fillGrid();
     void clearConditions();
     void toggleDateMode();
@@ -89,6 +91,7 @@ private:
     void loadLookups();
     void datesChanged();
     void checkDayLimit();
+    void pickDate(QLineEdit* edit);
     // `leaving`: the check on leaving the edit (otherwise the one before a save).
     bool checkTimeText(QComboBox* box, bool leaving);
     void signKindClicked();
@@ -104,6 +107,7 @@ private:
 
     // Commands.
     void startKiosk();
+    void openCourses();
     void markPersons();
 
     QString versionCaption() const;
@@ -173,6 +177,7 @@ private:
     QComboBox* m_cno4Desc = nullptr;
     std::array<QCheckBox*, 6> m_kinds{};
     QPushButton* m_startButton = nullptr;
+    QPushButton* m_courseButton = nullptr;
     QPushButton* m_markButton = nullptr;
 
     // Period dates editor.
