@@ -173,26 +173,3 @@ WorkshopRules::DayAnswer WorkshopRules::todayInPeriod(const QString& today, cons
     }
     return DayAnswer::OutsidePeriod;
 }
-
-QString WorkshopRules::dateBetFromCourseDates(const QString& dateStart, const QString& dateEnd,
-                                              const QStringList& courseDates)
-{
-    const auto span = daySpan(dateStart, dateEnd);
-    if (!span || *span < 0)
-        return {};
-    QString out(*span, u'0');
-    QString previous;
-    for (const QString& date : courseDates) {
-        if (date == previous)
-            continue;
-        previous = date;
-        const auto offset = daySpan(dateStart, date);
-        if (!offset || *offset < 0)
-            continue;
-        if (*offset < out.size())
-            out[*offset] = u'1';
-        else if (*offset == out.size())
-            out += u'1';
-    }
-    return out;
-}

@@ -65,10 +65,4 @@ public:
     enum class DayAnswer { Accepted, BetweenNotHeld, OutsidePeriod };
     static DayAnswer todayInPeriod(const QString& today, const QString& dateStart, const QString& dateEnd,
                                    const QString& dateBet);
-
-    // The period-day string rebuilt from the dates that have courses: "0" for each day of the
-    // difference between the workshop's dates, "1" at the position of every course date; a course
-    // on the last day extends the text by one. Dates outside the workshop are left out.
-    static QString dateBetFromCourseDates(const QString& dateStart, const QString& dateEnd,
-                                          const QStringList& courseDates);
 };

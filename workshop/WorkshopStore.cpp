@@ -353,20 +353,3 @@ QStringList WorkshopStore::distinctCharges() const
 {
     return m_ctx.dm.QueryColumnList({}, u"select distinct Charge from Courses"_s);
 }
-
-bool WorkshopStore::rewriteDateBet(const QString& workshopKey)
-{
-    const QSqlDatabase db = m_ctx.dm.Con1();
-    QSqlQuery q(db);
-    q.prepare(u"select DateStart, DateEnd from Courses where trim(CourseId) || Echelon = ?"_s);
-    q.addBindValue(workshopKey);
-    if (!q.exec() || !q.next())
-        return false;
-    const QString dateStart = q.value(0).toString();
-    const QString dateEnd = q.value(1).toString();
-    const QStringList dates = m_ctx.dm.QueryColumnList(
-        {}, u"select DateStart from Course where INDEX_KEY = ? order by DateStart, TimeStart"_s, {workshopKey});
-    const QString dateBet = WorkshopRules::dateBetFromCourseDates(dateStart, dateEnd, dates).left(255);
-    return ExecSqlOn(u"update Courses set DateBet = ? where trim(CourseId) || Echelon = ?"_s, db, &m_ctx.prompter,
-                     {dateBet, workshopKey});
-}

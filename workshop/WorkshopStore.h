@@ -64,9 +64,6 @@ public:
     QStringList distinctPlaces() const;
     QStringList distinctCharges() const;
 
-    // Rewrites DateBet of the workshop from the dates that have courses.
-    bool rewriteDateBet(const QString& workshopKey);
-
 private:
     AppContext& m_ctx;
 };

@@ -3,6 +3,7 @@
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
+#include "workshop/CourseRules.h"
 #include "workshop/WorkshopRules.h"
 #include "workshop/WorkshopStore.h"
 
@@ -363,18 +364,16 @@ private slots:
         QTest::newRow("outside the workshop") << QStringList{u"2024/04/30"_s, u"2024/05/02"_s, u"2024/05/09"_s}
                                               << u"01"_s;
     }
+    // The course screen rewrites the string when it closes; the start rules above read it.
     void dateBetRewrite()
     {
         QFETCH(QStringList, courseDates);
         QFETCH(QString, dateBet);
-        QCOMPARE(WorkshopRules::dateBetFromCourseDates(u"2024/05/01"_s, u"2024/05/03"_s, courseDates), dateBet);
-
         TestEnv env;
         const QString key = AddWorkshop(*env.dm, ws(u"11300000001"_s, u"2024/05/01"_s, u"2024/05/03"_s));
         for (int i = 0; i < courseDates.size(); ++i)
             AddCourse(*env.dm, key, cs(courseDates.at(i), PadNumber(8 + i, 2) + u":00"_s));
-        WorkshopStore store(*env.ctx);
-        QVERIFY(store.rewriteDateBet(key));
+        QCOMPARE(CourseRules(*env.ctx).rewriteDateBet(key), dateBet);
         QCOMPARE(env.dm->QueryScalar(u"select DateBet from Courses"_s).toString(), dateBet);
     }
 
