@@ -122,26 +122,7 @@ QString WorkshopStore::courseIdPrefix() const
 
 QString WorkshopStore::nextCourseId() const
 {
-    const QString prefix = courseIdPrefix();
-    const int digits = qMax(0, courseIdLength() - int(prefix.size()));
-    // NextSerial reads the running part as a 32-bit number, and the usual eleven-digit course
-    // numbers do not fit; the same steps with 64 bits when the running part is that long.
-    if (digits <= 9)
-        return NextSerial(m_ctx.dm.Con1(), u"Courses"_s, prefix, u"CourseId"_s, courseIdLength());
-    const QVariant greatest =
-        prefix.isEmpty()
-            ? m_ctx.dm.QueryScalar(u"select CourseId from Courses where CourseId < 'A' order by CourseId desc limit 1"_s)
-            : m_ctx.dm.QueryScalar(
-                  u"select CourseId from Courses where CourseId like ? order by CourseId desc limit 1"_s,
-                  {QString(prefix + u'%')});
-    qint64 last = 0;
-    if (greatest.isValid() && !greatest.toString().isEmpty()) {
-        bool ok = false;
-        last = greatest.toString().mid(prefix.size(), digits).trimmed().toLongLong(&ok);
-        if (!ok)
-            last = 0;
-    }
-    return prefix + PadNumber(last + 1, digits);
+    return NextSerial(m_ctx.dm.Con1(), u"Courses"_s, courseIdPrefix(), u"CourseId"_s, courseIdLength());
 }
 
 WorkshopRecord WorkshopStore::newRecord() const
