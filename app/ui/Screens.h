@@ -9,6 +9,8 @@
 
 struct AppContext;
 class StartWindow;
+class TfmInitiative;
+class TfmPSIO_Booking;
 
 class Screens final
 {
@@ -23,4 +25,6 @@ public:
     QWidget* mainWindow() const;
 
     std::unique_ptr<StartWindow> start;
+    std::unique_ptr<TfmPSIO_Booking> fmPSIO_Booking;
+    std::unique_ptr<TfmInitiative> fmInitiative;
 };
