@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The two commands of the README:
 #   ./tolvin.sh run   install what is missing, build, start the program
+#   ./tolvin.sh run --demo     the same on a demonstration folder (build/demo): a workshop held
+#                              today, 30 made-up trainees, photos on (drawn camera without a webcam)
 #   ./tolvin.sh test           install what is missing, build, run every test
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -19,6 +21,15 @@ build() {
 run() {
   build
   local env_args=()
+  if [ "${1:-}" = "--demo" ]; then
+    # Never the real program folder: the demo lives in build/demo and is rebuilt on every start.
+    local demo="$BUILD/demo"
+    "$BUILD/Tolvin" --make-demo "$demo"
+    env_args+=(TOLVIN_HOME="$demo" TOLVIN_CAMERA="${TOLVIN_CAMERA:-auto}" TOLVIN_INSTANCE=TolvinDemo)
+    echo "Demo folder: $demo"
+    echo "Type the last five characters of a trainee's ID, for example:"
+    sed -n '2,6p' "$demo/demo-roster.txt"
+  fi
   if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     env "${env_args[@]}" "$BUILD/Tolvin"
   else

@@ -113,6 +113,8 @@ inline constexpr SettingKey ServiceUrl{Base, u"連線網址", u"https://agency.e
 // Update web root "/daror" of the agency's update host; the host is configured per site.
 inline constexpr SettingKey UpdateUrl{Base, u"版更網址", u"https://update.agency.example/daror"};
 inline constexpr SettingKey NetSyncModule{Base, u"網路資料自動同步模組", u"False"};
+// Time server of the clock check: "host" or "host:port" (port 123 when none is given).
+inline constexpr SettingKey NtpServer{Base, u"校時伺服器", u"pool.ntp.org"};
 
 // --- Written at every kiosk activation (trailing blank in each key) ---
 inline constexpr SettingKey DbVersion{Base, u"DB Version ", u""};

@@ -18,6 +18,11 @@ struct AppState {
     QString kindAvailability;  // six "0"/"1" for the sign kinds "0".."5"
     bool photoOn = false;
     bool ntpVerified = false;
+    // Kiosk sign desk: how the served workshop was chosen and today's merged day.
+    bool autoChosen = false;    // today's workshop was chosen automatically
+    bool workshopReady = false; // a workshop is taken up; signs are accepted only then
+    QString dayTimeString;      // merged time slots of today, six "HHMM" slots
+    bool ntpReminder = true;    // remind about an unverified clock; reset at every activation
 
     // Pickers.
     QDate pickedDate;

@@ -1,14 +1,15 @@
 #include "app/SingleInstance.h"
 
 #include <QDir>
-#include <QStandardPaths>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
 SingleInstance::SingleInstance(const QString& name)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
+    // The user's runtime folder when the session has one, else the temporary folder.
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::tempPath();
     QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
     m_path = QDir(folder).filePath(name + u'-' + user + u".lock"_s);

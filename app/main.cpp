@@ -5,11 +5,13 @@
 #include "app/AppPaths.h"
 #include "app/AppState.h"
 #include "app/Constants.h"
+#include "app/Demo.h"
 #include "app/SingleInstance.h"
 #include "app/TDM.h"
 #include "app/ui/Screens.h"
 
 #include <QApplication>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +27,18 @@ QString programFolder()
 
 int main(int argc, char** argv)
 {
+    // "--make-demo <folder>": build a demonstration program folder and end (tolvin.sh run --demo).
+    if (argc == 3 && qstrcmp(argv[1], "--make-demo") == 0) {
+        QCoreApplication tool(argc, argv);
+        QString error;
+        const QString templatePath = QDir(QCoreApplication::applicationDirPath()).filePath(Tolvin::TemplateDbFileName);
+        if (!MakeDemo(QString::fromLocal8Bit(argv[2]), templatePath, QDateTime::currentDateTime(), &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        return 0;
+    }
+
     // A second start ends at once, before any window exists.
     SingleInstance instance(qEnvironmentVariable("TOLVIN_INSTANCE", Tolvin::AppSystemName));
     if (!instance.acquire())

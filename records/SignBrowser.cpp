@@ -5,8 +5,8 @@
 #include "Fun/Settings.h"
 #include "app/AppContext.h"
 #include "app/TDM.h"
+#include "kiosk/PhotoFiles.h"
 #include "records/SignKindNames.h"
-#include "records/SignPhotoPath.h"
 
 #include <QSqlError>
 
@@ -150,9 +150,11 @@ bool SignBrowser::photosOn() const
 QString SignBrowser::photoFile(const QString& idno, const QString& ioDate, const QString& ioTime,
                                const QString& ioType, const QString& ioWay)
 {
-    m_subFolder = SignPhotoPath::subFolder(m_ctx.settings.read(Keys::PhotoFolderRule), courseId(), ioDate, m_subFolder);
-    return SignPhotoPath::file(m_ctx.settings.read(Keys::ImageFileLocationPath, QString()), m_subFolder, m_key, idno,
-                               ioDate, ioTime, ioType, ioWay);
+    m_subFolder = PhotoSubFolder(m_ctx.settings.read(Keys::PhotoFolderRule), m_key,
+                                 m_ctx.settings.readInt(Keys::CourseIdLength), ioDate, m_subFolder);
+    const SignPhotoInfo sign{m_key, idno.trimmed(), ioDate.trimmed(), ioTime.trimmed(), ioType.trimmed(),
+                             ioWay.trimmed()};
+    return PhotoFilePath(PhotoRoot(m_ctx.settings), m_subFolder, sign);
 }
 
 bool SignBrowser::isEditableField(const QString& field)

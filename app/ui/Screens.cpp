@@ -1,5 +1,6 @@
 #include "app/ui/Screens.h"
 
+#include "admin/ui/TFm_Help.h"
 #include "app/ui/StartWindow.h"
 #include "records/ui/TfmInitiative.h"
 #include "records/ui/TfmPSIO_Booking.h"
@@ -7,6 +8,7 @@
 Screens::Screens(AppContext& context) : ctx(context)
 {
     start = std::make_unique<StartWindow>(ctx);
+    help = std::make_unique<TFm_Help>(ctx);
     fmPSIO_Booking = std::make_unique<TfmPSIO_Booking>(ctx, *this);
     fmInitiative = std::make_unique<TfmInitiative>(ctx, *this);
 }

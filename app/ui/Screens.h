@@ -9,6 +9,7 @@
 
 struct AppContext;
 class StartWindow;
+class TFm_Help;
 class TfmInitiative;
 class TfmPSIO_Booking;
 
@@ -25,6 +26,7 @@ public:
     QWidget* mainWindow() const;
 
     std::unique_ptr<StartWindow> start;
+    std::unique_ptr<TFm_Help> help; // shared help screen of every main screen
     std::unique_ptr<TfmPSIO_Booking> fmPSIO_Booking;
     std::unique_ptr<TfmInitiative> fmInitiative;
 };

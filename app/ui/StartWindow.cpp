@@ -23,8 +23,11 @@ StartWindow::StartWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent)
 
 bool StartWindow::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate)
+    // Without a window manager (kiosk sessions, xvfb) no activation arrives: the first show counts.
+    if (e->type() == QEvent::WindowActivate || (e->type() == QEvent::Show && !m_shownOnce)) {
+        m_shownOnce = true;
         FormActivate();
+    }
     return QMainWindow::event(e);
 }
 

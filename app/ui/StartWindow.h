@@ -21,4 +21,5 @@ private:
 
     AppContext& m_ctx;
     QLabel* m_label;
+    bool m_shownOnce = false;
 };

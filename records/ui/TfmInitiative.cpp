@@ -2,16 +2,18 @@
 
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
-#include "Fun/Prompter.h"
 #include "Fun/Files.h"
+#include "Fun/Prompter.h"
 #include "Fun/Settings.h"
 #include "Fun/ui/FormFilter.h"
 #include "Fun/ui/FormGeometry.h"
+#include "admin/ui/TFm_Help.h"
 #include "Fun/ui/GridUtil.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/Constants.h"
 #include "app/TDM.h"
+#include "app/ui/Screens.h"
 #include "records/RosterModel.h"
 
 #include <QComboBox>
@@ -90,6 +92,7 @@ TfmInitiative::TfmInitiative(AppContext& ctx, Screens& screens, QWidget* parent)
     addButton(u"確認"_s, &TfmInitiative::postClicked);
     addButton(u" 刪除 "_s, &TfmInitiative::deleteClicked);
     addButton(u"取消"_s, &TfmInitiative::cancelClicked);
+    addButton(u"Help"_s, &TfmInitiative::helpClicked);
     addButton(u"全刪"_s, &TfmInitiative::deleteAllClicked);
     auto* close = new QPushButton(u"  離  開  "_s, this);
     m_buttons.append(close);
@@ -457,6 +460,14 @@ void TfmInitiative::deleteAllClicked()
 {
     if (m_roster.deleteAll())
         reloadModel(-1);
+}
+
+void TfmInitiative::helpClicked()
+{
+    const QString page = m_pages->tabText(m_pages->currentIndex());
+    m_ctx.dm.vString = page;
+    if (m_screens.help)
+        m_screens.help->openFor(u"報名資料"_s, page);
 }
 
 void TfmInitiative::titleClicked(int column)

@@ -83,6 +83,7 @@ private:
     void deleteClicked();
     void cancelClicked();
     void deleteAllClicked();
+    void helpClicked();
     void titleClicked(int column);
 
     AppContext& m_ctx;

@@ -2,14 +2,16 @@
 
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
-#include "Fun/Prompter.h"
 #include "Fun/Files.h"
+#include "Fun/Prompter.h"
 #include "Fun/Settings.h"
 #include "Fun/ui/FormFilter.h"
 #include "Fun/ui/FormGeometry.h"
+#include "admin/ui/TFm_Help.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
 #include "app/TDM.h"
+#include "app/ui/Screens.h"
 #include "records/SignBrowserModel.h"
 
 #include <QComboBox>
@@ -92,6 +94,10 @@ TfmPSIO_Booking::TfmPSIO_Booking(AppContext& ctx, Screens& screens, QWidget* par
     }
     connect(addButton(u"刪除"_s), &QPushButton::clicked, this, &TfmPSIO_Booking::deleteClicked);
     connect(addButton(u"  取消  "_s), &QPushButton::clicked, this, &TfmPSIO_Booking::cancelClicked);
+    connect(addButton(u"Help"_s), &QPushButton::clicked, this, [this] {
+        if (m_screens.help)
+            m_screens.help->openFor(u"刷卡明細"_s, u"多筆瀏覽"_s);
+    });
     connect(addButton(u"離開"_s), &QPushButton::clicked, this, &QDialog::accept);
     bar->addStretch();
 

@@ -1,6 +1,7 @@
 // The template database built from app/schema: tables, column order, identities, case rules,
 // reference rows and the indexes the per-sign lookups rely on.
 
+#include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QFile>
@@ -87,7 +88,7 @@ QVariantList firstColumn(const QSqlDatabase& db, const QString& sql, const QVari
 
 QString templatePath()
 {
-    return qEnvironmentVariable("TOLVIN_TEMPLATE");
+    return TestEnv::builtTemplatePath();
 }
 
 // A writable copy of the template in `dir`, so the built file stays untouched.

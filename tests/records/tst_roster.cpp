@@ -1,20 +1,23 @@
 #include "Fun/SettingKeys.h"
+#include "admin/ui/TFm_Help.h"
+#include "app/ui/Screens.h"
 #include "records/Roster.h"
 #include "records/RosterModel.h"
 #include "records/ui/TfmInitiative.h"
-#include "app/ui/Screens.h"
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -66,6 +69,19 @@ void doubleClick(QTableView* grid, const QModelIndex& cell)
     const QPoint at = grid->visualRect(cell).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Closes the help screen as soon as it runs modally.
+void closeHelpWhenShown()
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        if (auto* help = qobject_cast<TFm_Help*>(QApplication::activeModalWidget())) {
+            help->reject();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
 }
 
 } // namespace
@@ -410,6 +426,11 @@ private slots:
         QTest::mouseClick(fm.button(u"全刪"_s), Qt::LeftButton);
         QCOMPARE(fm.model()->rowCount(), 0);
         QCOMPARE(f.count(u"select count(*) from Booking"_s), 1);
+
+        closeHelpWhenShown();
+        QTest::mouseClick(fm.button(u"Help"_s), Qt::LeftButton);
+        QCOMPARE(f.env.state.helpId, u"報名資料"_s);
+        QCOMPARE(f.env.dm->vString, u"多筆瀏覽"_s);
 
         QTest::mouseClick(fm.button(u"  離  開  "_s), Qt::LeftButton);
         QVERIFY(!fm.isVisible());

@@ -1,13 +1,15 @@
 #include "Fun/SettingKeys.h"
+#include "admin/ui/TFm_Help.h"
 #include "app/ui/Screens.h"
 #include "records/SignBrowser.h"
 #include "records/SignBrowserModel.h"
-#include "records/SignPhotoPath.h"
+#include "kiosk/PhotoFiles.h"
 #include "records/ui/TfmPSIO_Booking.h"
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -72,6 +75,19 @@ struct BrowserFixture {
         AddSign(*env.dm, u"11300000009A00109:00"_s, u"E00001"_s, u"1130501"_s, u"090000"_s, u"0"_s, u"KB"_s);
     }
 };
+
+// Closes the help screen as soon as it runs modally.
+void closeHelpWhenShown()
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        if (auto* help = qobject_cast<TFm_Help*>(QApplication::activeModalWidget())) {
+            help->reject();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
 
 } // namespace
 
@@ -179,7 +195,12 @@ private slots:
 
     void photoSubFolderUnknownRuleKeepsPrevious()
     {
-        QCOMPARE(SignPhotoPath::subFolder(u"其他"_s, kCourseId, u"1130515"_s, u"11304"_s), u"11304"_s);
+        BrowserFixture f;
+        f.env.settings->write(Keys::ImageFileLocationPath, u"/photos/root"_s);
+        f.browser.photoFile(u"E00001"_s, u"1130415"_s, u"085501"_s, u"0"_s, u"KB"_s); // rule "年月": "11304"
+        f.env.settings->write(Keys::PhotoFolderRule, u"其他"_s);
+        QCOMPARE(QFileInfo(f.browser.photoFile(u"E00001"_s, u"1130515"_s, u"085501"_s, u"0"_s, u"KB"_s)).dir().dirName(),
+                 u"11304"_s);
     }
 
     void sortByTitle()
@@ -319,6 +340,11 @@ private slots:
         QTest::mouseClick(fm.button(u"刪除"_s), Qt::LeftButton);
         QCOMPARE(fm.model()->rowCount(), 4);
         QCOMPARE(f.env.prompter.lastText(), u"是否確定刪除此筆資料?"_s);
+
+        closeHelpWhenShown();
+        QTest::mouseClick(fm.button(u"Help"_s), Qt::LeftButton);
+        QCOMPARE(f.env.state.helpId, u"刷卡明細"_s);
+        QCOMPARE(f.env.dm->vString, u"多筆瀏覽"_s);
 
         QTest::mouseClick(fm.button(u"離開"_s), Qt::LeftButton);
         QVERIFY(!fm.isVisible());

@@ -1,0 +1,85 @@
+#include "admin/HelpTexts.h"
+
+#include "Fun/Statements.h"
+#include "app/AppContext.h"
+#include "app/AppState.h"
+#include "app/TDM.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString HelpTable = u"SYS_Help"_s;
+const QString KeyCondition = u" where helpID = ? and JobScreen = ?"_s;
+} // namespace
+
+HelpTexts::HelpTexts(AppContext& ctx) : m_ctx(ctx) {}
+
+HelpTexts::Loaded HelpTexts::activate(const QString& helpId, const QString& screenName)
+{
+    m_ctx.state.helpEditing = true;
+    Loaded loaded;
+    loaded.systemText = systemText(helpId, screenName);
+    loaded.customAvailable = customAvailable();
+    if (loaded.customAvailable)
+        loaded.customText = customText(helpId, screenName);
+    return loaded;
+}
+
+QString HelpTexts::systemText(const QString& helpId, const QString& screenName) const
+{
+    return QueryScalarOn(u" select HelpText from SYS_Help"_s + KeyCondition, m_ctx.dm.ConSample(),
+                         {helpId, screenName})
+        .toString();
+}
+
+bool HelpTexts::customAvailable() const
+{
+    return m_ctx.dm.TableExists(HelpTable);
+}
+
+QString HelpTexts::customText(const QString& helpId, const QString& screenName) const
+{
+    return m_ctx.dm.QueryScalar(u" select HelpText2 from SYS_Help"_s + KeyCondition, {helpId, screenName})
+        .toString();
+}
+
+bool HelpTexts::saveSystemText(const QString& helpId, const QString& screenName, const QString& text)
+{
+    const SqlArgs key{helpId, screenName};
+    const QString count = u" select count(*) from SYS_Help"_s + KeyCondition;
+    const QString update = u" Update SYS_Help set HelpText = ?  where helpID = ? and JobScreen = ?"_s;
+    const QString insert = u" insert into SYS_Help (helpID,JobScreen,HelpText) Values(?,?,? )"_s;
+
+    if (customAvailable()) {
+        if (m_ctx.dm.QueryScalar(count, key).toInt() >= 1)
+            m_ctx.dm.ExecSql(update, {text, helpId, screenName});
+        else
+            m_ctx.dm.ExecSql(insert, {helpId, screenName, text});
+    }
+
+    const QSqlDatabase tpl = m_ctx.dm.ConSample();
+    bool ok;
+    if (QueryScalarOn(count, tpl, key).toInt() >= 1)
+        ok = ExecSqlOn(update, tpl, &m_ctx.prompter, {text, helpId, screenName});
+    else
+        ok = ExecSqlOn(insert, tpl, &m_ctx.prompter, {helpId, screenName, text});
+    return ok;
+}
+
+bool HelpTexts::saveCustomText(const QString& helpId, const QString& screenName, const QString& text)
+{
+    if (!customAvailable())
+        return false;
+    if (m_ctx.dm.QueryScalar(u" select count(*) from SYS_Help"_s + KeyCondition, {helpId, screenName}).toInt() >= 1)
+        return m_ctx.dm.ExecSql(u" Update SYS_Help set HelpText2 = ?  where helpID = ? and JobScreen = ?"_s,
+                                {text, helpId, screenName});
+    return m_ctx.dm.ExecSql(u" insert into SYS_Help (helpID,JobScreen,HelpText2) Values(?,?,? )"_s,
+                            {helpId, screenName, text});
+}
+
+HelpTexts::MemoLayout HelpTexts::layoutFor(bool customEmpty)
+{
+    if (customEmpty)
+        return {550, 600, 70};
+    return {440, 490, 178};
+}

@@ -1,0 +1,68 @@
+#include "admin/ui/TFmSysManager.h"
+
+#include "Fun/Settings.h"
+#include "Fun/ui/FormGeometry.h"
+#include "admin/AdminPassword.h"
+#include "admin/ui/TPasswordDlg.h"
+#include "admin/ui/TfmDBPath.h"
+#include "app/AppContext.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TFmSysManager::TFmSysManager(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(FormGeometry::FmSysManager.form.toString());
+    setWindowTitle(u"系統管理作業"_s);
+
+    QFont big = font();
+    big.setPointSize(16);
+    auto makeButton = [&](const QString& caption, const QString& name) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setFont(big);
+        b->setMinimumSize(260, 64);
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_setup = makeButton(u"系統設定"_s, u"SysSetup"_s);
+    m_setup->setToolTip(u"權限9才有系統設定權限"_s);
+    m_close = makeButton(u"結束"_s, u"SysClose"_s);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(16);
+    layout->addStretch();
+    layout->addWidget(m_setup, 0, Qt::AlignHCenter);
+    layout->addWidget(m_close, 0, Qt::AlignHCenter);
+    layout->addStretch();
+
+    RestoreFormGeometry(m_ctx.settings, this, FormGeometry::FmSysManager);
+
+    connect(m_setup, &QPushButton::clicked, this, &TFmSysManager::SysSetupClick);
+    connect(m_close, &QPushButton::clicked, this, &TFmSysManager::close);
+}
+
+void TFmSysManager::done(int result)
+{
+    SaveFormGeometry(m_ctx.settings, this);
+    QDialog::done(result);
+}
+
+void TFmSysManager::SysSetupClick()
+{
+    TfmDBPath settingsScreen(m_ctx, this);
+    settingsScreen.exec();
+}
+
+void RunSystemManager(AppContext& ctx, QWidget* parent, bool askPassword)
+{
+    if (askPassword && AdminPassword::isSet(ctx.settings)) {
+        TPasswordDlg dialog(ctx, parent);
+        if (dialog.ask() != AdminPassword::Result::Accepted)
+            return;
+    }
+    TFmSysManager menu(ctx, parent);
+    menu.exec();
+}

@@ -1,0 +1,146 @@
+#include "kiosk/ClockCheck.h"
+
+#include "Fun/Clock.h"
+#include "Fun/DateText.h"
+#include "Fun/Dialogs.h"
+#include "Fun/Prompter.h"
+#include "Fun/SettingKeys.h"
+#include "Fun/Settings.h"
+#include "app/AppContext.h"
+#include "app/AppState.h"
+#include "app/Constants.h"
+#include "app/TDM.h"
+#include "kiosk/SntpPacket.h"
+
+#include <QScopeGuard>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString LogTimeFormat = u"YYMMDDHHMMSS"_s;
+}
+
+ClockCheck::ClockCheck(AppContext& ctx, TimeServer& server, SystemClockSetter& setter)
+    : m_ctx(ctx), m_server(server), m_setter(setter)
+{
+}
+
+QString ClockCheck::TurnedBackMessage()
+{
+    return u"請勿任意調整電腦時間"_s;
+}
+
+QString ClockCheck::ReminderText()
+{
+    return u"提醒你! 刷卡紀錄會註記 尚未網路校時喔! "_s;
+}
+
+QString ClockCheck::KeepRemindingCaption()
+{
+    return u"知道了!"_s;
+}
+
+QString ClockCheck::StopRemindingCaption()
+{
+    return u"別再提了"_s;
+}
+
+void ClockCheck::resetForActivation()
+{
+    m_ctx.state.ntpVerified = false;
+    m_ctx.state.ntpReminder = true;
+}
+
+bool ClockCheck::reminderOn() const
+{
+    return m_ctx.state.ntpReminder;
+}
+
+void ClockCheck::setTimeoutMs(int ms)
+{
+    m_timeoutMs = qBound(1, ms, MaxTimeoutMs);
+}
+
+std::pair<QString, quint16> ClockCheck::ServerAddress(const QString& setting)
+{
+    const QString text = setting.trimmed();
+    QString host = text;
+    QString portText;
+    if (text.startsWith(u'[')) {
+        const qsizetype close = text.indexOf(u']');
+        if (close > 0) {
+            host = text.mid(1, close - 1);
+            if (text.mid(close + 1).startsWith(u':'))
+                portText = text.mid(close + 2);
+        }
+    } else if (text.count(u':') == 1) {
+        const qsizetype colon = text.indexOf(u':');
+        host = text.left(colon);
+        portText = text.mid(colon + 1);
+    }
+    bool ok = false;
+    const uint port = portText.toUInt(&ok);
+    return {host, ok && port > 0 && port <= 65535 ? quint16(port) : Sntp::DefaultPort};
+}
+
+void ClockCheck::log(const QString& timeText, const QString& status)
+{
+    m_ctx.dm.ExecSql(u"insert into TimeLog (TimeStr,STATUS) values (?,?)"_s, {timeText, status});
+}
+
+void ClockCheck::set_SNTP(const QString& marker)
+{
+    // The name lookup runs a local event loop; a timer tick arriving meanwhile must not start a
+    // second check.
+    if (m_running)
+        return;
+    m_running = true;
+    const auto done = qScopeGuard([this] { m_running = false; });
+
+    const QDateTime before = m_ctx.clock.now();
+    const auto [host, port] = ServerAddress(m_ctx.settings.read(Keys::NtpServer));
+    bool verified = false;
+    if (const auto server = m_server.query(host, port, m_timeoutMs)) {
+        if (qAbs(m_ctx.clock.now().msecsTo(*server)) <= AgreementMs)
+            verified = true;
+        else
+            verified = m_setter.setSystemTime(server->toUTC());
+    }
+
+    if (verified) {
+        const QDateTime after = m_ctx.clock.now();
+        const qint64 minutes = qAbs(before.secsTo(after)) / 60;
+        if (minutes > 3)
+            log(FormatDateText(LogTimeFormat, before), marker + PadNumber(minutes, 3));
+        log(FormatDateText(LogTimeFormat, after), marker + u"OK"_s);
+        m_ctx.state.ntpVerified = true;
+        m_ctx.state.ntpReminder = true;
+        return;
+    }
+
+    m_ctx.state.ntpVerified = false;
+    const QString now = FormatDateText(LogTimeFormat, m_ctx.clock.now());
+    const QString last =
+        m_ctx.dm.QueryScalar(u"select TimeStr from TimeLog order by RID desc limit 1"_s).toString();
+    if (last > now)
+        m_ctx.prompter.message(TurnedBackMessage(), Prompter::Kind::Warning);
+    log(now, marker + u"ERR"_s);
+    if (m_ctx.state.ntpReminder)
+        m_ctx.state.ntpReminder = AskTwoButtons(m_ctx.prompter, ReminderText(), KeepRemindingCaption(), StopRemindingCaption());
+}
+
+bool ClockCheck::timerTick(bool kindChecked)
+{
+    if (!kindChecked)
+        return false;
+    const QString time = m_ctx.clock.now().time().toString(Tolvin::FixedDateSettings.timeFormat);
+    if (!time.endsWith(u"00"_s) && !m_jstart)
+        return false;
+    static const QString oddMinutes = u"1:00,3:00,5:00,7:00,9:00"_s;
+    if (oddMinutes.contains(time.right(4)) || m_jstart) {
+        set_SNTP(u"IO"_s);
+        m_jstart = false;
+        return true;
+    }
+    return false;
+}
