@@ -29,6 +29,7 @@
 #include <QSqlError>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -173,8 +174,16 @@ void TfmInitiative::buildListPage(QWidget* page)
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 if (current.row() == previous.row())
                     return;
-                if (m_mode == Mode::Edit)
-                    postClicked();
+                if (m_mode == Mode::Edit) {
+                    // Store the edited row (the one the detail page holds) once the view has
+                    // finished moving; reloading inside its signal would pull the rows away.
+                    QTimer::singleShot(0, this, [this] {
+                        const int next = currentRid();
+                        postClicked();
+                        reloadModel(next);
+                    });
+                    return;
+                }
                 showCurrentRow();
             });
 }
@@ -366,7 +375,8 @@ void TfmInitiative::showCurrentRow()
 {
     if (m_mode == Mode::Insert)
         return;
-    const QVariantMap row = m_roster.loadRow(currentRid());
+    m_detailRid = currentRid();
+    const QVariantMap row = m_roster.loadRow(m_detailRid);
     for (const DetailField& f : m_detail) {
         QString value = row.value(f.field).toString();
         if (f.field == u"ID") // masked outside of inserting
@@ -423,7 +433,7 @@ void TfmInitiative::editClicked()
 
 void TfmInitiative::postClicked()
 {
-    int rid = currentRid();
+    int rid = m_detailRid;
     if (m_mode == Mode::Insert) {
         QVariantMap values = m_roster.newRowValues();
         const QVariantMap typed = detailValues();
@@ -437,6 +447,8 @@ void TfmInitiative::postClicked()
             return;
     }
     setMode(Mode::Browse);
+    m_jobType->clear();
+    m_jobType->addItems(m_roster.distinctValues(u"JOBTYPE"_s));
     reloadModel(rid);
 }
 

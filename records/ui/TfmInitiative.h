@@ -91,6 +91,7 @@ private:
     Roster m_roster;
     Mode m_mode = Mode::Browse;
     QString m_key;
+    int m_detailRid = -1; // row shown on the detail page
 
     QTabWidget* m_pages = nullptr;
     QWidget* m_searchPanel = nullptr;

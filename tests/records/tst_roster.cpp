@@ -308,6 +308,27 @@ private slots:
                  (QStringList{u"李志強"_s, u"王大同"_s}));
     }
 
+    void sortByTitle()
+    {
+        RosterFixture f;
+        AddPerson(*f.env.dm, f.key, {u"B1"_s, u"乙"_s, {}, {}, u"學員"_s});
+        AddPerson(*f.env.dm, f.key, {u"A2"_s, u"甲"_s, {}, {}, u"學員"_s});
+        f.roster.query(f.keyOnly(), {});
+        f.roster.sortBy(u"CalID"_s);
+        QCOMPARE(f.roster.sortText(), u"ID"_s);
+        RosterModel model;
+        QVERIFY(model.run(f.roster.statement(), f.env.dm->Con1()));
+        QCOMPARE(model.value(0, u"ID"_s).toString(), u"A2"_s);
+        f.roster.sortBy(u"CalID"_s);
+        QCOMPARE(f.roster.sortText(), u"ID DESC"_s);
+        QVERIFY(model.run(f.roster.statement(), f.env.dm->Con1()));
+        QCOMPARE(model.value(0, u"ID"_s).toString(), u"B1"_s);
+        f.roster.sortBy(u"CalIoTime"_s); // no stored column: ignored
+        QCOMPARE(f.roster.sortText(), u"ID DESC"_s);
+        f.roster.sortBy(u"NAME"_s);
+        QCOMPARE(f.roster.sortText(), u"NAME"_s);
+    }
+
     void editingRows()
     {
         RosterFixture f;
@@ -403,6 +424,21 @@ private slots:
         QTest::mouseClick(fm.button(u"確認"_s), Qt::LeftButton);
         QCOMPARE(f.env.dm->QueryScalar(u"select TEL from Booking where NAME = ?"_s, {u"李美玲"_s}).toString(),
                  u"02-'555'"_s);
+
+        // An edit is stored for its own row when the grid moves to another one.
+        fm.pages()->setCurrentIndex(0);
+        const int wangRow = fm.model()->value(0, u"NAME"_s).toString() == u"王小明" ? 0 : 1;
+        fm.grid()->setCurrentIndex(fm.model()->index(wangRow, 1));
+        QTest::mouseClick(fm.button(u"修改"_s), Qt::LeftButton);
+        tel->setText(u"0911"_s);
+        fm.pages()->setCurrentIndex(0);
+        const QModelIndex other = fm.model()->index(1 - wangRow, 1);
+        QTest::mouseClick(fm.grid()->viewport(), Qt::LeftButton, {}, fm.grid()->visualRect(other).center());
+        QTRY_COMPARE(f.env.dm->QueryScalar(u"select TEL from Booking where NAME = ?"_s, {u"王小明"_s}).toString(),
+                     u"0911"_s);
+        QCOMPARE(f.env.dm->QueryScalar(u"select TEL from Booking where NAME = ?"_s, {u"李美玲"_s}).toString(),
+                 u"02-'555'"_s);
+        QCOMPARE(tel->text(), u"02-'555'"_s);
 
         // Insert a lecturer.
         QTest::mouseClick(fm.button(u"新增"_s), Qt::LeftButton);
