@@ -1,7 +1,8 @@
 #pragma once
 // Base64 with the program's own padding rule: every character is one byte (Latin-1), the text is
 // padded with NULs to a multiple of three (at least three), and as many final characters as NULs
-// were added become "=". The administrator password is stored this way, so the rule must stay.
+// were added become "=". (The administrator password uses standard Base64 of UTF-8 instead; the
+// two agree for ASCII texts.)
 
 #include <QString>
 

@@ -32,6 +32,16 @@ struct AppState {
     QString PickedCourseSignKey;
     QString PickedCourseDate;
 
+    // Picker inputs the callers set before showing the period and course pickers.
+    QString PeriodFrom;       // workshop's first day "YYYY/MM/DD"
+    QString PeriodTo;         // workshop's last day
+    QString PeriodDays;       // the workshop's period-day string
+    QString PeriodMode;       // "PRT1" one day, "PRT2" a range, "PRT5" a range with a fixed start
+    QString PeriodChosenFrom; // chosen first entry "yyymmdd(W)"; "abort" until confirmed
+    QString PeriodChosenTo;
+    QString ReportFirstDay;   // shown by the course picker
+    QString ReportLastDay;
+
     // Help.
     bool helpEditing = false;
     QString helpId;

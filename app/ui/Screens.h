@@ -10,6 +10,10 @@
 struct AppContext;
 class StartWindow;
 class TFm_Help;
+class TDialog_Date;
+class Tfm_Course;
+class Tdialog_course;
+class Tdialog_dateProce;
 class TfmInitiative;
 class TfmPSIO_Booking;
 
@@ -27,6 +31,10 @@ public:
 
     std::unique_ptr<StartWindow> start;
     std::unique_ptr<TFm_Help> help; // shared help screen of every main screen
+    std::unique_ptr<Tfm_Course> fmCourse;
+    std::unique_ptr<Tdialog_course> dialogCourse;
+    std::unique_ptr<TDialog_Date> dialogDate;
     std::unique_ptr<TfmPSIO_Booking> fmPSIO_Booking;
     std::unique_ptr<TfmInitiative> fmInitiative;
+    std::unique_ptr<Tdialog_dateProce> dialogDateProce;
 };

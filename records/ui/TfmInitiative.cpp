@@ -14,6 +14,7 @@
 #include "app/Constants.h"
 #include "app/TDM.h"
 #include "app/ui/Screens.h"
+#include "workshop/ui/TDialog_Date.h"
 #include "records/RosterModel.h"
 
 #include <QComboBox>
@@ -519,6 +520,13 @@ bool TfmInitiative::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_signDate && event->type() == QEvent::MouseButtonDblClick) {
         m_signDate->setText(FormatDateText(u"YYYMMDD"_s, m_ctx.clock.today()));
+        return true;
+    }
+    if (watched == m_signDate && event->type() == QEvent::ContextMenu && m_screens.dialogDate) {
+        QString text = m_signDate->text();
+        m_screens.dialogDate->placeBeside(m_signDate);
+        if (m_screens.dialogDate->execForText(text, u"YYYMMDD"_s))
+            m_signDate->setText(text);
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -12,6 +12,7 @@
 #include "app/AppPaths.h"
 #include "app/TDM.h"
 #include "app/ui/Screens.h"
+#include "workshop/ui/TDialog_Date.h"
 #include "records/SignBrowserModel.h"
 
 #include <QComboBox>
@@ -370,6 +371,15 @@ bool TfmPSIO_Booking::eventFilter(QObject* watched, QEvent* event)
         }
         if (auto* e = qobject_cast<QLineEdit*>(watched); e && m_dateEdits.contains(e)) {
             e->setText(FormatDateText(u"YYYMMDD"_s, m_ctx.clock.today()));
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ContextMenu && m_screens.dialogDate) {
+        if (auto* e = qobject_cast<QLineEdit*>(watched); e && m_dateEdits.contains(e)) {
+            QString text = e->text();
+            m_screens.dialogDate->move(e->mapToGlobal(QPoint(0, 0)));
+            if (m_screens.dialogDate->execForText(text, u"YYYMMDD"_s))
+                e->setText(text);
             return true;
         }
     }

@@ -4,11 +4,14 @@
 #include "records/Roster.h"
 #include "records/RosterModel.h"
 #include "records/ui/TfmInitiative.h"
+#include "workshop/ui/TDialog_Date.h"
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,6 +85,28 @@ void closeHelpWhenShown()
         }
     });
     timer->start(10);
+}
+
+// Chooses `date` in the date picker as soon as it runs modally.
+void answerDatePicker(const QDate& date)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, date] {
+        if (auto* picker = qobject_cast<TDialog_Date*>(QApplication::activeModalWidget())) {
+            picker->calendar()->setSelectedDate(date);
+            picker->confirmButton()->click();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+// The context-menu request a right click on a widget makes.
+void rightClick(QWidget* w)
+{
+    const QPoint at = w->rect().center();
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &e);
 }
 
 } // namespace
@@ -411,6 +436,10 @@ private slots:
         // Sign date shortcut: double-click puts today's ROC date in.
         QTest::mouseDClick(fm.searchEdit(u"SignDate"_s), Qt::LeftButton);
         QCOMPARE(fm.searchEdit(u"SignDate"_s)->text(), u"1130502"_s);
+        // Right click: the date picker, written back as a ROC date.
+        answerDatePicker(QDate(2024, 4, 30));
+        rightClick(fm.searchEdit(u"SignDate"_s));
+        QCOMPARE(fm.searchEdit(u"SignDate"_s)->text(), u"1130430"_s);
 
         // Double-click on a name opens the detail page; edit and post.
         const QModelIndex nameCell = fm.model()->index(row, fm.model()->columnOf(u"NAME"_s));

@@ -1,15 +1,18 @@
 #include "Fun/SettingKeys.h"
 #include "admin/ui/TFm_Help.h"
 #include "app/ui/Screens.h"
+#include "kiosk/PhotoFiles.h"
 #include "records/SignBrowser.h"
 #include "records/SignBrowserModel.h"
-#include "kiosk/PhotoFiles.h"
 #include "records/ui/TfmPSIO_Booking.h"
+#include "workshop/ui/TDialog_Date.h"
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -87,6 +90,28 @@ void closeHelpWhenShown()
         }
     });
     timer->start(10);
+}
+
+// Chooses `date` in the date picker as soon as it runs modally.
+void answerDatePicker(const QDate& date)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, date] {
+        if (auto* picker = qobject_cast<TDialog_Date*>(QApplication::activeModalWidget())) {
+            picker->calendar()->setSelectedDate(date);
+            picker->confirmButton()->click();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+// The context-menu request a right click on a widget makes.
+void rightClick(QWidget* w)
+{
+    const QPoint at = w->rect().center();
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &e);
 }
 
 } // namespace
@@ -302,6 +327,11 @@ private slots:
         fm.searchEdit(u"IOTIME"_s)->clear();
         QTest::mouseDClick(fm.searchEdit(u"IODATE"_s), Qt::LeftButton);
         QCOMPARE(fm.searchEdit(u"IODATE"_s)->text(), u"1130502"_s);
+        answerDatePicker(QDate(2024, 5, 1));
+        rightClick(fm.searchEdit(u"IODATE"_s));
+        QCOMPARE(fm.searchEdit(u"IODATE"_s)->text(), u"1130501"_s);
+        QTest::mouseClick(fm.button(u"查詢"_s), Qt::LeftButton);
+        QCOMPARE(fm.model()->rowCount(), 3);
         fm.searchEdit(u"IODATE"_s)->clear();
         QTest::mouseClick(fm.button(u"查詢"_s), Qt::LeftButton);
         QCOMPARE(fm.model()->rowCount(), 5);
