@@ -38,18 +38,15 @@ QString Roster::idnoCaption() const
     return m_ctx.dm.QueryScalar(codeSql(u"CODE_DESC"_s), {kLayoutType, u"IDNO"_s}).toString();
 }
 
-QString Roster::personColumnFor(const QString& storeKind, const QString& idnoCaption)
+QString Roster::personColumnFor(const QString& storeKind)
 {
-    if (storeKind == u"身分證字號" || storeKind == u"身分證遮號")
-        return u"ID"_s;
-    Q_UNUSED(idnoCaption) // the IDNO caption and anything unknown keep the employee number
-    return u"IDNO"_s;
+    // The IDNO column's title (the default) and any other kind keep the employee number.
+    return storeKind == u"身分證字號" || storeKind == u"身分證遮號" ? u"ID"_s : u"IDNO"_s;
 }
 
 QString Roster::personColumn() const
 {
-    const QString caption = idnoCaption();
-    return personColumnFor(m_ctx.settings.read(Keys::IdStoreKind, caption), caption);
+    return personColumnFor(m_ctx.settings.read(Keys::IdStoreKind, idnoCaption()));
 }
 
 QString Roster::signType() const

@@ -24,7 +24,7 @@ public:
     // The roster column compared with PSIO.IDNO: "ID" when signs store the national ID,
     // "IDNO" when they store the employee number.
     QString personColumn() const;
-    static QString personColumnFor(const QString& storeKind, const QString& idnoCaption);
+    static QString personColumnFor(const QString& storeKind);
 
     // The workshop's sign-kind selection string (Courses.SignType).
     QString signType() const;

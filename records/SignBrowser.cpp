@@ -6,6 +6,7 @@
 #include "app/AppContext.h"
 #include "app/TDM.h"
 #include "kiosk/PhotoFiles.h"
+#include "records/Roster.h"
 #include "records/SignKindNames.h"
 
 #include <QSqlError>
@@ -39,8 +40,7 @@ QString SignBrowser::storeKind() const
 
 QString SignBrowser::keyColumn() const
 {
-    const QString kind = storeKind();
-    return kind == u"身分證字號" || kind == u"身分證遮號" ? u"ID"_s : u"IDNO"_s;
+    return Roster::personColumnFor(storeKind());
 }
 
 QStringList SignBrowser::kindItems()

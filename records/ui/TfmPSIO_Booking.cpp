@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -68,7 +69,6 @@ TfmPSIO_Booking::TfmPSIO_Booking(AppContext& ctx, Screens& screens, QWidget* par
     setObjectName(FormGeometry::FmPSIOBooking.form.toString());
     setWindowTitle(u"報名刷卡簽到退明細資料"_s);
     setModal(true);
-    m_computerNo = m_ctx.settings.ReadSetting(u"Base"_s, u"ComputerNo"_s, QString(), u"00"_s);
 
     auto* top = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
@@ -250,11 +250,17 @@ void TfmPSIO_Booking::applyColumns()
     const QStringList titles{u"電腦"_s, m_browser.storeKind(), u"姓名"_s, u"日期"_s, u"時間"_s,
                              u"卡別"_s, u"方式"_s, u"講習編號"_s, u"校時"_s};
     const QList<int> widths{44, 99, 65, 75, 40, 59, 69, 121, 35};
+    const QMap<QString, QString> hiddenTitles{{u"SEATS"_s, u"座次"_s},
+                                              {u"GHourLookup"_s, u"終身學習"_s},
+                                              {u"IODateCal"_s, u"日期西元"_s}};
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        const int at = shown.indexOf(m_model->fieldOf(c));
+        const QString field = m_model->fieldOf(c);
+        const int at = shown.indexOf(field);
         m_grid->setColumnHidden(c, at < 0);
-        if (at < 0)
+        if (at < 0) {
+            m_model->setHeaderData(c, Qt::Horizontal, hiddenTitles.value(field, field));
             continue;
+        }
         m_model->setHeaderData(c, Qt::Horizontal, titles.at(at));
         m_grid->setColumnWidth(c, widths.at(at));
     }

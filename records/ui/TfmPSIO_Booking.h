@@ -64,7 +64,6 @@ private:
     Screens& m_screens;
     SignBrowser m_browser;
     QString m_key;
-    QString m_computerNo;
     QString m_shownPhoto;
 
     QWidget* m_searchPanel = nullptr;

@@ -482,6 +482,9 @@ private slots:
                  u"講師"_s);
         QCOMPARE(fm.model()->rowCount(), 3);
 
+        fm.pages()->setCurrentIndex(1);
+        QDir().mkpath(QCoreApplication::applicationDirPath() + u"/grabs"_s);
+        QVERIFY(fm.grab().save(QCoreApplication::applicationDirPath() + u"/grabs/TfmInitiative_detail.png"_s));
         fm.pages()->setCurrentIndex(0);
         QDir().mkpath(QCoreApplication::applicationDirPath() + u"/grabs"_s);
         QVERIFY(fm.grab().save(QCoreApplication::applicationDirPath() + u"/grabs/TfmInitiative.png"_s));
