@@ -9,6 +9,7 @@
 
 struct AppContext;
 class StartWindow;
+class TFmSetup;
 class TFm_Help;
 class TDialog_Date;
 class Tfm_Course;
@@ -30,8 +31,9 @@ public:
     QWidget* mainWindow() const;
 
     std::unique_ptr<StartWindow> start;
-    std::unique_ptr<TFm_Help> help; // shared help screen of every main screen
     std::unique_ptr<Tfm_Course> fmCourse;
+    std::unique_ptr<TFmSetup> fmSetup;
+    std::unique_ptr<TFm_Help> help; // shared help screen of every main screen
     std::unique_ptr<Tdialog_course> dialogCourse;
     std::unique_ptr<TDialog_Date> dialogDate;
     std::unique_ptr<TfmPSIO_Booking> fmPSIO_Booking;
