@@ -2,6 +2,8 @@
 
 #include "admin/ui/TFm_Help.h"
 #include "app/ui/StartWindow.h"
+#include "records/ui/TfmInitiative.h"
+#include "records/ui/TfmPSIO_Booking.h"
 #include "workshop/ui/TDialog_Date.h"
 #include "workshop/ui/TFmSetup.h"
 #include "workshop/ui/Tdialog_course.h"
@@ -16,6 +18,8 @@ Screens::Screens(AppContext& context) : ctx(context)
     help = std::make_unique<TFm_Help>(ctx);
     dialogCourse = std::make_unique<Tdialog_course>(ctx);
     dialogDate = std::make_unique<TDialog_Date>(ctx);
+    fmPSIO_Booking = std::make_unique<TfmPSIO_Booking>(ctx, *this);
+    fmInitiative = std::make_unique<TfmInitiative>(ctx, *this);
     dialogDateProce = std::make_unique<Tdialog_dateProce>(ctx);
 }
 

@@ -15,6 +15,8 @@ class TDialog_Date;
 class Tfm_Course;
 class Tdialog_course;
 class Tdialog_dateProce;
+class TfmInitiative;
+class TfmPSIO_Booking;
 
 class Screens final
 {
@@ -34,5 +36,7 @@ public:
     std::unique_ptr<TFm_Help> help; // shared help screen of every main screen
     std::unique_ptr<Tdialog_course> dialogCourse;
     std::unique_ptr<TDialog_Date> dialogDate;
+    std::unique_ptr<TfmPSIO_Booking> fmPSIO_Booking;
+    std::unique_ptr<TfmInitiative> fmInitiative;
     std::unique_ptr<Tdialog_dateProce> dialogDateProce;
 };
