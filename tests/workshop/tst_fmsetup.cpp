@@ -2,6 +2,8 @@
 #include "Fun/Settings.h"
 #include "admin/ui/TFm_Help.h"
 #include "app/ui/Screens.h"
+#include "records/ui/TfmInitiative.h"
+#include "records/ui/TfmPSIO_Booking.h"
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
@@ -663,6 +665,25 @@ private slots:
         f.click(u"btnCourses"_s);
         QCOMPARE(f.env.prompter.lastText(), u"尚未選定課程"_s);
         QVERIFY(f.w->isEditing());
+    }
+
+    // "學員名單" and "刷卡明細資料" open the roster and the sign browser on the chosen workshop.
+    void rosterAndSigns()
+    {
+        Fixture f;
+        AddWorkshop(*f.env.dm, ws(u"11300000001"_s, u"三日研習"_s, u"2024/05/01"_s, u"2024/05/03"_s, u"111"_s));
+        f.show();
+        f.find<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(1);
+        for (const auto& [button, screen] : {std::pair<QString, QDialog*>{u"btnRoster"_s, f.screens->fmInitiative.get()},
+                                             {u"btnSigns"_s, f.screens->fmPSIO_Booking.get()}}) {
+            bool shown = false;
+            QTimer::singleShot(0, f.w, [&, screen] {
+                shown = screen->isVisible();
+                screen->reject();
+            });
+            f.click(button);
+            QVERIFY2(shown, qPrintable(button));
+        }
     }
 
     void missingDatabaseFolder()

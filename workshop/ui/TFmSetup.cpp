@@ -9,6 +9,7 @@
 #include "Fun/ui/FormFilter.h"
 #include "Fun/ui/FormGeometry.h"
 #include "Fun/ui/GridUtil.h"
+#include "admin/ui/TFmSysManager.h"
 #include "admin/ui/TFm_Help.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
@@ -16,6 +17,8 @@
 #include "app/TDM.h"
 #include "app/WorkingDatabase.h"
 #include "app/ui/Screens.h"
+#include "records/ui/TfmInitiative.h"
+#include "records/ui/TfmPSIO_Booking.h"
 #include "workshop/WorkshopRules.h"
 #include "workshop/ui/TDialog_Date.h"
 #include "workshop/ui/Tfm_Course.h"
@@ -393,6 +396,18 @@ QWidget* TFmSetup::buildDetailTab()
     m_courseButton->setObjectName(u"btnCourses"_s);
     connect(m_courseButton, &QPushButton::clicked, this, [this] { openCourses(); });
     commands->addWidget(m_courseButton);
+    auto* rosterButton = new QPushButton(u"學員名單"_s, tab);
+    rosterButton->setObjectName(u"btnRoster"_s);
+    connect(rosterButton, &QPushButton::clicked, this, [this] { openRoster(); });
+    commands->addWidget(rosterButton);
+    auto* signsButton = new QPushButton(u"刷卡明細資料"_s, tab);
+    signsButton->setObjectName(u"btnSigns"_s);
+    connect(signsButton, &QPushButton::clicked, this, [this] { openSigns(); });
+    commands->addWidget(signsButton);
+    auto* adminButton = new QPushButton(u"系統管理"_s, tab);
+    adminButton->setObjectName(u"btnSysManager"_s);
+    connect(adminButton, &QPushButton::clicked, this, [this] { RunSystemManager(m_ctx, this, false); });
+    commands->addWidget(adminButton);
     m_markButton = new QPushButton(u"簽到資料註記到人員基本資料"_s, tab);
     m_markButton->setObjectName(u"btnMarkPersons"_s);
     m_markButton->setVisible(false);
@@ -1027,6 +1042,23 @@ void TFmSetup::openCourses()
     m_screens.fmCourse->openFor(m_ctx.state.currentWorkshopKey);
     // The course screen rewrites the period-day string and may have locked the number.
     searchKeeping(r.rid);
+}
+
+void TFmSetup::openRoster()
+{
+    if (!m_screens.fmInitiative)
+        return;
+    const WorkshopRecord r = formRecord();
+    m_screens.fmInitiative->openFor(r.courseId.trimmed().isEmpty() ? QString()
+                                                                    : WorkshopRules::workshopKey(r.courseId, r.echelon));
+}
+
+void TFmSetup::openSigns()
+{
+    if (!m_store.requireChosen(formRecord()) || !m_screens.fmPSIO_Booking)
+        return;
+    const WorkshopRecord r = formRecord();
+    m_screens.fmPSIO_Booking->openFor(WorkshopRules::workshopKey(r.courseId, r.echelon));
 }
 
 void TFmSetup::markPersons()

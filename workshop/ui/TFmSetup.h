@@ -108,6 +108,8 @@ private:
     // Commands.
     void startKiosk();
     void openCourses();
+    void openRoster();
+    void openSigns();
     void markPersons();
 
     QString versionCaption() const;
