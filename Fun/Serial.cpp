@@ -1,7 +1,6 @@
 #include "Fun/Serial.h"
 
 #include "Fun/DateText.h"
-#include "Fun/TextToInt.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,8 +20,9 @@ QString nextAfter(const QSqlDatabase& db, const QString& table, const SqlConditi
     const QVariant greatest = QueryScalarOn(q.sql, db, q.args);
     if (!greatest.isValid() || greatest.toString().isEmpty())
         return prefix + PadNumber(1, digits);
-    const QString tail = greatest.toString().mid(prefix.size(), digits).trimmed();
-    return prefix + PadNumber(TextToInt(tail) + 1, digits);
+    // 64 bits: the usual eleven-digit workshop numbers do not fit an int.
+    const qint64 last = greatest.toString().mid(prefix.size(), digits).trimmed().toLongLong();
+    return prefix + PadNumber(last + 1, digits);
 }
 
 } // namespace

@@ -191,8 +191,8 @@ bool KioskDesk::CheckVDefaultChoice()
 
 bool KioskDesk::takeUpWorkshop(bool fromStart)
 {
-    if (!workshop || workshop->key() != ctx.state.currentWorkshopKey)
-        workshop = WorkshopChoice::rowByKey(ctx.dm.Con1(), ctx.state.currentWorkshopKey);
+    // Read afresh: the workshop screen may just have changed the row.
+    workshop = WorkshopChoice::rowByKey(ctx.dm.Con1(), ctx.state.currentWorkshopKey);
     if (!workshop)
         return false;
     const WorkshopRow& w = *workshop;

@@ -1,9 +1,14 @@
 #include "app/ui/Screens.h"
 
 #include "admin/ui/TFmSysManager.h"
+#include "app/AppContext.h"
+#include "app/AppState.h"
 #include "admin/ui/TFm_Help.h"
 #include "kiosk/ui/TFmTolvin.h"
+#include "records/ui/TfmInitiative.h"
+#include "records/ui/TfmPSIO_Booking.h"
 #include "workshop/ui/TDialog_Date.h"
+#include "workshop/ui/TFmSetup.h"
 #include "workshop/ui/Tdialog_course.h"
 #include "workshop/ui/Tdialog_dateProce.h"
 #include "workshop/ui/Tfm_Course.h"
@@ -14,14 +19,20 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
 {
     fmTolvin = std::make_unique<TFmTolvin>(ctx, *this, kioskDevices);
     fmCourse = std::make_unique<Tfm_Course>(ctx, *this);
+    fmSetup = std::make_unique<TFmSetup>(ctx, *this);
     help = std::make_unique<TFm_Help>(ctx);
     dialogCourse = std::make_unique<Tdialog_course>(ctx);
     dialogDate = std::make_unique<TDialog_Date>(ctx);
+    fmPSIO_Booking = std::make_unique<TfmPSIO_Booking>(ctx, *this);
+    fmInitiative = std::make_unique<TfmInitiative>(ctx, *this);
     dialogDateProce = std::make_unique<Tdialog_dateProce>(ctx);
 
     TFmTolvin* kiosk = fmTolvin.get();
+    kiosk->onOpenSetup = [this] { fmSetup->runModal(); };
+    kiosk->onOpenRoster = [this] { fmInitiative->openFor(ctx.state.servedWorkshopKey); };
     kiosk->onOpenHelp = [this] { help->openFor(u"簽到首頁"_s, u"FmTolvin"_s); };
     kiosk->onOpenSystemManager = [this, kiosk](bool askPassword) { RunSystemManager(ctx, kiosk, askPassword); };
+    fmInitiative->onSignAdded = [kiosk] { kiosk->refreshCounts(); };
 }
 
 Screens::~Screens() = default;

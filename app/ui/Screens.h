@@ -11,11 +11,14 @@
 
 struct AppContext;
 class TFmTolvin;
+class TFmSetup;
 class TFm_Help;
 class TDialog_Date;
 class Tfm_Course;
 class Tdialog_course;
 class Tdialog_dateProce;
+class TfmInitiative;
+class TfmPSIO_Booking;
 
 class Screens final
 {
@@ -31,9 +34,12 @@ public:
     QWidget* mainWindow() const;
 
     std::unique_ptr<TFmTolvin> fmTolvin; // the kiosk, main window
-    std::unique_ptr<TFm_Help> help; // shared help screen of every main screen
     std::unique_ptr<Tfm_Course> fmCourse;
+    std::unique_ptr<TFmSetup> fmSetup;
+    std::unique_ptr<TFm_Help> help; // shared help screen of every main screen
     std::unique_ptr<Tdialog_course> dialogCourse;
     std::unique_ptr<TDialog_Date> dialogDate;
+    std::unique_ptr<TfmPSIO_Booking> fmPSIO_Booking;
+    std::unique_ptr<TfmInitiative> fmInitiative;
     std::unique_ptr<Tdialog_dateProce> dialogDateProce;
 };

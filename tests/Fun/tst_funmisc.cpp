@@ -93,6 +93,7 @@ private slots:
         QTest::newRow("plain skips letters") << QStringList{u"0000000009"_s, u"A123456789"_s} << QString() << 10
                                              << u"0000000010"_s;
         QTest::newRow("column size") << QStringList{u"VID0000003"_s} << u"VID"_s << 0 << u"VID0000004"_s;
+        QTest::newRow("eleven digits") << QStringList{u"11300000041"_s} << QString() << 11 << u"11300000042"_s;
     }
     void serial()
     {

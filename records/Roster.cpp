@@ -1,0 +1,332 @@
+#include "records/Roster.h"
+
+#include "Fun/DateText.h"
+#include "Fun/Clock.h"
+#include "Fun/Dialogs.h"
+#include "Fun/GridText.h"
+#include "Fun/Serial.h"
+#include "Fun/Settings.h"
+#include "Fun/TextToInt.h"
+#include "app/AppContext.h"
+#include "app/TDM.h"
+#include "records/SignKindNames.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kSignInKind = u"0"_s;
+
+QString codeSql(const QString& column)
+{
+    return u"select "_s + column + u" from SYS_code where CODE_TYPE = ? and upper(CODE_SEQ) = upper(?) "_s;
+}
+
+const QString kLayoutType = u"PSPN_DBGRID1"_s;
+
+} // namespace
+
+Roster::Roster(AppContext& ctx) : m_ctx(ctx) {}
+
+QString Roster::idnoCaption() const
+{
+    return m_ctx.dm.QueryScalar(codeSql(u"CODE_DESC"_s), {kLayoutType, u"IDNO"_s}).toString();
+}
+
+QString Roster::personColumnFor(const QString& storeKind)
+{
+    // The IDNO column's title (the default) and any other kind keep the employee number.
+    return storeKind == u"身分證字號" || storeKind == u"身分證遮號" ? u"ID"_s : u"IDNO"_s;
+}
+
+QString Roster::personColumn() const
+{
+    return personColumnFor(m_ctx.settings.read(Keys::IdStoreKind, idnoCaption()));
+}
+
+QString Roster::signType() const
+{
+    return m_ctx.dm.QueryScalar(u"select SignType from Courses where trim(CourseId) || Echelon = ? "_s, {m_key})
+        .toString();
+}
+
+QString Roster::firstColumnField(const QString& signType)
+{
+    const QString first = signType.mid(0, 2), noon = signType.mid(2, 2), evening = signType.mid(4, 2);
+    if (first == u"00" && evening == u"11")
+        return u"CalIoTime5"_s;
+    if (first == u"00" && evening == u"00" && noon == u"11")
+        return u"CalIoTime3"_s;
+    return u"CalIoTime"_s;
+}
+
+QString Roster::firstColumnTitle(const QString& field)
+{
+    if (field == u"CalIoTime5")
+        return SignKindNames::kioskCaption(4);
+    if (field == u"CalIoTime3")
+        return SignKindNames::kioskCaption(2);
+    return u"簽到"_s;
+}
+
+QStringList Roster::gridColumns(const QString& firstField)
+{
+    return {firstField, u"NAME"_s, u"CalID"_s, u"TEL"_s, u"Mobile"_s, u"GHour"_s, u"JOBTYPE"_s};
+}
+
+QStringList Roster::allColumns(const QString& firstField)
+{
+    QStringList out = gridColumns(firstField);
+    for (const QString& c : {u"RID"_s, u"ID"_s, u"IDNO"_s, u"CR_TYPE"_s, u"CalIoType"_s, u"CalIoTime"_s,
+                             u"CalIoTime1"_s, u"CalIoTime2"_s, u"CalIoTime3"_s, u"CalIoTime4"_s, u"CalIoTime5"_s,
+                             u"CalIoTime6"_s})
+        if (!out.contains(c))
+            out.append(c);
+    return out;
+}
+
+QString Roster::layoutTitle(const QString& field) const
+{
+    return m_ctx.dm.QueryScalar(codeSql(u"CODE_DESC"_s), {kLayoutType, field}).toString();
+}
+
+Roster::FieldLayout Roster::fieldLayout(const QString& field) const
+{
+    FieldLayout out;
+    out.visible = TextToInt(m_ctx.dm.QueryScalar(codeSql(u"Mark"_s), {kLayoutType, field.toUpper()}).toString()) >= 0;
+    out.caption = layoutTitle(field);
+    return out;
+}
+
+QStringList Roster::distinctValues(const QString& column) const
+{
+    return m_ctx.dm.QueryColumnList(
+        {}, u"select Distinct "_s + column + u"  from Booking  where Index_key Like ? order by 1"_s,
+        {QString(m_key + u'%')});
+}
+
+QString Roster::idSearchValue(const QString& fragment, const QString& previous)
+{
+    return fragment.isEmpty() ? previous : u"%"_s + fragment;
+}
+
+SqlCondition Roster::columnExpression(const QString& column, const QString& person) const
+{
+    if (column == u"CalID")
+        return {u"'*****' || substr(COALESCE(ID, ''), 6, 5)"_s, {}};
+    if (column == u"CalIoType")
+        return {u"CASE WHEN CR_TYPE = ? THEN ? ELSE '' END"_s, {u"臨時"_s, u"臨時"_s}};
+    if (column.startsWith(u"CalIoTime"_s)) {
+        const QString suffix = column.mid(9);
+        const bool signIn = suffix.isEmpty();
+        const QString kind = signIn ? kSignInKind : QString::number(suffix.toInt() - 1);
+        SqlCondition sub{u"(select p.IOTIME from PSIO p where p.IOTYPE = ? and p.INDEX_KEY = ? and p.IDNO = Booking."_s
+                             + person,
+                         {kind, m_key}};
+        if (signIn && !m_signDate.isEmpty())
+            sub += SqlCondition{u" and p.IODATE = ?"_s, {m_signDate}};
+        sub += u" order by p.RID limit 1)"_s;
+        return sub;
+    }
+    return {column, {}};
+}
+
+SqlCondition Roster::query(const QList<SearchInput>& inputs, const QString& signDate)
+{
+    m_signDate = signDate.trimmed();
+    m_firstField = firstColumnField(signType());
+    m_where = BuildFormFilter(inputs, {}, {}, {});
+    m_sort.clear();
+    m_hasQuery = true;
+    return statement();
+}
+
+SqlCondition Roster::sortBy(const QString& field)
+{
+    const QString column = field == u"CalID" ? u"ID"_s : field;
+    m_sort = ToggleGridSort(m_sort, column);
+    return statement();
+}
+
+SqlCondition Roster::statement() const
+{
+    const QString person = personColumn();
+    SqlCondition sql{u"select "_s, {}};
+    bool first = true;
+    for (const QString& column : allColumns(m_firstField)) {
+        if (!first)
+            sql += u", "_s;
+        first = false;
+        sql += columnExpression(column, person);
+        sql += u" as "_s + column;
+    }
+    sql += u" from Booking "_s;
+    sql += m_where;
+    sql += u" order by "_s + (m_sort.isEmpty() ? u"CR_DATE"_s : m_sort);
+    return sql;
+}
+
+QString Roster::signTime(const QString& person, const QString& kind, const QString& signDate) const
+{
+    QString sql = u"select IOTIME from PSIO where iotype = ? and index_key = ? and IDNO = ? "_s;
+    SqlArgs args{kind, m_key, person};
+    if (!signDate.isEmpty()) {
+        sql += u" and IODATE = ? "_s;
+        args.append(signDate);
+    }
+    const QString time = m_ctx.dm.QueryScalar(sql + u"order by RID limit 1"_s, args).toString();
+    return kind == kSignInKind ? time : NormalizeTimeText(time, u"HH:MM"_s);
+}
+
+Roster::SignInResult Roster::manualSignIn(Person person, bool preBooking, const QString& kioskWorkshopKey,
+                                          QString* generatedId)
+{
+    QSqlDatabase db = m_ctx.dm.Con1();
+    if (person.id.trimmed().isEmpty()) {
+        person.id = preBooking ? NextSerialWhere(db, u"Booking"_s, {u" Index_key = ? and "_s, {kioskWorkshopKey}},
+                                                 u"VID"_s, u"ID"_s)
+                               : NextSerial(db, u"PSPN"_s, u"VID"_s, u"ID"_s, 10);
+        m_ctx.dm.ExecSql(u"update PSPN set ID = ? where NAME = ? "_s, {person.id, person.name});
+        m_ctx.dm.ExecSql(u"update Booking set ID = ? where NAME = ? AND index_key = ? "_s,
+                         {person.id, person.name, m_key});
+        if (generatedId)
+            *generatedId = person.id;
+    }
+    // The sign is stored under the column the roster (and the kiosk) compare with PSIO.IDNO, so
+    // the new sign-in shows in the roster and no second one can follow.
+    const QString ident = (personColumn() == u"ID" ? person.id : person.idno).trimmed();
+    if (ident.isEmpty())
+        return SignInResult::NoIdentifier;
+
+    db.transaction();
+    const int existing = m_ctx.dm.QueryScalar(
+        u"select count(*) from PSIO where iotype = ? and index_key = ? and IDNO = ? "_s, {kSignInKind, m_key, ident})
+                             .toInt();
+    if (existing > 0) {
+        db.rollback();
+        return SignInResult::AlreadySigned;
+    }
+    const QDateTime now = m_ctx.clock.now();
+    m_ctx.dm.ExecSql(u"insert into PSIO (Door, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, INDEX_KEY) "
+                     "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                     {m_ctx.settings.read(Keys::ComputerNo), ident, FormatDateText(u"yyymmdd"_s, now),
+                      TimeToHHMMSS(now.time()), kSignInKind, u"IT"_s, u"N"_s, m_key});
+    db.commit();
+    return SignInResult::Stored;
+}
+
+bool Roster::needsRegistration(const QString& workshopKey) const
+{
+    if (workshopKey.isEmpty())
+        return false;
+    return m_ctx.dm.QueryScalar(u"select Bookin from Courses where trim(CourseId) || Echelon = ? "_s, {workshopKey})
+               .toInt()
+           != 0;
+}
+
+bool Roster::deleteAll()
+{
+    if (!m_hasQuery) {
+        m_ctx.prompter.message(u"請先查尋資料"_s, Prompter::Kind::Warning);
+        return false;
+    }
+    if (!AskYesNo(m_ctx.prompter, u"妳真的要清除嗎?"_s))
+        return false;
+    SqlCondition sql{u" delete  From Booking "_s, {}};
+    sql += m_where;
+    return m_ctx.dm.ExecSql(sql.sql, sql.args);
+}
+
+QStringList Roster::detailFields()
+{
+    return {u"NAME"_s,     u"ID"_s,       u"IDNO"_s,    u"BookingNo"_s, u"TEL"_s,      u"Mobile"_s,
+            u"CARDID"_s,   u"eMail"_s,    u"BIRTHDAY"_s, u"JOBTYPE"_s,  u"GHour"_s,    u"Score"_s,
+            u"CR_TYPE"_s,  u"CR_DATE"_s,  u"SEX"_s,     u"LINE"_s,      u"Address"_s,  u"ZIP"_s};
+}
+
+QVariantMap Roster::newRowValues() const
+{
+    return {{u"INDEX_KEY"_s, m_key},
+            {u"CR_TYPE"_s, u"逐筆"_s},
+            {u"CR_DATE"_s, FormatDateText(u"YYYY/MM/DD"_s, m_ctx.clock.today())},
+            {u"JOBTYPE"_s, u"講師"_s}};
+}
+
+QVariantMap Roster::loadRow(int rid) const
+{
+    QSqlQuery q(m_ctx.dm.Con1());
+    q.prepare(u"select * from Booking where RID = ?"_s);
+    q.addBindValue(rid);
+    QVariantMap out;
+    if (q.exec() && q.next()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            out.insert(rec.fieldName(i), rec.value(i));
+    }
+    return out;
+}
+
+namespace {
+bool knownColumn(const QString& c)
+{
+    return c == u"INDEX_KEY" || Roster::detailFields().contains(c);
+}
+} // namespace
+
+int Roster::insertRow(const QVariantMap& values)
+{
+    QStringList columns, marks;
+    SqlArgs args;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!knownColumn(it.key()))
+            continue;
+        columns.append(it.key());
+        marks.append(u"?"_s);
+        args.append(it.value().toString());
+    }
+    if (columns.isEmpty())
+        return -1;
+    QSqlQuery q(m_ctx.dm.Con1());
+    q.prepare(u"insert into Booking ("_s + columns.join(u", "_s) + u") values ("_s + marks.join(u", "_s) + u')');
+    for (const QVariant& a : args)
+        q.addBindValue(a);
+    if (!q.exec()) {
+        m_ctx.prompter.message(q.lastError().text(), Prompter::Kind::Error);
+        return -1;
+    }
+    return q.lastInsertId().toInt();
+}
+
+bool Roster::updateRow(int rid, const QVariantMap& values)
+{
+    QStringList sets;
+    SqlArgs args;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!knownColumn(it.key()))
+            continue;
+        sets.append(it.key() + u" = ?"_s);
+        args.append(it.value().toString());
+    }
+    if (sets.isEmpty())
+        return true;
+    args.append(rid);
+    QString error;
+    if (!ExecSqlQuiet(u"update Booking set "_s + sets.join(u", "_s) + u" where RID = ?"_s, m_ctx.dm.Con1(), args,
+                      &error)) {
+        m_ctx.prompter.message(error, Prompter::Kind::Error);
+        return false;
+    }
+    return true;
+}
+
+bool Roster::deleteRow(int rid)
+{
+    if (!ConfirmDelete(m_ctx.prompter))
+        return false;
+    return m_ctx.dm.ExecSql(u"delete from Booking where RID = ?"_s, {rid});
+}

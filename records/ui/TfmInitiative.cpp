@@ -1,0 +1,539 @@
+#include "records/ui/TfmInitiative.h"
+
+#include "Fun/Clock.h"
+#include "Fun/DateText.h"
+#include "Fun/Files.h"
+#include "Fun/Prompter.h"
+#include "Fun/Settings.h"
+#include "Fun/ui/FormFilter.h"
+#include "Fun/ui/FormGeometry.h"
+#include "admin/ui/TFm_Help.h"
+#include "Fun/ui/GridUtil.h"
+#include "app/AppContext.h"
+#include "app/AppState.h"
+#include "app/Constants.h"
+#include "app/TDM.h"
+#include "app/ui/Screens.h"
+#include "workshop/ui/TDialog_Date.h"
+#include "records/RosterModel.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString versionText()
+{
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    return u" 版本序號："_s + FileVersionText() + u" 更新時間:"_s
+           + exe.lastModified().toString(Tolvin::FixedDateSettings.dateTimeFormat());
+}
+
+QString editorText(const QWidget* w)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    return {};
+}
+
+} // namespace
+
+TfmInitiative::TfmInitiative(AppContext& ctx, Screens& screens, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_screens(screens), m_roster(ctx)
+{
+    setObjectName(FormGeometry::FmInitiative.form.toString());
+    setWindowTitle(u"報名資料"_s);
+    setModal(true);
+
+    auto* top = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    top->addLayout(bar);
+    auto addButton = [&](const QString& caption, void (TfmInitiative::*slot)()) {
+        auto* b = new QPushButton(caption, this);
+        m_buttons.append(b);
+        bar->addWidget(b);
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    for (const QString& caption : {u"First"_s, u"Prior"_s, u"Next"_s, u"Last"_s}) {
+        auto* b = new QPushButton(caption, this);
+        m_buttons.append(b);
+        bar->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, caption] {
+            const int rows = m_model->rowCount();
+            const int cur = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
+            if (caption == u"First")
+                moveTo(0);
+            else if (caption == u"Prior")
+                moveTo(qMax(0, cur - 1));
+            else if (caption == u"Next")
+                moveTo(qMin(rows - 1, cur + 1));
+            else
+                moveTo(rows - 1);
+        });
+    }
+    addButton(u"新增"_s, &TfmInitiative::insertClicked);
+    addButton(u"修改"_s, &TfmInitiative::editClicked);
+    addButton(u"確認"_s, &TfmInitiative::postClicked);
+    addButton(u" 刪除 "_s, &TfmInitiative::deleteClicked);
+    addButton(u"取消"_s, &TfmInitiative::cancelClicked);
+    addButton(u"Help"_s, &TfmInitiative::helpClicked);
+    addButton(u"全刪"_s, &TfmInitiative::deleteAllClicked);
+    auto* close = new QPushButton(u"  離  開  "_s, this);
+    m_buttons.append(close);
+    bar->addWidget(close);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    bar->addStretch();
+
+    m_pages = new QTabWidget(this);
+    top->addWidget(m_pages);
+    auto* listPage = new QWidget;
+    auto* detailPage = new QWidget;
+    m_pages->addTab(listPage, u"多筆瀏覽"_s);
+    m_pages->addTab(detailPage, u"單筆明細"_s);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] { HighlightActiveTab(m_pages); });
+    buildListPage(listPage);
+    buildDetailPage(detailPage);
+    setMode(Mode::Browse);
+}
+
+TfmInitiative::~TfmInitiative() = default;
+
+void TfmInitiative::buildListPage(QWidget* page)
+{
+    auto* layout = new QVBoxLayout(page);
+    m_searchPanel = new QWidget(page);
+    auto* search = new QGridLayout(m_searchPanel);
+    layout->addWidget(m_searchPanel);
+    int col = 0;
+    auto addEdit = [&](const QString& caption, const QString& hint, const QString& objectName) {
+        auto* label = new QLabel(caption, m_searchPanel);
+        auto* edit = new QLineEdit(m_searchPanel);
+        edit->setObjectName(objectName);
+        if (!hint.isEmpty())
+            SetSearchHint(edit, hint);
+        search->addWidget(label, 0, col);
+        search->addWidget(edit, 1, col);
+        ++col;
+        return edit;
+    };
+    m_name = addEdit(u"姓名"_s, u"NAME"_s, u"NAME"_s);
+    m_idFragment = addEdit(u"身分證字號"_s, {}, u"IdFragment"_s);
+    addEdit(u"TEL"_s, u"TEL"_s, u"TEL"_s);
+    addEdit(u"Mobile"_s, u"Mobile"_s, u"Mobile"_s);
+    addEdit(u"學習時數"_s, u"Ghour"_s, u"GHour"_s);
+    m_signDate = addEdit(u"簽到日"_s, {}, u"SignDate"_s);
+    m_signDate->setToolTip(u"YYYMMDD"_s);
+    m_signDate->installEventFilter(this);
+    m_indexKey = new QLineEdit(m_searchPanel);
+    m_indexKey->setObjectName(u"INDEX_KEY"_s);
+    SetSearchHint(m_indexKey, u"INDEX_KEY"_s);
+    m_indexKey->hide();
+    m_hiddenId = new QLineEdit(m_searchPanel);
+    m_hiddenId->setObjectName(u"ID"_s);
+    SetSearchHint(m_hiddenId, u"ID"_s);
+    m_hiddenId->hide();
+
+    auto* query = new QPushButton(u"查詢"_s, m_searchPanel);
+    auto* clear = new QPushButton(u"條件清除"_s, m_searchPanel);
+    m_buttons << query << clear;
+    search->addWidget(query, 1, col);
+    search->addWidget(clear, 1, col + 1);
+    connect(query, &QPushButton::clicked, this, &TfmInitiative::runQuery);
+    connect(clear, &QPushButton::clicked, this, &TfmInitiative::clearConditions);
+    m_countLabel = new QLabel(u"筆數："_s, m_searchPanel);
+    search->addWidget(m_countLabel, 0, col, 1, 2);
+
+    m_grid = new QTableView(page);
+    m_model = new RosterModel(this);
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->setDefaultSectionSize(22);
+    layout->addWidget(m_grid, 1);
+    connect(m_grid, &QTableView::doubleClicked, this, &TfmInitiative::gridDoubleClicked);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmInitiative::titleClicked);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (current.row() == previous.row())
+                    return;
+                if (m_mode == Mode::Edit) {
+                    // Store the edited row (the one the detail page holds) once the view has
+                    // finished moving; reloading inside its signal would pull the rows away.
+                    QTimer::singleShot(0, this, [this] {
+                        const int next = currentRid();
+                        postClicked();
+                        reloadModel(next);
+                    });
+                    return;
+                }
+                showCurrentRow();
+            });
+}
+
+void TfmInitiative::buildDetailPage(QWidget* page)
+{
+    auto* grid = new QGridLayout(page);
+    struct Spec {
+        QString field;
+        QString caption;
+        bool readOnly;
+        bool combo;
+    };
+    const QList<Spec> specs{
+        {u"NAME"_s, u"姓名"_s, true, false},          {u"ID"_s, u"身分證字號"_s, true, false},
+        {u"IDNO"_s, u"員工編號"_s, false, false},     {u"BookingNo"_s, u"報名系統編號"_s, false, false},
+        {u"TEL"_s, u"電話"_s, false, false},          {u"Mobile"_s, u"手機"_s, false, false},
+        {u"CARDID"_s, u"卡片序號"_s, false, false},   {u"eMail"_s, u"eMail"_s, false, false},
+        {u"BIRTHDAY"_s, u"生日"_s, false, false},     {u"JOBTYPE"_s, u"工作類別"_s, true, true},
+        {u"GHour"_s, u"必修時數"_s, true, false},     {u"Score"_s, u"選修時數"_s, true, false},
+        {u"CR_TYPE"_s, u"新增類別"_s, false, false},  {u"CR_DATE"_s, u"新增日期"_s, true, false},
+        {u"SEX"_s, u"性別"_s, false, true},           {u"LINE"_s, u"即時通"_s, false, false},
+        {u"Address"_s, u"通訊地址"_s, false, false},  {u"ZIP"_s, u"郵遞區號"_s, false, false},
+    };
+    int i = 0;
+    for (const Spec& s : specs) {
+        DetailField f;
+        f.field = s.field;
+        f.readOnly = s.readOnly;
+        f.label = new QLabel(s.caption, page);
+        if (s.combo) {
+            auto* c = new QComboBox(page);
+            if (s.field == u"SEX")
+                c->addItems({QString(), u"男"_s, u"女"_s});
+            else
+                m_jobType = c;
+            f.editor = c;
+        } else {
+            f.editor = new QLineEdit(page);
+        }
+        f.editor->setObjectName(u"detail_"_s + s.field);
+        f.editor->setProperty("dataField", s.field);
+        grid->addWidget(f.label, i / 2, (i % 2) * 2);
+        grid->addWidget(f.editor, i / 2, (i % 2) * 2 + 1);
+        m_detail.append(f);
+        ++i;
+    }
+    grid->setRowStretch(i / 2 + 1, 1);
+}
+
+QLineEdit* TfmInitiative::searchEdit(const QString& name) const
+{
+    return m_searchPanel->findChild<QLineEdit*>(name);
+}
+
+QWidget* TfmInitiative::detailEditor(const QString& field) const
+{
+    for (const DetailField& f : m_detail)
+        if (f.field == field)
+            return f.editor;
+    return nullptr;
+}
+
+QLabel* TfmInitiative::detailLabel(const QString& field) const
+{
+    for (const DetailField& f : m_detail)
+        if (f.field == field)
+            return f.label;
+    return nullptr;
+}
+
+QPushButton* TfmInitiative::button(const QString& caption) const
+{
+    for (QPushButton* b : m_buttons)
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+void TfmInitiative::openFor(const QString& workshopKey)
+{
+    FormActivate(workshopKey);
+    exec();
+}
+
+void TfmInitiative::FormActivate(const QString& workshopKey)
+{
+    m_key = workshopKey;
+    m_roster.setWorkshopKey(workshopKey);
+    setWindowTitle(u"報名資料 版本："_s + Tolvin::EditionText + u"客製版"_s + versionText());
+    m_pages->setCurrentIndex(0);
+    HighlightActiveTab(m_pages);
+    m_indexKey->setText(workshopKey);
+    m_jobType->clear();
+    m_jobType->addItems(m_roster.distinctValues(u"JOBTYPE"_s));
+    RestoreFormGeometry(m_ctx.settings, this, FormGeometry::FmInitiative);
+    setMode(Mode::Browse);
+    runQuery();
+    applyDetailLayout();
+}
+
+void TfmInitiative::runQuery()
+{
+    m_hiddenId->setText(Roster::idSearchValue(m_idFragment->text().trimmed(), m_hiddenId->text()));
+    const SqlCondition statement =
+        m_roster.query(CollectSearchInputs(m_searchPanel), m_signDate->text().trimmed());
+    m_model->run(statement, m_ctx.dm.Con1());
+    if (m_model->lastError().isValid())
+        m_ctx.prompter.message(m_model->lastError().text(), Prompter::Kind::Error);
+    applyTitles();
+    m_countLabel->setText(u"筆數："_s + QString::number(m_model->rowCount()));
+    moveTo(0);
+}
+
+void TfmInitiative::clearConditions()
+{
+    ClearInputs(m_searchPanel);
+    m_indexKey->setText(m_key);
+    m_idFragment->clear();
+}
+
+void TfmInitiative::reloadModel(int keepRid)
+{
+    m_model->run(m_roster.statement(), m_ctx.dm.Con1());
+    applyTitles();
+    m_countLabel->setText(u"筆數："_s + QString::number(m_model->rowCount()));
+    int row = 0;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (m_model->value(r, u"RID"_s).toInt() == keepRid)
+            row = r;
+    moveTo(row);
+}
+
+void TfmInitiative::applyTitles()
+{
+    const QString first = m_model->fieldOf(0);
+    const QStringList shown = Roster::gridColumns(first);
+    const QStringList designTitles{Roster::firstColumnTitle(first), u"姓名"_s, u"身分證字號"_s, u"TEL"_s,
+                                   u"Mobile"_s, u"學習時數"_s, u"身分"_s};
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const int at = shown.indexOf(m_model->fieldOf(c));
+        m_grid->setColumnHidden(c, at < 0);
+        if (at < 0)
+            continue;
+        const QString layoutTitle = m_roster.layoutTitle(shown.at(at));
+        m_model->setHeaderData(c, Qt::Horizontal, layoutTitle.isEmpty() ? designTitles.at(at) : layoutTitle);
+    }
+}
+
+void TfmInitiative::applyDetailLayout()
+{
+    for (const DetailField& f : m_detail) {
+        const Roster::FieldLayout layout = m_roster.fieldLayout(f.field);
+        f.editor->setVisible(layout.visible);
+        f.label->setVisible(layout.visible);
+        if (layout.visible)
+            f.label->setText(layout.caption);
+    }
+}
+
+int TfmInitiative::currentRid() const
+{
+    const QModelIndex cur = m_grid->currentIndex();
+    return cur.isValid() ? m_model->value(cur.row(), u"RID"_s).toInt() : -1;
+}
+
+void TfmInitiative::moveTo(int row)
+{
+    if (row < 0 || row >= m_model->rowCount()) {
+        showCurrentRow();
+        return;
+    }
+    m_grid->setCurrentIndex(m_model->index(row, 1));
+    showCurrentRow();
+}
+
+void TfmInitiative::setDetailValue(const DetailField& f, const QString& value)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(f.editor)) {
+        e->setText(value);
+    } else if (auto* c = qobject_cast<QComboBox*>(f.editor)) {
+        if (c->findText(value) < 0)
+            c->addItem(value);
+        c->setCurrentText(value);
+    }
+}
+
+void TfmInitiative::showCurrentRow()
+{
+    if (m_mode == Mode::Insert)
+        return;
+    m_detailRid = currentRid();
+    const QVariantMap row = m_roster.loadRow(m_detailRid);
+    for (const DetailField& f : m_detail) {
+        QString value = row.value(f.field).toString();
+        if (f.field == u"ID") // masked outside of inserting
+            value = row.isEmpty() ? QString() : u"*****"_s + value.mid(5, 5);
+        setDetailValue(f, value);
+    }
+}
+
+void TfmInitiative::setMode(Mode mode)
+{
+    m_mode = mode;
+    for (const DetailField& f : m_detail) {
+        bool readOnly = f.readOnly;
+        if (f.field == u"NAME" || f.field == u"ID" || f.field == u"JOBTYPE")
+            readOnly = mode != Mode::Insert;
+        if (auto* e = qobject_cast<QLineEdit*>(f.editor))
+            e->setReadOnly(readOnly);
+        else
+            f.editor->setEnabled(!readOnly);
+    }
+}
+
+QVariantMap TfmInitiative::detailValues() const
+{
+    QVariantMap out;
+    for (const DetailField& f : m_detail) {
+        if (f.readOnly && m_mode != Mode::Insert && f.field != u"CR_TYPE")
+            continue;
+        if ((f.field == u"NAME" || f.field == u"ID" || f.field == u"JOBTYPE") && m_mode != Mode::Insert)
+            continue;
+        out.insert(f.field, editorText(f.editor).trimmed());
+    }
+    return out;
+}
+
+void TfmInitiative::insertClicked()
+{
+    setMode(Mode::Insert);
+    m_pages->setCurrentIndex(1);
+    const QVariantMap defaults = m_roster.newRowValues();
+    for (const DetailField& f : m_detail)
+        setDetailValue(f, defaults.value(f.field).toString());
+    if (auto* name = detailEditor(u"NAME"_s))
+        name->setFocus();
+}
+
+void TfmInitiative::editClicked()
+{
+    if (currentRid() < 0)
+        return;
+    setMode(Mode::Edit);
+    m_pages->setCurrentIndex(1);
+}
+
+void TfmInitiative::postClicked()
+{
+    int rid = m_detailRid;
+    if (m_mode == Mode::Insert) {
+        QVariantMap values = m_roster.newRowValues();
+        const QVariantMap typed = detailValues();
+        for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+            values.insert(it.key(), it.value());
+        rid = m_roster.insertRow(values);
+        if (rid < 0)
+            return;
+    } else if (rid >= 0) {
+        if (!m_roster.updateRow(rid, detailValues()))
+            return;
+    }
+    setMode(Mode::Browse);
+    m_jobType->clear();
+    m_jobType->addItems(m_roster.distinctValues(u"JOBTYPE"_s));
+    reloadModel(rid);
+}
+
+void TfmInitiative::cancelClicked()
+{
+    setMode(Mode::Browse);
+    showCurrentRow();
+}
+
+void TfmInitiative::deleteClicked()
+{
+    const int rid = currentRid();
+    if (rid < 0 || !m_roster.deleteRow(rid))
+        return;
+    const int row = m_grid->currentIndex().row();
+    reloadModel(-1);
+    moveTo(qMin(row, m_model->rowCount() - 1));
+}
+
+void TfmInitiative::deleteAllClicked()
+{
+    if (m_roster.deleteAll())
+        reloadModel(-1);
+}
+
+void TfmInitiative::helpClicked()
+{
+    const QString page = m_pages->tabText(m_pages->currentIndex());
+    m_ctx.dm.vString = page;
+    if (m_screens.help)
+        m_screens.help->openFor(u"報名資料"_s, page);
+}
+
+void TfmInitiative::titleClicked(int column)
+{
+    const QString field = m_model->fieldOf(column);
+    const QString before = m_roster.sortText();
+    const SqlCondition statement = m_roster.sortBy(field);
+    if (m_roster.sortText() == before)
+        return; // calculated sign-in columns have no stored column to sort by
+    const int rid = currentRid();
+    reloadModel(rid);
+    Q_UNUSED(statement)
+}
+
+void TfmInitiative::gridDoubleClicked(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    const QString field = m_model->fieldOf(index.column());
+    if (field == u"NAME" || field == u"CalID" || field == u"ID") {
+        m_pages->setCurrentIndex(1);
+        return;
+    }
+    if (field != u"CalIoTime" || !m_model->value(index.row(), field).toString().trimmed().isEmpty())
+        return;
+    const Roster::Person person{m_model->value(index.row(), u"NAME"_s).toString(),
+                                m_model->value(index.row(), u"ID"_s).toString(),
+                                m_model->value(index.row(), u"IDNO"_s).toString()};
+    const QString kioskKey = m_ctx.state.servedWorkshopKey;
+    const auto result = m_roster.manualSignIn(person, m_roster.needsRegistration(kioskKey), kioskKey);
+    reloadModel(m_model->value(index.row(), u"RID"_s).toInt());
+    if (result == Roster::SignInResult::Stored && onSignAdded)
+        onSignAdded();
+}
+
+bool TfmInitiative::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_signDate && event->type() == QEvent::MouseButtonDblClick) {
+        m_signDate->setText(FormatDateText(u"YYYMMDD"_s, m_ctx.clock.today()));
+        return true;
+    }
+    if (watched == m_signDate && event->type() == QEvent::ContextMenu && m_screens.dialogDate) {
+        QString text = m_signDate->text();
+        m_screens.dialogDate->placeBeside(m_signDate);
+        if (m_screens.dialogDate->execForText(text, u"YYYMMDD"_s))
+            m_signDate->setText(text);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfmInitiative::done(int result)
+{
+    SaveFormGeometry(m_ctx.settings, this);
+    QDialog::done(result);
+}
