@@ -206,6 +206,42 @@ private slots:
         k.shot(u"kiosk-"_s + QString::number(size.width()) + u'x' + QString::number(size.height()));
     }
 
+    // "講習選定": the workshop screen's choice is taken up; closing it without a choice drops the
+    // workshop and the automatic choice runs again.
+    void workshopButton()
+    {
+        Kiosk k;
+        WorkshopSpec other;
+        other.courseId = u"11300000002"_s;
+        other.name = u"第二講習"_s;
+        const QString second = AddWorkshop(*k.env.dm, other);
+        CourseSpec c;
+        c.cno4 = u"B001"_s;
+        AddCourse(*k.env.dm, second, c);
+        QVERIFY(k.open());
+        QCOMPARE(k.env.state.servedWorkshopKey, u"1130000000100"_s);
+
+        int opened = 0;
+        k.form->onOpenSetup = [&] {
+            ++opened;
+            QVERIFY(!k.env.state.kioskStart); // cleared before the screen opens
+            k.env.state.currentWorkshopKey = second;
+            k.env.state.kioskStart = true;
+        };
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtn2"_s), Qt::LeftButton);
+        QCOMPARE(opened, 1);
+        QCOMPARE(k.env.state.servedWorkshopKey, second);
+        QCOMPARE(k.get<QLabel>(u"PanelClass"_s)->text(), u"講習：第二講習"_s);
+        QCOMPARE(k.env.state.courseSignKey, u"11300000002B00109:00"_s);
+
+        // Closed without "開始簽到退": with two workshops today and no lead, the first is chosen.
+        k.form->onOpenSetup = [&] { ++opened; };
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtn2"_s), Qt::LeftButton);
+        QCOMPARE(opened, 2);
+        QCOMPARE(k.env.state.servedWorkshopKey, u"1130000000100"_s);
+        QVERIFY(k.env.state.autoChosen);
+    }
+
     // No course today: the kind buttons go and the caption says so.
     void noCourseToday()
     {
