@@ -338,10 +338,12 @@ void TFmTolvin::layoutForm()
     setPixelFont(Panel1Caption, 1.0 * u, true);
     const int kindW = colW / 4;
     const int kindH = int(2.1 * u);
+    // A caption such as "簽到(123)" with its indicator fits its column.
+    const double kindFont = qMin(1.15 * u, kindW / 6.2);
     for (QRadioButton* rb : m_kindButtons)
-        setPixelFont(rb, 1.15 * u, true);
-    setPixelFont(RadioButton9, 1.15 * u, true);
-    setPixelFont(CheckBox1, 1.0 * u, true);
+        setPixelFont(rb, kindFont, true);
+    setPixelFont(RadioButton9, kindFont, true);
+    setPixelFont(CheckBox1, kindFont, true);
     // Arrival columns packed from the left; leaves under their arrivals.
     int colX = 4;
     for (int pair = 0; pair < 3; ++pair) {
