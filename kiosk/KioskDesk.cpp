@@ -274,6 +274,10 @@ void KioskDesk::GetSetting()
     countToday();
 
     const QString before = kindAvailability();
+    // The default kind is checked against today's windows. Built only at the end, the windows of
+    // the first call would be empty and the kiosk would start with no kind chosen.
+    get_ClassesNo();
+    windows.build(ctx.state.dayTimeString, beforeText, afterText);
     checkKind(u"0"_s);
     if (counts[1] > 0)
         checkKind(u"1"_s);

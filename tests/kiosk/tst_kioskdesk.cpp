@@ -52,6 +52,20 @@ class TestKioskDesk : public QObject
 {
     Q_OBJECT
 private slots:
+    // Taking up a workshop during its sign-in window chooses "簽到" at once; outside it, none.
+    void defaultKindAtStart()
+    {
+        KioskFixture k;
+        seed(k);
+        QVERIFY(k.activate(QTime(9, 5)));
+        QCOMPARE(k.desk.checkedKind, u"0"_s);
+
+        KioskFixture early;
+        seed(early);
+        QVERIFY(early.activate(QTime(7, 0)));
+        QCOMPARE(early.desk.checkedKind, QString());
+    }
+
     void refusals()
     {
         KioskFixture none;
