@@ -17,7 +17,7 @@ namespace {
 // share the ID tail 56789.
 QString seed(KioskFixture& k, bool bookin = true, const QString& signer = u"外部"_s)
 {
-    WorkshopSpec w;
+    WorkshopData w;
     w.bookin = bookin;
     const QString key = AddWorkshop(*k.env.dm, w);
     k.env.dm->ExecSql(u"update Courses set Signer = ?"_s, {signer});
@@ -75,7 +75,7 @@ private slots:
 
         KioskFixture noCourse;
         const QString key = AddWorkshop(*noCourse.env.dm);
-        CourseSpec a;
+        CourseData a;
         AddCourse(*noCourse.env.dm, key, a);
         a.cno4 = u"B001"_s;
         a.start = u"13:00"_s;

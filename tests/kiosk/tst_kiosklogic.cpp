@@ -11,10 +11,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-CourseSpec course(const QString& start, const QString& end, const QString& cno4 = u"A001"_s,
+CourseData course(const QString& start, const QString& end, const QString& cno4 = u"A001"_s,
                   const QString& date = u"2024/05/01"_s)
 {
-    CourseSpec c;
+    CourseData c;
     c.start = start;
     c.end = end;
     c.cno4 = cno4;
@@ -143,11 +143,11 @@ private slots:
         QFETCH(QString, now);
         QFETCH(QString, chosen);
         TestEnv env;
-        WorkshopSpec a;
+        WorkshopData a;
         a.timeStart = u"09:00"_s;
         a.timeEnd = u"12:00"_s;
         AddWorkshop(*env.dm, a);
-        WorkshopSpec b;
+        WorkshopData b;
         b.courseId = u"11300000002"_s;
         b.timeStart = u"14:00"_s;
         b.timeEnd = u"16:00"_s;
@@ -160,7 +160,7 @@ private slots:
     void autoChoiceSingle()
     {
         TestEnv env;
-        WorkshopSpec w;
+        WorkshopData w;
         w.dateEnd = u"2024/05/03"_s;
         w.dateBet = u"101"_s;
         AddWorkshop(*env.dm, w);
@@ -210,7 +210,7 @@ private slots:
     {
         KioskFixture k;
         const QString key = AddWorkshop(*k.env.dm);
-        CourseSpec c = course(u"09:00"_s, u"16:00"_s);
+        CourseData c = course(u"09:00"_s, u"16:00"_s);
         c.noonRS = u"12:00"_s;
         c.noonRE = u"13:00"_s;
         AddCourse(*k.env.dm, key, c);
@@ -221,7 +221,7 @@ private slots:
         QVERIFY(!k.desk.kindVisible(4));
 
         KioskFixture none;
-        WorkshopSpec w;
+        WorkshopData w;
         w.signType = u"000000"_s;
         AddWorkshop(*none.env.dm, w);
         QVERIFY(none.activate(QTime(9, 30)));

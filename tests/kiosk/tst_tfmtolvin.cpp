@@ -211,11 +211,11 @@ private slots:
     void workshopButton()
     {
         Kiosk k;
-        WorkshopSpec other;
+        WorkshopData other;
         other.courseId = u"11300000002"_s;
         other.name = u"第二講習"_s;
         const QString second = AddWorkshop(*k.env.dm, other);
-        CourseSpec c;
+        CourseData c;
         c.cno4 = u"B001"_s;
         AddCourse(*k.env.dm, second, c);
         QVERIFY(k.open());

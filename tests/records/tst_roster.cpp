@@ -36,10 +36,10 @@ struct RosterFixture {
 
     explicit RosterFixture(const QString& signType = u"110000"_s)
     {
-        WorkshopSpec spec;
-        spec.courseId = kCourseId;
-        spec.signType = signType;
-        key = AddWorkshop(*env.dm, spec);
+        WorkshopData data;
+        data.courseId = kCourseId;
+        data.signType = signType;
+        key = AddWorkshop(*env.dm, data);
         roster.setWorkshopKey(key);
         env.clock.set(QDateTime(QDate(2024, 5, 2), QTime(8, 55, 7)));
     }

@@ -38,11 +38,11 @@ struct BrowserFixture {
 
     BrowserFixture()
     {
-        WorkshopSpec spec;
-        spec.courseId = kCourseId;
-        key = AddWorkshop(*env.dm, spec);
-        spec.echelon = u"02"_s;
-        AddWorkshop(*env.dm, spec);
+        WorkshopData data;
+        data.courseId = kCourseId;
+        key = AddWorkshop(*env.dm, data);
+        data.echelon = u"02"_s;
+        AddWorkshop(*env.dm, data);
         browser.setWorkshopKey(key);
         env.clock.set(QDateTime(QDate(2024, 5, 2), QTime(10, 0)));
     }

@@ -16,7 +16,7 @@ void mustRun(TDM& dm, const QString& sql, const SqlArgs& args)
 }
 } // namespace
 
-QString AddWorkshop(TDM& dm, const WorkshopSpec& s)
+QString AddWorkshop(TDM& dm, const WorkshopData& s)
 {
     const QString end = s.dateEnd.isEmpty() ? s.dateStart : s.dateEnd;
     QString bet = s.dateBet;
@@ -33,7 +33,7 @@ QString AddWorkshop(TDM& dm, const WorkshopSpec& s)
     return s.courseId.trimmed() + s.echelon;
 }
 
-void AddCourse(TDM& dm, const QString& key, const CourseSpec& c)
+void AddCourse(TDM& dm, const QString& key, const CourseData& c)
 {
     mustRun(dm,
             u"insert into Course (INDEX_KEY, Subject, CNo2, CNo4, DateStart, TimeStart, TimeEnd, Hours, "
@@ -42,7 +42,7 @@ void AddCourse(TDM& dm, const QString& key, const CourseSpec& c)
              c.noonRE, c.nightRS, c.nightRE});
 }
 
-void AddPerson(TDM& dm, const QString& key, const PersonSpec& p)
+void AddPerson(TDM& dm, const QString& key, const PersonData& p)
 {
     mustRun(dm,
             u"insert into Booking (INDEX_KEY, ID, IDNO, CARDID, NAME, JOBTYPE, CR_TYPE) values (?,?,?,?,?,?,?)"_s,

@@ -10,7 +10,7 @@
 
 class TDM;
 
-struct WorkshopSpec {
+struct WorkshopData {
     QString courseId = QStringLiteral("11300000001");
     QString echelon = QStringLiteral("00");
     QString name = QStringLiteral("測試講習");
@@ -25,7 +25,7 @@ struct WorkshopSpec {
     bool bookin = true;
 };
 
-struct CourseSpec {
+struct CourseData {
     QString date = QStringLiteral("2024/05/01");
     QString start = QStringLiteral("09:00");
     QString end = QStringLiteral("12:00");
@@ -35,7 +35,7 @@ struct CourseSpec {
     QString noonRS, noonRE, nightRS, nightRE, r1, r2, r3;
 };
 
-struct PersonSpec {
+struct PersonData {
     QString id;   // national ID
     QString name;
     QString idno; // employee number
@@ -44,11 +44,11 @@ struct PersonSpec {
 };
 
 // Inserts a Courses row; returns the workshop key (trimmed CourseId + echelon).
-QString AddWorkshop(TDM& dm, const WorkshopSpec& spec = {});
+QString AddWorkshop(TDM& dm, const WorkshopData& data = {});
 // Inserts a Course row of the workshop.
-void AddCourse(TDM& dm, const QString& workshopKey, const CourseSpec& spec = {});
+void AddCourse(TDM& dm, const QString& workshopKey, const CourseData& data = {});
 // Inserts a Booking row of the workshop.
-void AddPerson(TDM& dm, const QString& workshopKey, const PersonSpec& person);
+void AddPerson(TDM& dm, const QString& workshopKey, const PersonData& person);
 // Inserts `count` trainees with made-up national IDs "A1000000nn" style and names; returns the IDs.
 QStringList AddTrainees(TDM& dm, const QString& workshopKey, int count);
 // Inserts a PSIO row.

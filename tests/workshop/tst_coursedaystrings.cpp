@@ -53,7 +53,7 @@ private slots:
         const auto field = [](const QString& f) { return f == u"-"_s ? QString() : f; };
         for (const QString& row : rows) {
             const QStringList f = row.split(u' ');
-            CourseSpec c;
+            CourseData c;
             c.start = f[0];
             c.end = f[1];
             c.noonRS = field(f[2]);
@@ -63,7 +63,7 @@ private slots:
             AddCourse(*env.dm, key, c);
         }
         // A course of another day and one of another workshop must not count.
-        CourseSpec other;
+        CourseData other;
         other.start = u"07:00"_s;
         other.end = u"23:00"_s;
         AddCourse(*env.dm, u"1130000000201"_s, other);
@@ -81,7 +81,7 @@ private slots:
     {
         TestEnv env;
         const QString key = AddWorkshop(*env.dm);
-        CourseSpec c;
+        CourseData c;
         c.end = u"16:00"_s;
         c.noonRS = u"12:00"_s;
         c.noonRE = u"13:00"_s;

@@ -11,18 +11,18 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-WorkshopSpec workshop(const QString& dateStart, const QString& dateEnd)
+WorkshopData workshop(const QString& dateStart, const QString& dateEnd)
 {
-    WorkshopSpec w;
+    WorkshopData w;
     w.dateStart = dateStart;
     w.dateEnd = dateEnd;
     return w;
 }
 
-CourseSpec period(const QString& date, const QString& start, const QString& end,
+CourseData period(const QString& date, const QString& start, const QString& end,
                   const QString& cno4 = u"A001"_s)
 {
-    CourseSpec c;
+    CourseData c;
     c.date = date;
     c.start = start;
     c.end = end;

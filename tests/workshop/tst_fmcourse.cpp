@@ -34,7 +34,7 @@ struct Fixture {
 
     Fixture()
     {
-        WorkshopSpec w;
+        WorkshopData w;
         w.dateStart = u"2024/05/01"_s;
         w.dateEnd = u"2024/05/03"_s;
         key = AddWorkshop(*env.dm, w);
@@ -158,9 +158,9 @@ private slots:
     void editDeleteAndNavigate()
     {
         Fixture f;
-        CourseSpec morning;
+        CourseData morning;
         AddCourse(*f.env.dm, f.key, morning);
-        CourseSpec third;
+        CourseData third;
         third.date = u"2024/05/03"_s;
         third.subject = u"第三天"_s;
         AddCourse(*f.env.dm, f.key, third);
@@ -211,7 +211,7 @@ private slots:
     void fieldShortcuts()
     {
         Fixture f;
-        PersonSpec lecturer;
+        PersonData lecturer;
         lecturer.id = u"B223456789"_s;
         lecturer.name = u"陳講師"_s;
         AddPerson(*f.env.dm, f.key, lecturer);

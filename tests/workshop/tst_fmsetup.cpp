@@ -32,16 +32,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-WorkshopSpec ws(const QString& courseId, const QString& name, const QString& dateStart,
+WorkshopData ws(const QString& courseId, const QString& name, const QString& dateStart,
                 const QString& dateEnd = {}, const QString& dateBet = {})
 {
-    WorkshopSpec spec;
-    spec.courseId = courseId;
-    spec.name = name;
-    spec.dateStart = dateStart;
-    spec.dateEnd = dateEnd;
-    spec.dateBet = dateBet;
-    return spec;
+    WorkshopData data;
+    data.courseId = courseId;
+    data.name = name;
+    data.dateStart = dateStart;
+    data.dateEnd = dateEnd;
+    data.dateBet = dateBet;
+    return data;
 }
 
 // The screen with its test environment, shown.
@@ -237,7 +237,7 @@ private slots:
         f.env.clock.set(QDateTime(QDate::fromString(today, u"yyyy/MM/dd"_s), QTime(8, 0)));
         const QString key = AddWorkshop(*f.env.dm, ws(u"11300000001"_s, u"五日研習"_s, u"2024/05/01"_s,
                                                       u"2024/05/05"_s, u"10101"_s));
-        CourseSpec c;
+        CourseData c;
         AddCourse(*f.env.dm, key, c);
         c.date = u"2024/05/05"_s;
         AddCourse(*f.env.dm, key, c);
@@ -450,10 +450,10 @@ private slots:
     void signKindBoxesFollowRecords()
     {
         Fixture f;
-        WorkshopSpec a = ws(u"11300000001"_s, u"甲"_s, u"2024/05/02"_s);
+        WorkshopData a = ws(u"11300000001"_s, u"甲"_s, u"2024/05/02"_s);
         a.signType = u"1"_s; // shorter than six: the rest unticked
         AddWorkshop(*f.env.dm, a);
-        WorkshopSpec b = ws(u"11300000002"_s, u"乙"_s, u"2024/05/01"_s);
+        WorkshopData b = ws(u"11300000002"_s, u"乙"_s, u"2024/05/01"_s);
         b.signType = u"001100"_s;
         AddWorkshop(*f.env.dm, b);
         f.show();
@@ -644,7 +644,7 @@ private slots:
         bool shown = false;
         QTimer::singleShot(0, f.w, [&] {
             shown = f.screens->fmCourse->isVisible();
-            CourseSpec c;
+            CourseData c;
             AddCourse(*f.env.dm, key, c);
             c.date = u"2024/05/03"_s;
             AddCourse(*f.env.dm, key, c);

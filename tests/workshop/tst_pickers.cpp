@@ -21,17 +21,17 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-WorkshopSpec workshopUntil(const QString& dateEnd)
+WorkshopData workshopUntil(const QString& dateEnd)
 {
-    WorkshopSpec w;
+    WorkshopData w;
     w.dateEnd = dateEnd;
     return w;
 }
 
-CourseSpec period(const QString& date, const QString& start, const QString& end,
+CourseData period(const QString& date, const QString& start, const QString& end,
                   const QString& cno4 = u"A001"_s)
 {
-    CourseSpec c;
+    CourseData c;
     c.date = date;
     c.start = start;
     c.end = end;
@@ -153,7 +153,7 @@ private slots:
         TestEnv env;
         const QString key = AddWorkshop(*env.dm, workshopUntil(u"2024/05/02"_s));
         AddCourse(*env.dm, key, period(u"2024/05/02"_s, u"09:00"_s, u"12:00"_s, u"A002"_s));
-        CourseSpec quoted = period(u"2024/05/01"_s, u"13:00"_s, u"16:00"_s);
+        CourseData quoted = period(u"2024/05/01"_s, u"13:00"_s, u"16:00"_s);
         quoted.subject = u"O'Neil 講座"_s;
         AddCourse(*env.dm, key, quoted);
         AddCourse(*env.dm, u"9999999999900"_s, {});

@@ -31,24 +31,24 @@ WorkshopRecord sample(const QString& courseId = u"11300000001"_s)
     return r;
 }
 
-WorkshopSpec ws(const QString& courseId, const QString& dateStart = u"2024/05/01"_s, const QString& dateEnd = {},
+WorkshopData ws(const QString& courseId, const QString& dateStart = u"2024/05/01"_s, const QString& dateEnd = {},
                 const QString& name = u"測試講習"_s)
 {
-    WorkshopSpec spec;
-    spec.courseId = courseId;
-    spec.dateStart = dateStart;
-    spec.dateEnd = dateEnd;
-    spec.name = name;
-    return spec;
+    WorkshopData data;
+    data.courseId = courseId;
+    data.dateStart = dateStart;
+    data.dateEnd = dateEnd;
+    data.name = name;
+    return data;
 }
 
-CourseSpec cs(const QString& date, const QString& start = u"09:00"_s)
+CourseData cs(const QString& date, const QString& start = u"09:00"_s)
 {
-    CourseSpec spec;
-    spec.date = date;
-    spec.start = start;
-    spec.end = PadNumber(start.left(2).toInt() + 1, 2) + start.mid(2);
-    return spec;
+    CourseData data;
+    data.date = date;
+    data.start = start;
+    data.end = PadNumber(start.left(2).toInt() + 1, 2) + start.mid(2);
+    return data;
 }
 
 int rosterCount(TestEnv& env, const QString& key, const QString& id)
