@@ -96,6 +96,21 @@ bool ExecSqlScript(const QString& script, const QSqlDatabase& db, Prompter* prom
     return all;
 }
 
+bool UpdateColumnsByRid(const QString& table, qint64 rid, const QList<QPair<QString, QVariant>>& values,
+                        const QSqlDatabase& db, QString* error)
+{
+    if (values.isEmpty())
+        return true;
+    QStringList sets;
+    SqlArgs args;
+    for (const auto& [column, value] : values) {
+        sets.append(column + u" = ?"_s);
+        args.append(value);
+    }
+    args.append(rid);
+    return ExecSqlQuiet(u"update "_s + table + u" set "_s + sets.join(u", "_s) + u" where RID = ?"_s, db, args, error);
+}
+
 bool TableExistsOn(const QString& table, const QSqlDatabase& db)
 {
     const QStringList tables = db.tables(QSql::Tables);

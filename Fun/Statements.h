@@ -35,6 +35,11 @@ bool ExecSqlQuiet(const QString& sql, const QSqlDatabase& db, const SqlArgs& arg
 // piece is reported and the next still runs. Returns whether all succeeded.
 bool ExecSqlScript(const QString& script, const QSqlDatabase& db, Prompter* prompter);
 
+// "update <table> set <c1> = ?, ... where RID = ?" with the values bound; column names come from
+// code. Nothing to set is a success.
+bool UpdateColumnsByRid(const QString& table, qint64 rid, const QList<QPair<QString, QVariant>>& values,
+                        const QSqlDatabase& db, QString* error = nullptr);
+
 bool TableExistsOn(const QString& table, const QSqlDatabase& db);
 
 // Whether `probe` occurs in ":" + column + "!" of every column of the table; pass ":" + name + "!"

@@ -304,20 +304,12 @@ int Roster::insertRow(const QVariantMap& values)
 
 bool Roster::updateRow(int rid, const QVariantMap& values)
 {
-    QStringList sets;
-    SqlArgs args;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (!knownColumn(it.key()))
-            continue;
-        sets.append(it.key() + u" = ?"_s);
-        args.append(it.value().toString());
-    }
-    if (sets.isEmpty())
-        return true;
-    args.append(rid);
+    QList<QPair<QString, QVariant>> sets;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (knownColumn(it.key()))
+            sets.append({it.key(), it.value().toString()});
     QString error;
-    if (!ExecSqlQuiet(u"update Booking set "_s + sets.join(u", "_s) + u" where RID = ?"_s, m_ctx.dm.Con1(), args,
-                      &error)) {
+    if (!UpdateColumnsByRid(u"Booking"_s, rid, sets, m_ctx.dm.Con1(), &error)) {
         m_ctx.prompter.message(error, Prompter::Kind::Error);
         return false;
     }

@@ -9,33 +9,7 @@
 bool SignBrowserModel::run(const SqlCondition& statement, const QSqlDatabase& db)
 {
     discardPending();
-    QSqlQuery q(db);
-    if (!q.prepare(statement.sql))
-        return false;
-    for (const QVariant& a : statement.args)
-        q.addBindValue(a);
-    if (!q.exec())
-        return false;
-    setQuery(std::move(q));
-    while (canFetchMore())
-        fetchMore();
-    return !lastError().isValid();
-}
-
-int SignBrowserModel::columnOf(const QString& field) const
-{
-    return record().indexOf(field);
-}
-
-QString SignBrowserModel::fieldOf(int column) const
-{
-    return record().fieldName(column);
-}
-
-QVariant SignBrowserModel::value(int row, const QString& field) const
-{
-    const int c = columnOf(field);
-    return c < 0 ? QVariant() : data(index(row, c));
+    return BoundQueryModel::run(statement, db);
 }
 
 int SignBrowserModel::ridAt(int row) const

@@ -2,24 +2,19 @@
 // Rows of the sign statement, editable in place: changed cells of one row are held until the
 // row is left (the screen then stores them) or the change is cancelled.
 
-#include "Fun/SqlCondition.h"
+#include "Fun/BoundQueryModel.h"
 
 #include <QMap>
-#include <QSqlQueryModel>
 #include <QVariantMap>
 
-class SignBrowserModel final : public QSqlQueryModel
+class SignBrowserModel final : public BoundQueryModel
 {
     Q_OBJECT
 public:
-    using QSqlQueryModel::QSqlQueryModel;
+    using BoundQueryModel::BoundQueryModel;
 
     // Runs the statement with its bound values; pending changes are dropped.
-    bool run(const SqlCondition& statement, const QSqlDatabase& db);
-
-    int columnOf(const QString& field) const;
-    QString fieldOf(int column) const;
-    QVariant value(int row, const QString& field) const;
+    bool run(const SqlCondition& statement, const QSqlDatabase& db) override;
     int ridAt(int row) const;
 
     bool hasPendingEdit() const { return m_pendingRow >= 0; }

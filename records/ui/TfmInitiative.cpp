@@ -192,13 +192,13 @@ void TfmInitiative::buildListPage(QWidget* page)
 void TfmInitiative::buildDetailPage(QWidget* page)
 {
     auto* grid = new QGridLayout(page);
-    struct Spec {
+    struct FieldDef {
         QString field;
         QString caption;
         bool readOnly;
         bool combo;
     };
-    const QList<Spec> specs{
+    const QList<FieldDef> fields{
         {u"NAME"_s, u"姓名"_s, true, false},          {u"ID"_s, u"身分證字號"_s, true, false},
         {u"IDNO"_s, u"員工編號"_s, false, false},     {u"BookingNo"_s, u"報名系統編號"_s, false, false},
         {u"TEL"_s, u"電話"_s, false, false},          {u"Mobile"_s, u"手機"_s, false, false},
@@ -210,7 +210,7 @@ void TfmInitiative::buildDetailPage(QWidget* page)
         {u"Address"_s, u"通訊地址"_s, false, false},  {u"ZIP"_s, u"郵遞區號"_s, false, false},
     };
     int i = 0;
-    for (const Spec& s : specs) {
+    for (const FieldDef& s : fields) {
         DetailField f;
         f.field = s.field;
         f.readOnly = s.readOnly;
