@@ -113,6 +113,7 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
                              const std::function<void()>& beforeClockCheck)
 {
     Settings& s = ctx.settings;
+    ctx.state.helpEditing = false; // raised by the help screen, ends when the kiosk comes back
     if (m_clockCheck) {
         m_clockCheck->resetForActivation();
     } else {

@@ -60,6 +60,11 @@ private slots:
         QVERIFY(k.activate(QTime(9, 5)));
         QCOMPARE(k.desk.checkedKind, u"0"_s);
 
+        // Coming back to the kiosk ends help editing.
+        k.env.state.helpEditing = true;
+        QVERIFY(k.activate(QTime(9, 6)));
+        QVERIFY(!k.env.state.helpEditing);
+
         KioskFixture early;
         seed(early);
         QVERIFY(early.activate(QTime(7, 0)));
