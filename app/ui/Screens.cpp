@@ -30,7 +30,10 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
     TFmTolvin* kiosk = fmTolvin.get();
     kiosk->onOpenSetup = [this] { fmSetup->runModal(); };
     kiosk->onOpenRoster = [this] { fmInitiative->openFor(ctx.state.servedWorkshopKey); };
-    kiosk->onOpenHelp = [this] { help->openFor(u"簽到首頁"_s, u"簽到首頁"_s); };
+    kiosk->onOpenHelp = [this] {
+        help->openFor(u"簽到首頁"_s, u"簽到首頁"_s);
+        ctx.state.helpEditing = false; // the kiosk is active again
+    };
     kiosk->onOpenSystemManager = [this, kiosk](bool askPassword) { RunSystemManager(ctx, kiosk, askPassword); };
     fmInitiative->onSignAdded = [kiosk] { kiosk->refreshCounts(); };
 }
