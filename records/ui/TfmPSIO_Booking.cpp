@@ -132,7 +132,9 @@ TfmPSIO_Booking::TfmPSIO_Booking(AppContext& ctx, Screens& screens, QWidget* par
     m_dateEdits << addEdit(u"日期"_s, u"IODATE"_s) << addEdit(u"時間"_s, u"IOTIME"_s);
     m_kind = addCombo(u"卡別"_s, u"IOTYPE"_s, SignBrowser::kindItems());
     addCombo(u"方式"_s, u"IOWay"_s, SignBrowser::wayItems());
-    addEdit(u"講習編號"_s, u"INDEX_KEY"_s);
+    // Room for a whole workshop number.
+    QLineEdit* indexKey = addEdit(u"講習編號"_s, u"INDEX_KEY"_s);
+    indexKey->setMinimumWidth(indexKey->fontMetrics().horizontalAdvance(u"0000000000000"_s) + 12);
     m_dateEdits << addEdit(u"校時"_s, u"NTP"_s);
     for (QLineEdit* e : m_dateEdits)
         e->installEventFilter(this);
@@ -262,7 +264,9 @@ void TfmPSIO_Booking::applyColumns()
             continue;
         }
         m_model->setHeaderData(c, Qt::Horizontal, titles.at(at));
-        m_grid->setColumnWidth(c, widths.at(at));
+        // The design widths, or wider where this font needs it, so times and sign keys are
+        // not cut off.
+        m_grid->setColumnWidth(c, qMax(widths.at(at), static_cast<QAbstractItemView*>(m_grid)->sizeHintForColumn(c)));
     }
 }
 

@@ -550,6 +550,12 @@ private slots:
         QCOMPARE(iniValue(env, Keys::PhotoOnSign), u"True"_s);
         QCOMPARE(AdminPassword::decode(env.settings->read(Keys::SystemPass)), u"pw"_s);
 
+        // A picture of the page goes to TOLVIN_SHOTS when set.
+        const QPixmap picture = w.grab();
+        QVERIFY(!picture.isNull());
+        if (const QString shots = qEnvironmentVariable("TOLVIN_SHOTS"); !shots.isEmpty())
+            picture.save(QDir(shots).filePath(u"fm_dbpath.png"_s));
+
         click(&w, u"LeaveBtn"_s);
         QVERIFY(!w.isVisible());
     }

@@ -296,7 +296,12 @@ private slots:
         QCOMPARE(fm.countLabels().at(4)->text(), u"晚到(1)"_s);
         QCOMPARE(fm.model()->headerData(1, Qt::Horizontal).toString(), u"員工編號"_s);
         QCOMPARE(fm.model()->headerData(3, Qt::Horizontal).toString(), u"日期"_s);
-        QCOMPARE(fm.grid()->columnWidth(7), 121);
+        // The design widths at least, wider where the font needs it: whole times and sign keys.
+        QVERIFY(fm.grid()->columnWidth(0) >= 44);
+        QVERIFY(fm.grid()->columnWidth(7) >= 121);
+        for (int c : {4, 7})
+            QVERIFY(fm.grid()->columnWidth(c)
+                    > fm.grid()->fontMetrics().horizontalAdvance(fm.model()->data(fm.model()->index(0, c)).toString()));
 
         // Photo of the selected sign; "unSign.jpg" stands in when the file is missing.
         QVERIFY(fm.picture()->isVisible());
