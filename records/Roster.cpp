@@ -153,6 +153,10 @@ SqlCondition Roster::query(const QList<SearchInput>& inputs, const QString& sign
     m_signDate = signDate.trimmed();
     m_firstField = firstColumnField(signType());
     m_where = BuildFormFilter(inputs, {}, {}, {});
+    // Without a workshop there is no roster: listing (and "全刪" of) every workshop's rows is
+    // never what is meant.
+    if (m_key.trimmed().isEmpty())
+        m_where += m_where.sql.isEmpty() ? u" where 1 = 0"_s : u" and 1 = 0"_s;
     m_sort.clear();
     m_hasQuery = true;
     return statement();

@@ -369,6 +369,20 @@ private slots:
                  (QStringList{u"李志強"_s, u"王大同"_s}));
     }
 
+    // Opened without a workshop (kiosk serving none, workshop screen without a record): no rows,
+    // so "全刪" cannot reach the rosters of all workshops.
+    void noWorkshopNoRows()
+    {
+        RosterFixture f;
+        AddPerson(*f.env.dm, f.key, {u"A1"_s, u"王小明"_s, {}, {}, u"學員"_s});
+        f.roster.setWorkshopKey(QString());
+        QVERIFY(f.rows({{u"INDEX_KEY"_s, QString()}}).isEmpty());
+        QVERIFY(f.rows({{u"NAME"_s, u"王"_s}}).isEmpty());
+        f.env.prompter.setNextAnswer(0); // Yes
+        f.roster.deleteAll();
+        QCOMPARE(f.count(u"select count(*) from Booking"_s), 1);
+    }
+
     void sortByTitle()
     {
         RosterFixture f;
