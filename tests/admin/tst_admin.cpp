@@ -162,6 +162,8 @@ private slots:
         dlg.show();
         QCOMPARE(dlg.Password()->echoMode(), QLineEdit::Password);
         QTest::keyClicks(dlg.Password(), typed);
+        if (const QString shots = qEnvironmentVariable("TOLVIN_SHOTS"); !shots.isEmpty())
+            dlg.grab().save(QDir(shots).filePath(u"password_dlg.png"_s));
         click(&dlg, button);
         QVERIFY(!dlg.isVisible());
         QCOMPARE(int(dlg.result()), result);
@@ -212,6 +214,8 @@ private slots:
                 QCOMPARE(menu->windowTitle(), u"系統管理作業"_s);
                 QCOMPARE(menu->findChild<QPushButton*>(u"SysSetup"_s)->toolTip(), u"權限9才有系統設定權限"_s);
                 QVERIFY(!menu->findChild<QPushButton*>(u"SysSetup"_s)->text().isEmpty());
+                if (const QString shots = qEnvironmentVariable("TOLVIN_SHOTS"); !shots.isEmpty())
+                    menu->grab().save(QDir(shots).filePath(u"sys_manager.png"_s));
                 click(menu, u"SysSetup"_s);
                 click(menu, u"SysClose"_s);
             },
