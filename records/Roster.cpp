@@ -9,6 +9,7 @@
 #include "Fun/TextToInt.h"
 #include "app/AppContext.h"
 #include "app/TDM.h"
+#include "kiosk/KioskTexts.h"
 #include "records/SignKindNames.h"
 
 #include <QSqlDatabase>
@@ -115,6 +116,17 @@ QString Roster::idSearchValue(const QString& fragment, const QString& previous)
     return fragment.isEmpty() ? previous : u"%"_s + fragment;
 }
 
+SqlCondition Roster::signScope(const QString& column) const
+{
+    const QString courseId = CourseIdOfKey(m_key);
+    if (courseId.isEmpty())
+        return {column + u" = ?"_s, {m_key}};
+    // A course sign key is longer than a workshop key; the length keeps out the workshop keys
+    // of the other echelons, which begin with the same CourseId.
+    return {u"("_s + column + u" = ? or ("_s + column + u" like ? and length("_s + column + u") > ?))"_s,
+            {m_key, QString(courseId + u'%'), int(m_key.size())}};
+}
+
 SqlCondition Roster::columnExpression(const QString& column, const QString& person) const
 {
     if (column == u"CalID")
@@ -125,9 +137,9 @@ SqlCondition Roster::columnExpression(const QString& column, const QString& pers
         const QString suffix = column.mid(9);
         const bool signIn = suffix.isEmpty();
         const QString kind = signIn ? kSignInKind : QString::number(suffix.toInt() - 1);
-        SqlCondition sub{u"(select p.IOTIME from PSIO p where p.IOTYPE = ? and p.INDEX_KEY = ? and p.IDNO = Booking."_s
-                             + person,
-                         {kind, m_key}};
+        SqlCondition sub{u"(select p.IOTIME from PSIO p where p.IOTYPE = ? and "_s, {kind}};
+        sub += signScope(u"p.INDEX_KEY"_s);
+        sub += u" and p.IDNO = Booking."_s + person;
         if (signIn && !m_signDate.isEmpty())
             sub += SqlCondition{u" and p.IODATE = ?"_s, {m_signDate}};
         sub += u" order by p.RID limit 1)"_s;
@@ -141,6 +153,10 @@ SqlCondition Roster::query(const QList<SearchInput>& inputs, const QString& sign
     m_signDate = signDate.trimmed();
     m_firstField = firstColumnField(signType());
     m_where = BuildFormFilter(inputs, {}, {}, {});
+    // Without a workshop there is no roster: listing (and "全刪" of) every workshop's rows is
+    // never what is meant.
+    if (m_key.trimmed().isEmpty())
+        m_where += m_where.sql.isEmpty() ? u" where 1 = 0"_s : u" and 1 = 0"_s;
     m_sort.clear();
     m_hasQuery = true;
     return statement();
@@ -173,13 +189,13 @@ SqlCondition Roster::statement() const
 
 QString Roster::signTime(const QString& person, const QString& kind, const QString& signDate) const
 {
-    QString sql = u"select IOTIME from PSIO where iotype = ? and index_key = ? and IDNO = ? "_s;
-    SqlArgs args{kind, m_key, person};
-    if (!signDate.isEmpty()) {
-        sql += u" and IODATE = ? "_s;
-        args.append(signDate);
-    }
-    const QString time = m_ctx.dm.QueryScalar(sql + u"order by RID limit 1"_s, args).toString();
+    SqlCondition sql{u"select IOTIME from PSIO where iotype = ? and "_s, {kind}};
+    sql += signScope(u"index_key"_s);
+    sql += SqlCondition{u" and IDNO = ? "_s, {person}};
+    if (!signDate.isEmpty())
+        sql += SqlCondition{u" and IODATE = ? "_s, {signDate}};
+    sql += u"order by RID limit 1"_s;
+    const QString time = m_ctx.dm.QueryScalar(sql.sql, sql.args).toString();
     return kind == kSignInKind ? time : NormalizeTimeText(time, u"HH:MM"_s);
 }
 
@@ -204,9 +220,11 @@ Roster::SignInResult Roster::manualSignIn(Person person, bool preBooking, const 
         return SignInResult::NoIdentifier;
 
     db.transaction();
-    const int existing = m_ctx.dm.QueryScalar(
-        u"select count(*) from PSIO where iotype = ? and index_key = ? and IDNO = ? "_s, {kSignInKind, m_key, ident})
-                             .toInt();
+    // A sign-in taken at the kiosk (under a course sign key) counts as well.
+    SqlCondition count{u"select count(*) from PSIO where iotype = ? and "_s, {kSignInKind}};
+    count += signScope(u"index_key"_s);
+    count += SqlCondition{u" and IDNO = ? "_s, {ident}};
+    const int existing = m_ctx.dm.QueryScalar(count.sql, count.args).toInt();
     if (existing > 0) {
         db.rollback();
         return SignInResult::AlreadySigned;

@@ -94,6 +94,12 @@ public:
     // Asks ConfirmDelete first.
     bool deleteRow(int rid);
 
+    // Which PSIO rows are this workshop's signs: those stored under the workshop key (the manual
+    // sign-in, the kiosk without a chosen course) and the kiosk's course sign keys, i.e. the
+    // trimmed CourseId followed by a course code. Another echelon's workshop key is not one of
+    // them. `column` is the INDEX_KEY column as the statement names it.
+    SqlCondition signScope(const QString& column) const;
+
 private:
     SqlCondition columnExpression(const QString& column, const QString& person) const;
 

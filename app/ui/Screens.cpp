@@ -4,6 +4,7 @@
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "admin/ui/TFm_Help.h"
+#include "kiosk/KioskDesk.h"
 #include "kiosk/ui/TFmTolvin.h"
 #include "records/ui/TfmInitiative.h"
 #include "records/ui/TfmPSIO_Booking.h"
@@ -35,7 +36,12 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
         ctx.state.helpEditing = false; // the kiosk is active again
     };
     kiosk->onOpenSystemManager = [this, kiosk](bool askPassword) { RunSystemManager(ctx, kiosk, askPassword); };
-    fmInitiative->onSignAdded = [kiosk] { kiosk->refreshCounts(); };
+    // A sign-in typed in on the roster adds one to the kiosk's sign-in counter. It is stored
+    // under the workshop key, which a recount of the chosen course's signs would not see.
+    fmInitiative->onSignAdded = [kiosk] {
+        ++kiosk->desk().counts[0];
+        kiosk->FormRefresh();
+    };
 }
 
 Screens::~Screens() = default;

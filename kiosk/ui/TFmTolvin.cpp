@@ -563,6 +563,8 @@ void TFmTolvin::syncScreen()
 
 void TFmTolvin::afterAction()
 {
+    // The kiosk is active again: the help-editing flag that a help screen raised ends here.
+    m_ctx.state.helpEditing = false;
     syncScreen();
     if (!m_desk->popupChoices.isEmpty())
         showNamePopup();

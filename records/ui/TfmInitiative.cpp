@@ -163,6 +163,7 @@ void TfmInitiative::buildListPage(QWidget* page)
 
     m_grid = new QTableView(page);
     m_model = new RosterModel(this);
+    m_model->setObjectName(u"ADO_Booking"_s);
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -132,7 +133,9 @@ TfmPSIO_Booking::TfmPSIO_Booking(AppContext& ctx, Screens& screens, QWidget* par
     m_dateEdits << addEdit(u"日期"_s, u"IODATE"_s) << addEdit(u"時間"_s, u"IOTIME"_s);
     m_kind = addCombo(u"卡別"_s, u"IOTYPE"_s, SignBrowser::kindItems());
     addCombo(u"方式"_s, u"IOWay"_s, SignBrowser::wayItems());
-    addEdit(u"講習編號"_s, u"INDEX_KEY"_s);
+    // Room for a whole workshop number.
+    QLineEdit* indexKey = addEdit(u"講習編號"_s, u"INDEX_KEY"_s);
+    indexKey->setMinimumWidth(indexKey->fontMetrics().horizontalAdvance(u"0000000000000"_s) + 12);
     m_dateEdits << addEdit(u"校時"_s, u"NTP"_s);
     for (QLineEdit* e : m_dateEdits)
         e->installEventFilter(this);
@@ -162,7 +165,11 @@ TfmPSIO_Booking::TfmPSIO_Booking(AppContext& ctx, Screens& screens, QWidget* par
     m_picture->setScaledContents(true);
     m_picture->setFrameShape(QFrame::Box);
     m_picture->installEventFilter(this);
-    upper->addWidget(m_picture, 0, Qt::AlignTop | Qt::AlignRight);
+    // The layout keeps room for the small picture; the picture itself floats over the screen so
+    // that the large one can reach down over the grid.
+    m_pictureSlot = new QWidget(this);
+    m_pictureSlot->setFixedSize(kSmallPicture);
+    upper->addWidget(m_pictureSlot, 0, Qt::AlignTop | Qt::AlignRight);
 
     m_grid = new QTableView(this);
     m_model = new SignBrowserModel(this);
@@ -215,6 +222,8 @@ void TfmPSIO_Booking::FormActivate(const QString& workshopKey)
     searchEdit(u"INDEX_KEY"_s)->setText(m_browser.courseId());
     runQuery();
     m_picture->setVisible(m_browser.photosOn());
+    m_pictureSlot->setVisible(m_browser.photosOn());
+    placePicture();
     const QString kind = m_kind->currentText();
     m_kind->clear();
     m_kind->addItems(SignBrowser::kindItems());
@@ -262,7 +271,9 @@ void TfmPSIO_Booking::applyColumns()
             continue;
         }
         m_model->setHeaderData(c, Qt::Horizontal, titles.at(at));
-        m_grid->setColumnWidth(c, widths.at(at));
+        // The design widths, or wider where this font needs it, so times and sign keys are
+        // not cut off.
+        m_grid->setColumnWidth(c, qMax(widths.at(at), static_cast<QAbstractItemView*>(m_grid)->sizeHintForColumn(c)));
     }
 }
 
@@ -336,6 +347,29 @@ void TfmPSIO_Booking::showPhoto()
 void TfmPSIO_Booking::togglePictureSize()
 {
     m_picture->setFixedSize(m_picture->width() > 150 ? kSmallPicture : kLargePicture);
+    placePicture();
+}
+
+void TfmPSIO_Booking::placePicture()
+{
+    // At the right edge, level with the search boxes; a picture that would cover the query
+    // button moves below the clear button.
+    layout()->activate();
+    const QRect slot = m_pictureSlot->geometry();
+    QRect r(QPoint(slot.right() + 1 - m_picture->width(), slot.top()), m_picture->size());
+    const QPushButton* query = button(u"查詢"_s);
+    const QPushButton* clear = button(u"條件清除"_s);
+    const QRect queryRect(query->mapTo(this, QPoint(0, 0)), query->size());
+    if (r.intersects(queryRect))
+        r.moveTop(clear->mapTo(this, QPoint(0, clear->height())).y() + 2);
+    m_picture->setGeometry(r);
+    m_picture->raise();
+}
+
+void TfmPSIO_Booking::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    placePicture();
 }
 
 void TfmPSIO_Booking::deleteClicked()

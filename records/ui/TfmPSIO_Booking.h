@@ -48,12 +48,14 @@ public:
 protected:
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void reload(int keepRow);
     void applyColumns();
     void showPhoto();
     void togglePictureSize();
+    void placePicture();
     void moveTo(int row);
     void rowChanged(int current, int previous);
     void deleteClicked();
@@ -70,6 +72,7 @@ private:
     QTableView* m_grid = nullptr;
     SignBrowserModel* m_model = nullptr;
     QLabel* m_picture = nullptr;
+    QWidget* m_pictureSlot = nullptr; // room for the small picture in the layout
     QComboBox* m_kind = nullptr;
     QList<QLabel*> m_counts;
     QList<QLineEdit*> m_dateEdits;

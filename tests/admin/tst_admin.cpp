@@ -162,6 +162,8 @@ private slots:
         dlg.show();
         QCOMPARE(dlg.Password()->echoMode(), QLineEdit::Password);
         QTest::keyClicks(dlg.Password(), typed);
+        if (const QString shots = qEnvironmentVariable("TOLVIN_SHOTS"); !shots.isEmpty())
+            dlg.grab().save(QDir(shots).filePath(u"password_dlg.png"_s));
         click(&dlg, button);
         QVERIFY(!dlg.isVisible());
         QCOMPARE(int(dlg.result()), result);
@@ -212,6 +214,8 @@ private slots:
                 QCOMPARE(menu->windowTitle(), u"系統管理作業"_s);
                 QCOMPARE(menu->findChild<QPushButton*>(u"SysSetup"_s)->toolTip(), u"權限9才有系統設定權限"_s);
                 QVERIFY(!menu->findChild<QPushButton*>(u"SysSetup"_s)->text().isEmpty());
+                if (const QString shots = qEnvironmentVariable("TOLVIN_SHOTS"); !shots.isEmpty())
+                    menu->grab().save(QDir(shots).filePath(u"sys_manager.png"_s));
                 click(menu, u"SysSetup"_s);
                 click(menu, u"SysClose"_s);
             },
@@ -549,6 +553,12 @@ private slots:
         QCOMPARE(iniValue(env, Keys::SignInLeadMinutes), u"60"_s);
         QCOMPARE(iniValue(env, Keys::PhotoOnSign), u"True"_s);
         QCOMPARE(AdminPassword::decode(env.settings->read(Keys::SystemPass)), u"pw"_s);
+
+        // A picture of the page goes to TOLVIN_SHOTS when set.
+        const QPixmap picture = w.grab();
+        QVERIFY(!picture.isNull());
+        if (const QString shots = qEnvironmentVariable("TOLVIN_SHOTS"); !shots.isEmpty())
+            picture.save(QDir(shots).filePath(u"fm_dbpath.png"_s));
 
         click(&w, u"LeaveBtn"_s);
         QVERIFY(!w.isVisible());

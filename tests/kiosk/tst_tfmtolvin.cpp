@@ -242,6 +242,35 @@ private slots:
         QVERIFY(k.env.state.autoChosen);
     }
 
+    // A help screen opened behind one of the kiosk's buttons raises the help-editing flag; back
+    // on the kiosk it is cleared again.
+    void helpEditingEndsOnReturn_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("簽到說明") << u"BitBtn19"_s;
+        QTest::newRow("系統管理") << u"BitBtn11"_s;
+        QTest::newRow("學員") << u"BitBtn25"_s;
+        QTest::newRow("講習選定") << u"BitBtn2"_s;
+    }
+    void helpEditingEndsOnReturn()
+    {
+        QFETCH(QString, button);
+        Kiosk k;
+        QVERIFY(k.open());
+        bool raised = false;
+        const auto openHelp = [&] {
+            k.env.state.helpEditing = true;
+            raised = true;
+        };
+        k.form->onOpenHelp = openHelp;
+        k.form->onOpenSystemManager = [&](bool) { openHelp(); };
+        k.form->onOpenRoster = openHelp;
+        k.form->onOpenSetup = openHelp;
+        QTest::mouseClick(k.get<QPushButton>(button), Qt::LeftButton);
+        QVERIFY(raised);
+        QVERIFY(!k.env.state.helpEditing);
+    }
+
     // No course today: the kind buttons go and the caption says so.
     void noCourseToday()
     {

@@ -3,6 +3,8 @@
 #include "app/ui/Screens.h"
 #include "records/Roster.h"
 #include "records/RosterModel.h"
+#include "kiosk/KioskDesk.h"
+#include "kiosk/ui/TFmTolvin.h"
 #include "records/ui/TfmInitiative.h"
 #include "workshop/ui/TDialog_Date.h"
 #include "tests/support/Builders.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -263,6 +266,39 @@ private slots:
         QCOMPARE(f.count(u"select count(*) from PSIO"_s), 1);
     }
 
+    // The kiosk stores a sign under the trimmed CourseId followed by the course code; the roster
+    // shows it and the manual sign-in does not add a second one.
+    void signsOfTheWorkshop_data()
+    {
+        QTest::addColumn<QString>("indexKey");
+        QTest::addColumn<bool>("counts");
+        QTest::newRow("workshop key (manual, or kiosk without course)") << kCourseId + u"00"_s << true;
+        QTest::newRow("kiosk course sign key") << kCourseId + u"A00109:00"_s << true;
+        QTest::newRow("another echelon's workshop key") << kCourseId + u"01"_s << false;
+        QTest::newRow("another workshop's course sign key") << u"11300000002A00109:00"_s << false;
+    }
+    void signsOfTheWorkshop()
+    {
+        QFETCH(QString, indexKey);
+        QFETCH(bool, counts);
+        RosterFixture f;
+        AddPerson(*f.env.dm, f.key, {u"A123456789"_s, u"王小明"_s, u"E00001"_s, {}, u"學員"_s});
+        AddSign(*f.env.dm, indexKey, u"E00001"_s, u"1130502"_s, u"085000"_s, u"0"_s);
+        AddSign(*f.env.dm, indexKey, u"E00001"_s, u"1130502"_s, u"120500"_s, u"1"_s);
+
+        const QString shown = counts ? u"085000"_s : QString();
+        QCOMPARE(f.rows(f.keyOnly()).value(u"王小明"_s).value(u"CalIoTime"_s).toString(), shown);
+        QCOMPARE(f.rows(f.keyOnly(), u"1130502"_s).value(u"王小明"_s).value(u"CalIoTime"_s).toString(), shown);
+        QCOMPARE(f.rows(f.keyOnly()).value(u"王小明"_s).value(u"CalIoTime2"_s).toString(),
+                 counts ? u"120500"_s : QString());
+        QCOMPARE(f.roster.signTime(u"E00001"_s, u"0"_s), shown);
+
+        const Roster::Person p{u"王小明"_s, u"A123456789"_s, u"E00001"_s};
+        QCOMPARE(f.roster.manualSignIn(p, false, {}),
+                 counts ? Roster::SignInResult::AlreadySigned : Roster::SignInResult::Stored);
+        QCOMPARE(f.count(u"select count(*) from PSIO where IOTYPE = '0'"_s), counts ? 1 : 2);
+    }
+
     void vidNumbering_data()
     {
         QTest::addColumn<bool>("preBooking");
@@ -331,6 +367,20 @@ private slots:
         QVERIFY(f.roster.deleteAll());
         QCOMPARE(f.env.dm->QueryColumnList(u"NAME"_s, u"select NAME from Booking order by NAME"_s),
                  (QStringList{u"李志強"_s, u"王大同"_s}));
+    }
+
+    // Opened without a workshop (kiosk serving none, workshop screen without a record): no rows,
+    // so "全刪" cannot reach the rosters of all workshops.
+    void noWorkshopNoRows()
+    {
+        RosterFixture f;
+        AddPerson(*f.env.dm, f.key, {u"A1"_s, u"王小明"_s, {}, {}, u"學員"_s});
+        f.roster.setWorkshopKey(QString());
+        QVERIFY(f.rows({{u"INDEX_KEY"_s, QString()}}).isEmpty());
+        QVERIFY(f.rows({{u"NAME"_s, u"王"_s}}).isEmpty());
+        f.env.prompter.setNextAnswer(0); // Yes
+        f.roster.deleteAll();
+        QCOMPARE(f.count(u"select count(*) from Booking"_s), 1);
     }
 
     void sortByTitle()
@@ -503,6 +553,27 @@ private slots:
         QTest::mouseClick(fm.button(u"  離  開  "_s), Qt::LeftButton);
         QVERIFY(!fm.isVisible());
         QVERIFY(!f.env.settings->ReadSetting(u"FormSize"_s, u"fmInitiative_width"_s, {}, {}).isEmpty());
+    }
+
+    // The kiosk serves a course, so its own recount would miss a sign-in stored under the
+    // workshop key: the counter goes up by one and the sign-in caption follows.
+    void manualSignInCountsOnKiosk()
+    {
+        RosterFixture f;
+        AddPerson(*f.env.dm, f.key, {u"A123456789"_s, u"王小明"_s, u"E1"_s, {}, u"學員"_s});
+        f.env.state.servedWorkshopKey = f.key;
+        f.env.state.courseSignKey = kCourseId + u"A00109:00"_s;
+        Screens screens(*f.env.ctx);
+        screens.fmTolvin->desk().counts[0] = 3;
+        TfmInitiative& fm = *screens.fmInitiative;
+        fm.FormActivate(f.key);
+        fm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fm));
+        doubleClick(fm.grid(), fm.model()->index(0, 0));
+        QCOMPARE(f.count(u"select count(*) from PSIO"_s), 1);
+        QCOMPARE(screens.fmTolvin->desk().counts[0], 4);
+        QCOMPARE(screens.fmTolvin->findChild<QRadioButton*>(u"RadioButton1"_s)->text(), u"簽到(4)"_s);
+        fm.reject();
     }
 };
 

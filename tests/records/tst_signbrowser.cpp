@@ -296,7 +296,12 @@ private slots:
         QCOMPARE(fm.countLabels().at(4)->text(), u"晚到(1)"_s);
         QCOMPARE(fm.model()->headerData(1, Qt::Horizontal).toString(), u"員工編號"_s);
         QCOMPARE(fm.model()->headerData(3, Qt::Horizontal).toString(), u"日期"_s);
-        QCOMPARE(fm.grid()->columnWidth(7), 121);
+        // The design widths at least, wider where the font needs it: whole times and sign keys.
+        QVERIFY(fm.grid()->columnWidth(0) >= 44);
+        QVERIFY(fm.grid()->columnWidth(7) >= 121);
+        for (int c : {4, 7})
+            QVERIFY(fm.grid()->columnWidth(c)
+                    > fm.grid()->fontMetrics().horizontalAdvance(fm.model()->data(fm.model()->index(0, c)).toString()));
 
         // Photo of the selected sign; "unSign.jpg" stands in when the file is missing.
         QVERIFY(fm.picture()->isVisible());
@@ -309,10 +314,23 @@ private slots:
         QTest::mouseClick(fm.button(u"Next"_s), Qt::LeftButton);
         QCOMPARE(fm.shownPhoto(), f.env.paths->file(u"unSign.jpg"_s));
 
+        const QRect small = fm.picture()->geometry();
         QTest::mouseDClick(fm.picture(), Qt::LeftButton);
         QCOMPARE(fm.picture()->size(), QSize(360, 270));
+        // Still at the right edge and inside the screen; below the clear button, since at the
+        // top it would cover the query button.
+        const QRect large = fm.picture()->geometry();
+        QCOMPARE(large.right(), small.right());
+        QVERIFY(fm.rect().contains(large));
+        const QPushButton* query = fm.button(u"查詢"_s);
+        const QPushButton* clear = fm.button(u"條件清除"_s);
+        QVERIFY(!large.intersects(QRect(query->mapTo(&fm, QPoint(0, 0)), query->size())));
+        QCOMPARE(large.top(), clear->mapTo(&fm, QPoint(0, clear->height())).y() + 2);
+        if (const QString shots = qEnvironmentVariable("TOLVIN_SHOTS"); !shots.isEmpty())
+            fm.grab().save(QDir(shots).filePath(u"fm_psio_booking_large_picture.png"_s));
         QTest::mouseDClick(fm.picture(), Qt::LeftButton);
         QCOMPARE(fm.picture()->size(), QSize(120, 90));
+        QCOMPARE(fm.picture()->geometry(), small);
 
         // Search by kind, then clear (time and clock-check fields keep their text).
         fm.searchCombo(u"IOTYPE"_s)->setCurrentIndex(2); // "1:簽退"
