@@ -31,10 +31,7 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
     TFmTolvin* kiosk = fmTolvin.get();
     kiosk->onOpenSetup = [this] { fmSetup->runModal(); };
     kiosk->onOpenRoster = [this] { fmInitiative->openFor(ctx.state.servedWorkshopKey); };
-    kiosk->onOpenHelp = [this] {
-        help->openFor(u"簽到首頁"_s, u"簽到首頁"_s);
-        ctx.state.helpEditing = false; // the kiosk is active again
-    };
+    kiosk->onOpenHelp = [this] { help->openFor(u"簽到首頁"_s, u"簽到首頁"_s); };
     kiosk->onOpenSystemManager = [this, kiosk](bool askPassword) { RunSystemManager(ctx, kiosk, askPassword); };
     // A sign-in typed in on the roster adds one to the kiosk's sign-in counter. It is stored
     // under the workshop key, which a recount of the chosen course's signs would not see.
