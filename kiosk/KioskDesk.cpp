@@ -457,7 +457,10 @@ QString KioskDesk::recordPhoto(const QString& saveId, const QString& ioTime, con
     if (!ctx.state.photoOn || !cameraActivated || !devices.photos)
         return {};
     const SignPhotoInfo info{ctx.state.servedWorkshopKey, saveId, rocToday(), ioTime, ioType, ioWay};
-    return devices.photos->savePhoto(camera().currentFrame(), info);
+    const QString path = devices.photos->savePhoto(camera().currentFrame(), info);
+    if (path.isEmpty())
+        m_photoError = devices.photos->lastError();
+    return path;
 }
 
 void KioskDesk::TolvinOK(QString identifier)
@@ -465,6 +468,7 @@ void KioskDesk::TolvinOK(QString identifier)
     rowKey.clear();
     rowKind.clear();
     popupChoices.clear();
+    m_photoError.clear();
     bool duplicate = false;
 
     if (!ctx.state.workshopReady) {
@@ -617,6 +621,10 @@ void KioskDesk::TolvinOK(QString identifier)
         line.text = showId + u' ' + ident.lookedUpName + hhmm + u" 已"_s + VioTypec(rowKind);
     else
         line.text = showId + u' ' + ident.lookedUpName + u' ' + hhmm + VioTypec(rowKind) + u"  "_s;
+
+    // The sign stands; its evidence photo is missing, which the operator must learn at once.
+    if (!m_photoError.isEmpty())
+        ctx.prompter.message(u"簽到照片存檔失敗："_s + m_photoError, Prompter::Kind::Error);
 }
 
 bool KioskDesk::deleteLine(int index)
