@@ -4,12 +4,15 @@
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -240,6 +243,69 @@ private slots:
         QCOMPARE(opened, 2);
         QCOMPARE(k.env.state.servedWorkshopKey, u"1130000000100"_s);
         QVERIFY(k.env.state.autoChosen);
+    }
+
+    // No workshop today: the selection prompt, no timer, and a typed entry is refused.
+    void noWorkshop()
+    {
+        Kiosk k;
+        k.env.dm->ExecSql(u"delete from Courses"_s);
+        k.form->resize(1366, 768);
+        k.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(k.form));
+        QTRY_COMPARE(k.get<QLabel>(u"PanelClass"_s)->text(), u"講習：進入講習選定點選講習"_s);
+        QVERIFY(!k.env.state.workshopReady);
+        QVERIFY(!k.get<QTimer>(u"Timer1"_s)->isActive());
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(k.env.prompter.lastText(), u"尚未  講習選定"_s);
+        QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 0);
+    }
+
+    // A right click on a shown sign asks, then deletes the sign; the line stays on screen.
+    void deleteByRightClick_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("left");
+        QTest::newRow("Yes") << 0 << 0;
+        QTest::newRow("No") << 1 << 1;
+    }
+    void deleteByRightClick()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, left);
+        Kiosk k;
+        QVERIFY(k.open());
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 1);
+        k.env.prompter.clear();
+        k.env.prompter.setNextAnswer(answer);
+        auto* line = k.get<QLabel>(u"LabIO1"_s);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), line->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(line, &click);
+        QCOMPARE(k.env.prompter.texts(), QStringList{u"100003 林一 09:00簽到  \n紀錄是否確定刪除?"_s});
+        QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), left);
+        QCOMPARE(k.line(1), u"100003 林一 09:00簽到  "_s);
+        QCOMPARE(k.get<QRadioButton>(u"RadioButton1"_s)->text(), u"簽到(1)"_s);
+    }
+
+    // "結束": the geometry is kept for the next start, the camera stops, the database closes.
+    void closeButton()
+    {
+        Kiosk k;
+        QVERIFY(k.open(QSize(1000, 700)));
+        QVERIFY(k.camera.isActive());
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtnClose"_s), Qt::LeftButton);
+        QVERIFY(!k.form->isVisible());
+        QVERIFY(!k.camera.isActive());
+        QVERIFY(!k.env.dm->Con1().isOpen());
+        const QString section = Keys::FormSize.toString();
+        QCOMPARE(k.env.settings->ReadSetting(section, u"FmTolvin_width"_s, QString(), QString()), u"1000"_s);
+        QCOMPARE(k.env.settings->ReadSetting(section, u"FmTolvin_height"_s, QString(), QString()), u"700"_s);
     }
 
     // No course today: the kind buttons go and the caption says so.
