@@ -209,6 +209,44 @@ private slots:
         k.shot(u"kiosk-"_s + QString::number(size.width()) + u'x' + QString::number(size.height()));
     }
 
+    // The keypad sits in the lower right corner below the entry row, letters or not, so the
+    // red strip over the prompt stays in sight while tapping.
+    void keypadBelowEntry_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("letters");
+        for (const QSize& size : {QSize(1920, 1080), QSize(1366, 768), QSize(618, 513)})
+            for (const bool letters : {false, true})
+                QTest::newRow(qPrintable(QString::number(size.width()) + (letters ? u" letters"_s : u" digits"_s)))
+                    << size << letters;
+    }
+    void keypadBelowEntry()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, letters);
+        Kiosk k;
+        k.env.settings->writeBool(Keys::EmployeeNoHasLetters, letters);
+        QVERIFY(k.open(size));
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtn5"_s), Qt::LeftButton);
+        auto* pad = k.get<QFrame>(u"Panel3"_s);
+        QVERIFY(pad->isVisible());
+        QCOMPARE(k.get<QPushButton>(u"Key_Z"_s)->isVisible(), letters);
+        const QRect central = k.form->centralWidget()->rect();
+        QVERIFY(central.contains(pad->geometry()));
+        QCOMPARE(pad->geometry().right(), central.right() - 4);
+        QCOMPARE(pad->geometry().bottom(), central.bottom() - 4);
+        for (const QString& name : {u"Edit1"_s, u"BitBtn3"_s, u"BitBtn5"_s, u"LabIoOk"_s})
+            QVERIFY2(!pad->geometry().intersects(k.get<QWidget>(name)->geometry()), qPrintable(name));
+        // Every key lies inside the panel, big enough to hit.
+        for (auto* key : pad->findChildren<QPushButton*>()) {
+            if (!key->isVisibleTo(pad))
+                continue;
+            QVERIFY2(QRect(QPoint(), pad->size()).contains(key->geometry()), qPrintable(key->objectName()));
+            QVERIFY2(key->height() >= 20, qPrintable(key->objectName()));
+        }
+        k.shot(u"keypad-"_s + QString::number(size.width()) + (letters ? u"-letters"_s : QString()));
+    }
+
     // "講習選定": the workshop screen's choice is taken up; closing it without a choice drops the
     // workshop and the automatic choice runs again.
     void workshopButton()
