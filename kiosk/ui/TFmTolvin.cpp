@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -527,7 +528,17 @@ void TFmTolvin::syncList()
         text->setText(line.text);
         setTextColor(text, line.color.isValid() ? line.color : QColor(Qt::black));
         QLabel* image = m_lineImages[size_t(i)];
-        image->setPixmap(photoPixmap(line.photo, image->size()));
+        // Read the file only when the line, its size or the file itself changed (a retake
+        // rewrites it): this runs at every timer tick.
+        const QString stamp = line.photo.isEmpty()
+                                  ? QString()
+                                  : line.photo + u'|' + QString::number(image->width()) + u'x' +
+                                        QString::number(image->height()) + u'|' +
+                                        QString::number(QFileInfo(line.photo).lastModified().toMSecsSinceEpoch());
+        if (image->property("photoStamp").toString() != stamp || (stamp.isEmpty() && !image->pixmap().isNull())) {
+            image->setPixmap(photoPixmap(line.photo, image->size()));
+            image->setProperty("photoStamp", stamp);
+        }
     }
 }
 

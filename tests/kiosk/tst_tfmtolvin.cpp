@@ -1,5 +1,6 @@
 #include "Fun/Settings.h"
 #include "app/ui/Screens.h"
+#include "kiosk/JpegPhotoStore.h"
 #include "kiosk/ui/TFmTolvin.h"
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/support/TestRegistry.h"
@@ -21,7 +22,8 @@ namespace {
 
 // The kiosk screen on a workshop held today with three trainees, photos on with the drawn camera.
 struct Kiosk {
-    Kiosk()
+    // `jpegPhotos`: photos written as files under the test data folder instead of only noted.
+    explicit Kiosk(bool jpegPhotos = false)
     {
         env.settings->writeBool(Keys::PhotoOnSign, true);
         env.settings->write(Keys::CompanyName, u"範例訓練中心"_s);
@@ -31,7 +33,12 @@ struct Kiosk {
         AddPerson(*env.dm, key, {u"B223456789"_s, u"陳大文"_s, u"100002"_s, {}, u"學員"_s});
         AddPerson(*env.dm, key, {u"C100012345"_s, u"林一"_s, u"100003"_s, {}, u"學員"_s});
         env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
-        screens = std::make_unique<Screens>(*env.ctx, KioskDevices{&camera, &sound, &photos, nullptr, nullptr});
+        PhotoStore* store = &photos;
+        if (jpegPhotos) {
+            jpeg = std::make_unique<JpegPhotoStore>(*env.settings);
+            store = jpeg.get();
+        }
+        screens = std::make_unique<Screens>(*env.ctx, KioskDevices{&camera, &sound, store, nullptr, nullptr});
         form = screens->fmTolvin.get();
         form->desk().arguments.clear();
     }
@@ -54,6 +61,7 @@ struct Kiosk {
     FakeSoundPlayer sound;
     FakeCamera camera{QStringList{FakeCamera::DefaultDeviceName()}, &env.clock};
     FakePhotoStore photos;
+    std::unique_ptr<JpegPhotoStore> jpeg;
     std::unique_ptr<Screens> screens;
     TFmTolvin* form = nullptr;
 };
@@ -120,6 +128,32 @@ private slots:
         QCOMPARE(strip->geometry().top(), k.get<QLabel>(u"Label10"_s)->geometry().top());
         QCOMPARE(k.sound.played.last(), u"TolvinError.wav"_s);
         k.shot(u"kiosk-1366x768"_s);
+    }
+
+    // The current line shows the sign's photo; a retake within five minutes shows the new one.
+    void linePhoto()
+    {
+        Kiosk k(true);
+        QVERIFY(k.open());
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        auto* image1 = k.get<QLabel>(u"Image1"_s);
+        const QImage first = image1->pixmap().toImage();
+        QVERIFY(!first.isNull());
+        QVERIFY(!k.get<QLabel>(u"Image2"_s)->isVisible());
+
+        QTest::qWait(20); // the rewritten file gets a later time stamp
+        k.env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 4, 59)));
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(k.line(1), u"100003 林一09:00 已簽到"_s);
+        const QImage retaken = image1->pixmap().toImage();
+        QVERIFY(!retaken.isNull());
+        QVERIFY(retaken != first);
+        // The earlier line holds the same file.
+        QVERIFY(!k.get<QLabel>(u"Image2"_s)->pixmap().isNull());
     }
 
     void keypadEntry()
