@@ -281,6 +281,41 @@ private slots:
         k.shot(u"keypad-"_s + QString::number(size.width()) + (letters ? u"-letters"_s : QString()));
     }
 
+    // "系統管理" asks for the password only when one is set, then rereads the kiosk settings;
+    // "學員" and "簽到說明" open their screens.
+    void otherButtons_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("no password") << QString();
+        QTest::newRow("password") << u"1234"_s;
+    }
+    void otherButtons()
+    {
+        QFETCH(QString, password);
+        Kiosk k;
+        k.env.settings->write(Keys::SystemPass, password);
+        QVERIFY(k.open());
+        QList<bool> asked;
+        k.form->onOpenSystemManager = [&](bool askPassword) {
+            asked.append(askPassword);
+            k.env.settings->write(Keys::ComputerNo, u"07"_s);
+        };
+        int roster = 0;
+        int help = 0;
+        k.form->onOpenRoster = [&] { ++roster; };
+        k.form->onOpenHelp = [&] { ++help; };
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtn11"_s), Qt::LeftButton);
+        QCOMPARE(asked, QList<bool>{!password.isEmpty()});
+        QCOMPARE(k.form->desk().computerNo, u"07"_s);
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtn25"_s), Qt::LeftButton);
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtn19"_s), Qt::LeftButton);
+        QCOMPARE(roster, 1);
+        QCOMPARE(help, 1);
+        QCOMPARE(k.get<QPushButton>(u"BitBtn11"_s)->toolTip(), u"系統管理"_s);
+        QCOMPARE(k.get<QPushButton>(u"BitBtn19"_s)->toolTip(), u"簽到說明"_s);
+        QCOMPARE(k.get<QPushButton>(u"BitBtn25"_s)->toolTip(), u"學員資料"_s);
+    }
+
     // "講習選定": the workshop screen's choice is taken up; closing it without a choice drops the
     // workshop and the automatic choice runs again.
     void workshopButton()
