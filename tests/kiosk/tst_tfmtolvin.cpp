@@ -316,6 +316,30 @@ private slots:
         QCOMPARE(k.get<QPushButton>(u"BitBtn25"_s)->toolTip(), u"學員資料"_s);
     }
 
+    // A double click on the live picture shows the resolution box; choosing an item sets the
+    // size at once, a double click on the box keeps it for the next start.
+    void resolutionBox()
+    {
+        Kiosk k;
+        QVERIFY(k.open());
+        auto* box = k.get<QComboBox>(u"ComboBox2"_s);
+        QVERIFY(!box->isVisible());
+        QCOMPARE(box->toolTip(), u"選定後於本combobox再按DoubleClick,再重新執行程式"_s);
+        QTest::mouseDClick(k.get<QLabel>(u"VideoCap1"_s), Qt::LeftButton);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->count(), k.camera.sizes().size());
+        QCOMPARE(box->itemText(0), u"320x240"_s);
+        emit box->activated(0);
+        QCOMPARE(k.camera.size(), QSize(320, 240));
+        box->setCurrentIndex(0);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &dbl);
+        QCOMPARE(k.env.settings->read(Keys::VideoSize), u"320x240"_s);
+        QTest::mouseDClick(k.get<QLabel>(u"VideoCap1"_s), Qt::LeftButton);
+        QVERIFY(!box->isVisible());
+    }
+
     // "講習選定": the workshop screen's choice is taken up; closing it without a choice drops the
     // workshop and the automatic choice runs again.
     void workshopButton()
