@@ -340,6 +340,33 @@ private slots:
         QVERIFY(!box->isVisible());
     }
 
+    // A kind button clicked outside its window is unchecked again with its fixed message.
+    void kindOutsideWindow_data()
+    {
+        QTest::addColumn<QTime>("at");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("sign-in early") << QTime(8, 59) << u"RadioButton1"_s << u"上課前60分鐘內始得簽到!"_s << false;
+        QTest::newRow("sign-out late") << QTime(12, 1) << u"RadioButton2"_s << u"下課已逾60分鐘不得簽退!"_s << false;
+        QTest::newRow("sign-out in time") << QTime(11, 0) << u"RadioButton2"_s << QString() << true;
+    }
+    void kindOutsideWindow()
+    {
+        QFETCH(QTime, at);
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        QFETCH(bool, checked);
+        Kiosk k;
+        QVERIFY(k.open());
+        k.env.clock.set(QDateTime(QDate(2024, 5, 1), at));
+        auto* rb = k.get<QRadioButton>(button);
+        QTest::mouseClick(rb, Qt::LeftButton);
+        QCOMPARE(k.env.prompter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(rb->isChecked(), checked);
+        QCOMPARE(k.form->desk().checkedKind, checked ? rb->toolTip() : QString());
+    }
+
     // "講習選定": the workshop screen's choice is taken up; closing it without a choice drops the
     // workshop and the automatic choice runs again.
     void workshopButton()
