@@ -6,6 +6,7 @@
 #include "tests/support/TestRegistry.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -365,6 +366,36 @@ private slots:
         QCOMPARE(k.env.prompter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(rb->isChecked(), checked);
         QCOMPARE(k.form->desk().checkedKind, checked ? rb->toolTip() : QString());
+    }
+
+    // Opening today's-course box lists today's courses; choosing one makes it the course signed
+    // for, recounts, and leaves every kind button unchecked.
+    void courseBox()
+    {
+        Kiosk k;
+        CourseData afternoon;
+        afternoon.cno4 = u"B001"_s;
+        afternoon.start = u"13:00"_s;
+        afternoon.end = u"16:00"_s;
+        AddCourse(*k.env.dm, u"1130000000100"_s, afternoon);
+        AddSign(*k.env.dm, u"11300000001B00113:00"_s, u"100001"_s, u"1130501"_s, u"085500"_s, u"0"_s);
+        QVERIFY(k.open());
+        auto* box = k.get<QComboBox>(u"ComboBox1"_s);
+        QCOMPARE(box->currentText(), u"A001:法規概論(09:00)"_s);
+        QTest::mousePress(box, Qt::LeftButton);
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->itemText(1), u"B001:法規概論(13:00)"_s);
+        emit box->activated(1);
+        QCOMPARE(k.env.state.selectedCourseCode, u"B00113:00"_s);
+        QCOMPARE(k.env.state.courseSignKey, u"11300000001B00113:00"_s);
+        QCOMPARE(k.get<QRadioButton>(u"RadioButton1"_s)->text(), u"簽到(1)"_s);
+        for (int i = 1; i <= 6; ++i)
+            QVERIFY(!k.get<QRadioButton>(u"RadioButton"_s + QString::number(i))->isChecked());
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(k.env.prompter.lastText(), u"尚未 選擇簽到或簽退 "_s);
     }
 
     // "講習選定": the workshop screen's choice is taken up; closing it without a choice drops the
