@@ -26,7 +26,7 @@ class FakePhotoStore final : public PhotoStore
 public:
     QString savePhoto(const QImage& frame, const SignPhotoInfo& sign) override
     {
-        error = frame.isNull() ? QStringLiteral("no camera picture") : failure;
+        error = frame.isNull() ? QStringLiteral("攝影機沒有畫面") : failure;
         if (!error.isEmpty())
             return {};
         saved.append(sign);
