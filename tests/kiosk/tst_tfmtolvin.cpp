@@ -155,6 +155,7 @@ private slots:
         QVERIFY(retaken != first);
         // The earlier line holds the same file.
         QVERIFY(!k.get<QLabel>(u"Image2"_s)->pixmap().isNull());
+        k.shot(u"kiosk-photo"_s);
     }
 
     void keypadEntry()
