@@ -17,7 +17,7 @@ public:
 
     // The sub-folder of the last photo (what an unknown rule keeps), and why the last save failed.
     QString subFolder() const { return m_subFolder; }
-    QString lastError() const { return m_lastError; }
+    QString lastError() const override { return m_lastError; }
     int quality() const { return m_quality; }
 
 private:

@@ -458,7 +458,10 @@ QString KioskDesk::recordPhoto(const QString& saveId, const QString& ioTime, con
     if (!ctx.state.photoOn || !cameraActivated || !devices.photos)
         return {};
     const SignPhotoInfo info{ctx.state.servedWorkshopKey, saveId, rocToday(), ioTime, ioType, ioWay};
-    return devices.photos->savePhoto(camera().currentFrame(), info);
+    const QString path = devices.photos->savePhoto(camera().currentFrame(), info);
+    if (path.isEmpty())
+        m_photoError = devices.photos->lastError();
+    return path;
 }
 
 void KioskDesk::TolvinOK(QString identifier)
@@ -466,6 +469,7 @@ void KioskDesk::TolvinOK(QString identifier)
     rowKey.clear();
     rowKind.clear();
     popupChoices.clear();
+    m_photoError.clear();
     bool duplicate = false;
 
     if (!ctx.state.workshopReady) {
@@ -618,6 +622,13 @@ void KioskDesk::TolvinOK(QString identifier)
         line.text = showId + u' ' + ident.lookedUpName + hhmm + u" 已"_s + VioTypec(rowKind);
     else
         line.text = showId + u' ' + ident.lookedUpName + u' ' + hhmm + VioTypec(rowKind) + u"  "_s;
+
+    // The sign stands; its evidence photo is missing. Said on the red strip rather than in a
+    // message box, so an unattended kiosk keeps taking signs.
+    if (!m_photoError.isEmpty()) {
+        ident.errorText = u"簽到照片存檔失敗："_s + m_photoError;
+        errorVisible = true;
+    }
 }
 
 bool KioskDesk::deleteLine(int index)

@@ -162,6 +162,8 @@ public:
 private:
     std::unique_ptr<Camera> m_noCamera;
     std::unique_ptr<ClockCheck> m_clockCheck;
+    // Why the photo of the sign being recorded could not be saved; empty when it was.
+    QString m_photoError;
 
     QString rocToday() const;
     QString todayText() const;

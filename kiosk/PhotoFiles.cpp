@@ -63,7 +63,7 @@ bool SaveJpeg(const QImage& image, const QString& path, int quality, QString* er
 {
     if (image.isNull()) {
         if (error)
-            *error = u"no camera picture"_s;
+            *error = u"攝影機沒有畫面"_s;
         return false;
     }
     QByteArray data;

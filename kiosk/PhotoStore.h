@@ -23,4 +23,6 @@ public:
     // Writes `frame` as the photo of the sign (replacing an earlier file of the same name) and
     // returns its path; empty when nothing could be written.
     virtual QString savePhoto(const QImage& frame, const SignPhotoInfo& sign) = 0;
+    // Why the last save wrote nothing.
+    virtual QString lastError() const = 0;
 };

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -461,29 +462,34 @@ void TFmTolvin::layoutKeypad()
     const double u = qMax(12.0, H / 36.0);
     const bool letters = m_desk->keypadLetters();
     const int cols = 6;
-    const int keyH = int(2.7 * u);
     const int width = qMin(W / 2 - 16, int(cols * 4.2 * u));
     const int keyW = (width - 8) / cols;
-    const int titleH = int(2.4 * u);
     // Digits and the two edit keys in two rows of six; letters below in rows of nine.
     const int letterCols = 9;
     const int letterW = (width - 8) / letterCols;
     const int letterRows = letters ? 3 : 0;
+    // The panel stays below the entry row, so the prompt, its red strip and the entry remain in
+    // sight; with the letter rows the keys get lower to fit.
+    const int room = H - 4 - (Edit1->geometry().bottom() + 6);
+    const int fullHeight = 4 + int(2.4 * u) + (2 + letterRows) * int(2.7 * u) + 8;
+    const double f = qBound(0.3, double(room) / fullHeight, 1.0);
+    const int keyH = qMax(20, int(2.7 * u * f));
+    const int titleH = qMax(20, int(2.4 * u * f));
     const int height = 4 + titleH + 2 * keyH + letterRows * keyH + 8;
     Panel3->setGeometry(W - width - 4, H - height - 4, width, height);
     m_keypadTitle->setGeometry(4, 4, width - 8 - keyW, titleH);
-    setPixelFont(m_keypadTitle, 1.4 * u, true);
+    setPixelFont(m_keypadTitle, qMin(1.4 * u, 0.6 * titleH), true);
     SpeedButton1->setGeometry(width - 4 - keyW, 4, keyW, titleH);
-    setPixelFont(SpeedButton1, 0.9 * u);
+    setPixelFont(SpeedButton1, qMin(0.9 * u, 0.45 * titleH));
     for (int i = 0; i < m_digitKeys.size(); ++i) {
         QPushButton* b = m_digitKeys.at(i);
         b->setGeometry(4 + (i % cols) * keyW, 4 + titleH + (i / cols) * keyH, keyW, keyH);
-        setPixelFont(b, b->text().size() > 1 ? 0.6 * u : 1.4 * u, true);
+        setPixelFont(b, b->text().size() > 1 ? qMin(0.6 * u, 0.4 * keyH) : qMin(1.4 * u, 0.6 * keyH), true);
     }
     for (int i = 0; i < m_letterKeys.size(); ++i) {
         QPushButton* b = m_letterKeys.at(i);
         b->setGeometry(4 + (i % letterCols) * letterW, 4 + titleH + 2 * keyH + (i / letterCols) * keyH, letterW, keyH);
-        setPixelFont(b, 1.1 * u, true);
+        setPixelFont(b, qMin(1.1 * u, 0.6 * keyH), true);
         b->setVisible(letters);
     }
 }
@@ -522,7 +528,17 @@ void TFmTolvin::syncList()
         text->setText(line.text);
         setTextColor(text, line.color.isValid() ? line.color : QColor(Qt::black));
         QLabel* image = m_lineImages[size_t(i)];
-        image->setPixmap(photoPixmap(line.photo, image->size()));
+        // Read the file only when the line, its size or the file itself changed (a retake
+        // rewrites it): this runs at every timer tick.
+        const QString stamp = line.photo.isEmpty()
+                                  ? QString()
+                                  : line.photo + u'|' + QString::number(image->width()) + u'x' +
+                                        QString::number(image->height()) + u'|' +
+                                        QString::number(QFileInfo(line.photo).lastModified().toMSecsSinceEpoch());
+        if (image->property("photoStamp").toString() != stamp || (stamp.isEmpty() && !image->pixmap().isNull())) {
+            image->setPixmap(photoPixmap(line.photo, image->size()));
+            image->setProperty("photoStamp", stamp);
+        }
     }
 }
 

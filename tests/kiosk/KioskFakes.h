@@ -26,12 +26,16 @@ class FakePhotoStore final : public PhotoStore
 public:
     QString savePhoto(const QImage& frame, const SignPhotoInfo& sign) override
     {
-        if (frame.isNull())
+        error = frame.isNull() ? QStringLiteral("攝影機沒有畫面") : failure;
+        if (!error.isEmpty())
             return {};
         saved.append(sign);
         return sign.workshopKey + sign.saveId + sign.ioDate + sign.ioTime + sign.ioType + sign.ioWay + QStringLiteral(".jpg");
     }
+    QString lastError() const override { return error; }
     QList<SignPhotoInfo> saved;
+    QString failure; // set: every save fails with this reason
+    QString error;
 };
 
 // A kiosk on a fresh working database with fake devices. `cameras` lists the connected

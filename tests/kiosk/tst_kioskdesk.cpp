@@ -260,6 +260,31 @@ private slots:
         }
     }
 
+    // A photo that cannot be saved leaves the sign in place and tells the operator why.
+    void photoSaveFails()
+    {
+        KioskFixture k;
+        k.env.settings->writeBool(Keys::PhotoOnSign, true);
+        seed(k);
+        ready(k);
+        k.photos.failure = u"disk full"_s;
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(k.signCount(), 1);
+        QCOMPARE(k.desk.lines[0].text, u"100003 林一 09:00簽到  "_s);
+        QVERIFY(k.desk.lines[0].photo.isEmpty());
+        QCOMPARE(k.sound.played, QStringList{u"TolvinOK.wav"_s});
+        QVERIFY(k.env.prompter.texts().isEmpty());
+        QVERIFY(k.desk.errorVisible);
+        QCOMPARE(k.desk.ident.errorText, u"簽到照片存檔失敗：disk full"_s);
+
+        // Saved again: no message.
+        k.photos.failure.clear();
+        k.env.prompter.clear();
+        k.desk.entryConfirmed(u"A123456789"_s);
+        QCOMPARE(k.photos.saved.size(), 1);
+        QVERIFY(k.env.prompter.texts().isEmpty());
+    }
+
     // Roll calls are recorded at every swipe and have no counter.
     void rollCall()
     {

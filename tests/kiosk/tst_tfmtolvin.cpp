@@ -1,15 +1,20 @@
 #include "Fun/Settings.h"
 #include "app/ui/Screens.h"
+#include "kiosk/JpegPhotoStore.h"
 #include "kiosk/ui/TFmTolvin.h"
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -18,7 +23,8 @@ namespace {
 
 // The kiosk screen on a workshop held today with three trainees, photos on with the drawn camera.
 struct Kiosk {
-    Kiosk()
+    // `jpegPhotos`: photos written as files under the test data folder instead of only noted.
+    explicit Kiosk(bool jpegPhotos = false)
     {
         env.settings->writeBool(Keys::PhotoOnSign, true);
         env.settings->write(Keys::CompanyName, u"範例訓練中心"_s);
@@ -28,7 +34,12 @@ struct Kiosk {
         AddPerson(*env.dm, key, {u"B223456789"_s, u"陳大文"_s, u"100002"_s, {}, u"學員"_s});
         AddPerson(*env.dm, key, {u"C100012345"_s, u"林一"_s, u"100003"_s, {}, u"學員"_s});
         env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
-        screens = std::make_unique<Screens>(*env.ctx, KioskDevices{&camera, &sound, &photos, nullptr, nullptr});
+        PhotoStore* store = &photos;
+        if (jpegPhotos) {
+            jpeg = std::make_unique<JpegPhotoStore>(*env.settings);
+            store = jpeg.get();
+        }
+        screens = std::make_unique<Screens>(*env.ctx, KioskDevices{&camera, &sound, store, nullptr, nullptr});
         form = screens->fmTolvin.get();
         form->desk().arguments.clear();
     }
@@ -51,6 +62,7 @@ struct Kiosk {
     FakeSoundPlayer sound;
     FakeCamera camera{QStringList{FakeCamera::DefaultDeviceName()}, &env.clock};
     FakePhotoStore photos;
+    std::unique_ptr<JpegPhotoStore> jpeg;
     std::unique_ptr<Screens> screens;
     TFmTolvin* form = nullptr;
 };
@@ -117,6 +129,33 @@ private slots:
         QCOMPARE(strip->geometry().top(), k.get<QLabel>(u"Label10"_s)->geometry().top());
         QCOMPARE(k.sound.played.last(), u"TolvinError.wav"_s);
         k.shot(u"kiosk-1366x768"_s);
+    }
+
+    // The current line shows the sign's photo; a retake within five minutes shows the new one.
+    void linePhoto()
+    {
+        Kiosk k(true);
+        QVERIFY(k.open());
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        auto* image1 = k.get<QLabel>(u"Image1"_s);
+        const QImage first = image1->pixmap().toImage();
+        QVERIFY(!first.isNull());
+        QVERIFY(!k.get<QLabel>(u"Image2"_s)->isVisible());
+
+        QTest::qWait(20); // the rewritten file gets a later time stamp
+        k.env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 4, 59)));
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(k.line(1), u"100003 林一09:00 已簽到"_s);
+        const QImage retaken = image1->pixmap().toImage();
+        QVERIFY(!retaken.isNull());
+        QVERIFY(retaken != first);
+        // The earlier line holds the same file.
+        QVERIFY(!k.get<QLabel>(u"Image2"_s)->pixmap().isNull());
+        k.shot(u"kiosk-photo"_s);
     }
 
     void keypadEntry()
@@ -206,6 +245,160 @@ private slots:
         k.shot(u"kiosk-"_s + QString::number(size.width()) + u'x' + QString::number(size.height()));
     }
 
+    // The keypad sits in the lower right corner below the entry row, letters or not, so the
+    // red strip over the prompt stays in sight while tapping.
+    void keypadBelowEntry_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("letters");
+        for (const QSize& size : {QSize(1920, 1080), QSize(1366, 768), QSize(618, 513)})
+            for (const bool letters : {false, true})
+                QTest::newRow(qPrintable(QString::number(size.width()) + (letters ? u" letters"_s : u" digits"_s)))
+                    << size << letters;
+    }
+    void keypadBelowEntry()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, letters);
+        Kiosk k;
+        k.env.settings->writeBool(Keys::EmployeeNoHasLetters, letters);
+        QVERIFY(k.open(size));
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtn5"_s), Qt::LeftButton);
+        auto* pad = k.get<QFrame>(u"Panel3"_s);
+        QVERIFY(pad->isVisible());
+        QCOMPARE(k.get<QPushButton>(u"Key_Z"_s)->isVisible(), letters);
+        const QRect central = k.form->centralWidget()->rect();
+        QVERIFY(central.contains(pad->geometry()));
+        QCOMPARE(pad->geometry().right(), central.right() - 4);
+        QCOMPARE(pad->geometry().bottom(), central.bottom() - 4);
+        for (const QString& name : {u"Edit1"_s, u"BitBtn3"_s, u"BitBtn5"_s, u"LabIoOk"_s})
+            QVERIFY2(!pad->geometry().intersects(k.get<QWidget>(name)->geometry()), qPrintable(name));
+        // Every key lies inside the panel, big enough to hit.
+        for (auto* key : pad->findChildren<QPushButton*>()) {
+            if (!key->isVisibleTo(pad))
+                continue;
+            QVERIFY2(QRect(QPoint(), pad->size()).contains(key->geometry()), qPrintable(key->objectName()));
+            QVERIFY2(key->height() >= 20, qPrintable(key->objectName()));
+        }
+        k.shot(u"keypad-"_s + QString::number(size.width()) + (letters ? u"-letters"_s : QString()));
+    }
+
+    // "系統管理" asks for the password only when one is set, then rereads the kiosk settings;
+    // "學員" and "簽到說明" open their screens.
+    void otherButtons_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("no password") << QString();
+        QTest::newRow("password") << u"1234"_s;
+    }
+    void otherButtons()
+    {
+        QFETCH(QString, password);
+        Kiosk k;
+        k.env.settings->write(Keys::SystemPass, password);
+        QVERIFY(k.open());
+        QList<bool> asked;
+        k.form->onOpenSystemManager = [&](bool askPassword) {
+            asked.append(askPassword);
+            k.env.settings->write(Keys::ComputerNo, u"07"_s);
+        };
+        int roster = 0;
+        int help = 0;
+        k.form->onOpenRoster = [&] { ++roster; };
+        k.form->onOpenHelp = [&] { ++help; };
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtn11"_s), Qt::LeftButton);
+        QCOMPARE(asked, QList<bool>{!password.isEmpty()});
+        QCOMPARE(k.form->desk().computerNo, u"07"_s);
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtn25"_s), Qt::LeftButton);
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtn19"_s), Qt::LeftButton);
+        QCOMPARE(roster, 1);
+        QCOMPARE(help, 1);
+        QCOMPARE(k.get<QPushButton>(u"BitBtn11"_s)->toolTip(), u"系統管理"_s);
+        QCOMPARE(k.get<QPushButton>(u"BitBtn19"_s)->toolTip(), u"簽到說明"_s);
+        QCOMPARE(k.get<QPushButton>(u"BitBtn25"_s)->toolTip(), u"學員資料"_s);
+    }
+
+    // A double click on the live picture shows the resolution box; choosing an item sets the
+    // size at once, a double click on the box keeps it for the next start.
+    void resolutionBox()
+    {
+        Kiosk k;
+        QVERIFY(k.open());
+        auto* box = k.get<QComboBox>(u"ComboBox2"_s);
+        QVERIFY(!box->isVisible());
+        QCOMPARE(box->toolTip(), u"選定後於本combobox再按DoubleClick,再重新執行程式"_s);
+        QTest::mouseDClick(k.get<QLabel>(u"VideoCap1"_s), Qt::LeftButton);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->count(), k.camera.sizes().size());
+        QCOMPARE(box->itemText(0), u"320x240"_s);
+        emit box->activated(0);
+        QCOMPARE(k.camera.size(), QSize(320, 240));
+        box->setCurrentIndex(0);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &dbl);
+        QCOMPARE(k.env.settings->read(Keys::VideoSize), u"320x240"_s);
+        QTest::mouseDClick(k.get<QLabel>(u"VideoCap1"_s), Qt::LeftButton);
+        QVERIFY(!box->isVisible());
+    }
+
+    // A kind button clicked outside its window is unchecked again with its fixed message.
+    void kindOutsideWindow_data()
+    {
+        QTest::addColumn<QTime>("at");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("sign-in early") << QTime(8, 59) << u"RadioButton1"_s << u"上課前60分鐘內始得簽到!"_s << false;
+        QTest::newRow("sign-out late") << QTime(12, 1) << u"RadioButton2"_s << u"下課已逾60分鐘不得簽退!"_s << false;
+        QTest::newRow("sign-out in time") << QTime(11, 0) << u"RadioButton2"_s << QString() << true;
+    }
+    void kindOutsideWindow()
+    {
+        QFETCH(QTime, at);
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        QFETCH(bool, checked);
+        Kiosk k;
+        QVERIFY(k.open());
+        k.env.clock.set(QDateTime(QDate(2024, 5, 1), at));
+        auto* rb = k.get<QRadioButton>(button);
+        QTest::mouseClick(rb, Qt::LeftButton);
+        QCOMPARE(k.env.prompter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(rb->isChecked(), checked);
+        QCOMPARE(k.form->desk().checkedKind, checked ? rb->toolTip() : QString());
+    }
+
+    // Opening today's-course box lists today's courses; choosing one makes it the course signed
+    // for, recounts, and leaves every kind button unchecked.
+    void courseBox()
+    {
+        Kiosk k;
+        CourseData afternoon;
+        afternoon.cno4 = u"B001"_s;
+        afternoon.start = u"13:00"_s;
+        afternoon.end = u"16:00"_s;
+        AddCourse(*k.env.dm, u"1130000000100"_s, afternoon);
+        AddSign(*k.env.dm, u"11300000001B00113:00"_s, u"100001"_s, u"1130501"_s, u"085500"_s, u"0"_s);
+        QVERIFY(k.open());
+        auto* box = k.get<QComboBox>(u"ComboBox1"_s);
+        QCOMPARE(box->currentText(), u"A001:法規概論(09:00)"_s);
+        QTest::mousePress(box, Qt::LeftButton);
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->itemText(1), u"B001:法規概論(13:00)"_s);
+        emit box->activated(1);
+        QCOMPARE(k.env.state.selectedCourseCode, u"B00113:00"_s);
+        QCOMPARE(k.env.state.courseSignKey, u"11300000001B00113:00"_s);
+        QCOMPARE(k.get<QRadioButton>(u"RadioButton1"_s)->text(), u"簽到(1)"_s);
+        for (int i = 1; i <= 6; ++i)
+            QVERIFY(!k.get<QRadioButton>(u"RadioButton"_s + QString::number(i))->isChecked());
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(k.env.prompter.lastText(), u"尚未 選擇簽到或簽退 "_s);
+    }
+
     // "講習選定": the workshop screen's choice is taken up; closing it without a choice drops the
     // workshop and the automatic choice runs again.
     void workshopButton()
@@ -269,6 +462,69 @@ private slots:
         QTest::mouseClick(k.get<QPushButton>(button), Qt::LeftButton);
         QVERIFY(raised);
         QVERIFY(!k.env.state.helpEditing);
+    }
+
+    // No workshop today: the selection prompt, no timer, and a typed entry is refused.
+    void noWorkshop()
+    {
+        Kiosk k;
+        k.env.dm->ExecSql(u"delete from Courses"_s);
+        k.form->resize(1366, 768);
+        k.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(k.form));
+        QTRY_COMPARE(k.get<QLabel>(u"PanelClass"_s)->text(), u"講習：進入講習選定點選講習"_s);
+        QVERIFY(!k.env.state.workshopReady);
+        QVERIFY(!k.get<QTimer>(u"Timer1"_s)->isActive());
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(k.env.prompter.lastText(), u"尚未  講習選定"_s);
+        QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 0);
+    }
+
+    // A right click on a shown sign asks, then deletes the sign; the line stays on screen.
+    void deleteByRightClick_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("left");
+        QTest::newRow("Yes") << 0 << 0;
+        QTest::newRow("No") << 1 << 1;
+    }
+    void deleteByRightClick()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, left);
+        Kiosk k;
+        QVERIFY(k.open());
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 1);
+        k.env.prompter.clear();
+        k.env.prompter.setNextAnswer(answer);
+        auto* line = k.get<QLabel>(u"LabIO1"_s);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), line->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(line, &click);
+        QCOMPARE(k.env.prompter.texts(), QStringList{u"100003 林一 09:00簽到  \n紀錄是否確定刪除?"_s});
+        QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), left);
+        QCOMPARE(k.line(1), u"100003 林一 09:00簽到  "_s);
+        QCOMPARE(k.get<QRadioButton>(u"RadioButton1"_s)->text(), u"簽到(1)"_s);
+    }
+
+    // "結束": the geometry is kept for the next start, the camera stops, the database closes.
+    void closeButton()
+    {
+        Kiosk k;
+        QVERIFY(k.open(QSize(1000, 700)));
+        QVERIFY(k.camera.isActive());
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtnClose"_s), Qt::LeftButton);
+        QVERIFY(!k.form->isVisible());
+        QVERIFY(!k.camera.isActive());
+        QVERIFY(!k.env.dm->Con1().isOpen());
+        const QString section = Keys::FormSize.toString();
+        QCOMPARE(k.env.settings->ReadSetting(section, u"FmTolvin_width"_s, QString(), QString()), u"1000"_s);
+        QCOMPARE(k.env.settings->ReadSetting(section, u"FmTolvin_height"_s, QString(), QString()), u"700"_s);
     }
 
     // No course today: the kind buttons go and the caption says so.
