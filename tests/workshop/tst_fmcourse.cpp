@@ -143,6 +143,7 @@ private slots:
 
         // Reopened, the list is there again. Pictures of both pages go to TOLVIN_SHOTS when set.
         f.fm->FormActivate(f.key);
+        f.fm->resize(1366, 768); // the smallest supported screen
         f.fm->show();
         QCOMPARE(f.fm->rowCount(), 2);
         const QString shots = qEnvironmentVariable("TOLVIN_SHOTS");

@@ -16,6 +16,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -684,6 +685,42 @@ private slots:
             f.click(button);
             QVERIFY2(shown, qPrintable(button));
         }
+    }
+
+    // At the smallest supported window every command and the period editor stay inside the
+    // window. Pictures of both tabs go to TOLVIN_SHOTS when set.
+    void fitsSmallestWindow()
+    {
+        Fixture f;
+        AddWorkshop(*f.env.dm, ws(u"11300000001"_s, u"一週研習"_s, u"2024/05/01"_s, u"2024/05/14"_s,
+                                  u"11111001111100"_s));
+        AddWorkshop(*f.env.dm, ws(u"11300000002"_s, u"一日研習"_s, u"2024/05/01"_s));
+        f.env.settings->write(Keys::SystemExtension, u"True"_s);
+        f.screens->fmSetup->resize(1366, 768);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.w));
+        const QString shots = qEnvironmentVariable("TOLVIN_SHOTS");
+        const auto shot = [&](const QString& name) {
+            const QPixmap picture = f.w->grab();
+            QVERIFY(!picture.isNull());
+            if (!shots.isEmpty())
+                picture.save(QDir(shots).filePath(name + u".png"_s));
+        };
+        const auto inside = [&](const QString& name) {
+            auto* widget = f.w->findChild<QWidget*>(name);
+            QVERIFY2(widget && widget->isVisible(), qPrintable(name));
+            const QRect box(widget->mapTo(f.w, QPoint(0, 0)), widget->size());
+            QVERIFY2(f.w->rect().contains(box), qPrintable(name));
+        };
+        QCOMPARE(f.w->size(), QSize(1366, 768));
+        shot(u"fm_setup_list"_s);
+        f.find<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(1);
+        f.click(u"btnPeriod"_s);
+        for (const QString& name : {u"btnStart"_s, u"btnCourses"_s, u"btnRoster"_s, u"btnSigns"_s,
+                                    u"btnMarkPersons"_s, u"PeriodList"_s, u"btnPeriodOk"_s, u"btnPeriodCancel"_s,
+                                    u"SignKind5"_s, u"CNo4Desc"_s})
+            inside(name);
+        shot(u"fm_setup_detail"_s);
     }
 
     void missingDatabaseFolder()
