@@ -2,6 +2,7 @@
 #include "Fun/Settings.h"
 #include "admin/ui/TFm_Help.h"
 #include "app/ui/Screens.h"
+#include "kiosk/KioskTexts.h"
 #include "records/ui/TfmInitiative.h"
 #include "records/ui/TfmPSIO_Booking.h"
 #include "tests/support/Builders.h"
@@ -287,6 +288,53 @@ private slots:
         QVERIFY(!f.env.state.kioskStart);
     }
 
+    // Moving on from a new record nobody typed into drops it; a touched one is stored.
+    void untouchedNewRecordIsDropped_data()
+    {
+        QTest::addColumn<QString>("leaveBy");
+        QTest::addColumn<bool>("touched");
+        for (const QString& by : {u"search"_s, u"grid row"_s, u"next"_s}) {
+            QTest::addRow("%s, untouched", qPrintable(by)) << by << false;
+            QTest::addRow("%s, touched", qPrintable(by)) << by << true;
+        }
+    }
+    void untouchedNewRecordIsDropped()
+    {
+        QFETCH(QString, leaveBy);
+        QFETCH(bool, touched);
+        Fixture f;
+        AddWorkshop(*f.env.dm, ws(u"11300000001"_s, u"甲"_s, u"2024/05/01"_s));
+        AddWorkshop(*f.env.dm, ws(u"11300000002"_s, u"乙"_s, u"2024/04/01"_s));
+        f.show();
+        f.type(u"qDate"_s, QString());
+        f.click(u"btnSearch"_s);
+        QCOMPARE(f.grid()->rowCount(), 2);
+        f.act(u"actInsert"_s);
+        QVERIFY(f.w->isEditing());
+        if (touched) {
+            f.type(u"Course"_s, u"丙"_s);
+            f.type(u"DateStart"_s, u"2024/06/01"_s);
+        }
+        f.find<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(0);
+        if (leaveBy == u"search"_s) {
+            f.click(u"btnSearch"_s);
+        } else if (leaveBy == u"grid row"_s) {
+            auto* grid = f.find<QTableView>(u"DBGrid1"_s);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(f.grid()->index(1, 0)).center());
+        } else {
+            f.act(u"actNext"_s);
+        }
+        QVERIFY(!f.w->isEditing());
+        QCOMPARE(f.env.prompter.texts(), QStringList{});
+        QCOMPARE(f.db(u"select count(*) from Courses"_s), touched ? u"3"_s : u"2"_s);
+        if (!touched) {
+            // The screen shows a stored record again, the one moved to.
+            const QString expected = leaveBy == u"search"_s ? u"甲"_s : u"乙"_s;
+            QCOMPARE(f.text(u"Course"_s), expected);
+        }
+    }
+
     void duplicateNumberStaysInEditing()
     {
         Fixture f;
@@ -467,6 +515,9 @@ private slots:
             return out;
         };
         QCOMPARE(boxes(), u"100000"_s);
+        // The noon and evening boxes carry the kiosk's captions of those kinds.
+        for (int i = 2; i < 6; ++i)
+            QCOMPARE(f.find<QCheckBox>(u"SignKind"_s + QString::number(i))->text(), VioTypec(QString::number(i)));
         f.act(u"actNext"_s);
         QCOMPARE(boxes(), u"001100"_s);
         QVERIFY(!f.w->isEditing()); // a record change does not touch the record
