@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -292,6 +293,43 @@ private slots:
         f.fm->close();
         QVERIFY(!f.fm->isVisible());
         QCOMPARE(f.storedCourses(), 1);
+    }
+
+    // A new row nobody typed into is dropped when the screen moves on or closes; it is no
+    // refused period to correct.
+    void untouchedNewRowIsDropped_data()
+    {
+        QTest::addColumn<QString>("leaveBy");
+        QTest::newRow("grid row") << u"grid row"_s;
+        QTest::newRow("title click") << u"title click"_s;
+        QTest::newRow("close") << u"close"_s;
+    }
+    void untouchedNewRowIsDropped()
+    {
+        QFETCH(QString, leaveBy);
+        Fixture f;
+        AddCourse(*f.env.dm, f.key, CourseData{});
+        CourseData third;
+        third.date = u"2024/05/03"_s;
+        AddCourse(*f.env.dm, f.key, third);
+        f.fm->FormActivate(f.key);
+        f.click(u"新增"_s);
+        QCOMPARE(f.fm->state(), Tfm_Course::State::Insert);
+        f.fm->pages()->setCurrentIndex(0);
+        QTableView* grid = f.fm->grid();
+        if (leaveBy == u"grid row"_s)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(1, 0)).center());
+        else if (leaveBy == u"title click"_s)
+            QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                              QPoint(grid->columnViewportPosition(1) + 5, 5));
+        else
+            f.fm->close();
+        QCOMPARE(f.env.prompter.texts(), QStringList{});
+        QCOMPARE(f.fm->state(), Tfm_Course::State::Browse);
+        QCOMPARE(f.storedCourses(), 2);
+        QCOMPARE(f.fm->isVisible(), leaveBy != u"close"_s);
+        QCOMPARE(f.fm->dateEdit()->text(), leaveBy == u"grid row"_s ? u"2024/05/03"_s : u"2024/05/01"_s);
     }
 
     void geometryIsKept()

@@ -495,7 +495,7 @@ void Tfm_Course::goTo(int index)
     if (index == m_current)
         return;
     // Scrolling away stores the row being edited first, as a data-aware form does.
-    if (m_state != State::Browse && !post()) {
+    if (m_state != State::Browse && !leaveRow()) {
         // The refused row keeps its edits; the grid points back at it.
         m_loading = true;
         if (m_current >= 0)
@@ -549,6 +549,15 @@ bool Tfm_Course::post()
     return true;
 }
 
+bool Tfm_Course::leaveRow()
+{
+    if (m_state == State::Insert && gather() == CourseRow{}) {
+        cancelClick();
+        return true;
+    }
+    return post();
+}
+
 void Tfm_Course::cancelClick()
 {
     if (m_state == State::Browse)
@@ -577,7 +586,7 @@ void Tfm_Course::gridTitleClick(int column)
 {
     if (column < 0 || column >= gridColumns().size())
         return;
-    if (m_state != State::Browse && !post())
+    if (m_state != State::Browse && !leaveRow())
         return;
     m_sort = ToggleGridSort(m_sort, gridColumns().at(column).field);
     reload(m_current >= 0 ? m_rows.at(m_current).rid : 0);
@@ -658,7 +667,7 @@ bool Tfm_Course::eventFilter(QObject* watched, QEvent* event)
 void Tfm_Course::done(int result)
 {
     // A row in editing is stored first; when it is refused the screen stays open to correct it.
-    if (m_state != State::Browse && !post())
+    if (m_state != State::Browse && !leaveRow())
         return;
     if (!m_key.isEmpty())
         m_rules.rewriteDateBet(m_key);
