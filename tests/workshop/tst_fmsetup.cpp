@@ -335,6 +335,20 @@ private slots:
         }
     }
 
+    // "開始簽到退" on a new record nobody typed into refuses without storing it.
+    void startOnUntouchedNewRecord()
+    {
+        Fixture f;
+        AddWorkshop(*f.env.dm, ws(u"11300000001"_s, u"甲"_s, u"2024/05/01"_s));
+        f.show();
+        f.act(u"actInsert"_s);
+        f.click(u"btnStart"_s);
+        QCOMPARE(f.env.prompter.texts(), QStringList{u"今天並不屬設定日期"_s});
+        QVERIFY(f.w->isEditing());
+        QVERIFY(!f.env.state.kioskStart);
+        QCOMPARE(f.db(u"select count(*) from Courses"_s), u"1"_s);
+    }
+
     void duplicateNumberStaysInEditing()
     {
         Fixture f;

@@ -1042,7 +1042,8 @@ void TFmSetup::startKiosk()
 {
     if (!m_store.requireChosen(formRecord()))
         return;
-    if (!leaveRecord(false))
+    // A new record nobody typed into has no dates to start on; it is not stored for the try.
+    if (!isUntouchedNew() && !leaveRecord(false))
         return;
     if (m_store.startKiosk(formRecord()))
         close();
