@@ -349,6 +349,32 @@ private slots:
         QCOMPARE(f.db(u"select count(*) from Courses"_s), u"1"_s);
     }
 
+    // Typing runs no longer than the column of the field.
+    void editsHoldTheirColumns_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("width");
+        QTest::newRow("Course") << u"Course"_s << 100;
+        QTest::newRow("Place") << u"Place"_s << 60;
+        QTest::newRow("Charge") << u"Charge"_s << 60;
+        QTest::newRow("Teacher") << u"Teacher"_s << 50;
+        QTest::newRow("TeacherId") << u"TeacherId"_s << 10;
+        QTest::newRow("TimeStart") << u"TimeStart"_s << 11;
+        QTest::newRow("TimeEnd") << u"TimeEnd"_s << 8;
+        QTest::newRow("TotHours") << u"TotHours"_s << 4;
+        QTest::newRow("CNo4") << u"CNo4"_s << 4;
+    }
+    void editsHoldTheirColumns()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, width);
+        Fixture f;
+        f.show();
+        f.act(u"actInsert"_s);
+        f.type(field, QString(width + 5, u'1'));
+        QCOMPARE(f.text(field).size(), width);
+    }
+
     void duplicateNumberStaysInEditing()
     {
         Fixture f;

@@ -324,6 +324,9 @@ QWidget* TFmSetup::buildDetailTab()
     form->addWidget(label(u"地點"_s), row, 0);
     form->addWidget(m_place, row++, 1);
     m_charge = comboBox(u"Charge"_s, true);
+    // The edits hold no more than their columns.
+    for (const auto& [box, width] : {std::pair{m_timeStart, 11}, {m_timeEnd, 8}, {m_place, 60}, {m_charge, 60}})
+        box->lineEdit()->setMaxLength(width);
     form->addWidget(label(u"主辦單位"_s), row, 0);
     form->addWidget(m_charge, row++, 1);
 
