@@ -26,6 +26,8 @@ struct AppState {
 
     // Pickers.
     QDate pickedDate;
+    QString PickedDateText;   // the date picker's text: shown on entry, the chosen date on return
+    QString PickerDateFormat; // format of PickedDateText; empty is "YYYY/MM/DD"
     QString PeriodDateList;
     QString PeriodDayHeader;
     QString PickedCourseCode;

@@ -5,6 +5,7 @@
 #include "app/AppState.h"
 #include "admin/ui/TFm_Help.h"
 #include "kiosk/KioskDesk.h"
+#include "kiosk/KioskTexts.h"
 #include "kiosk/ui/TFmTolvin.h"
 #include "records/ui/TfmInitiative.h"
 #include "records/ui/TfmPSIO_Booking.h"
@@ -29,6 +30,8 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
     dialogDateProce = std::make_unique<Tdialog_dateProce>(ctx);
 
     TFmTolvin* kiosk = fmTolvin.get();
+    // The workshop screen names the noon and evening kinds as the kiosk does.
+    fmSetup->setSignKindCaptions({VioTypec(u"2"_s), VioTypec(u"3"_s), VioTypec(u"4"_s), VioTypec(u"5"_s)});
     kiosk->onOpenSetup = [this] { fmSetup->runModal(); };
     kiosk->onOpenRoster = [this] { fmInitiative->openFor(ctx.state.servedWorkshopKey); };
     kiosk->onOpenHelp = [this] { help->openFor(u"簽到首頁"_s, u"簽到首頁"_s); };

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -143,6 +144,7 @@ private slots:
 
         // Reopened, the list is there again. Pictures of both pages go to TOLVIN_SHOTS when set.
         f.fm->FormActivate(f.key);
+        f.fm->resize(1366, 768); // the smallest supported screen
         f.fm->show();
         QCOMPARE(f.fm->rowCount(), 2);
         const QString shots = qEnvironmentVariable("TOLVIN_SHOTS");
@@ -291,6 +293,67 @@ private slots:
         f.fm->close();
         QVERIFY(!f.fm->isVisible());
         QCOMPARE(f.storedCourses(), 1);
+    }
+
+    // A new row nobody typed into is dropped when the screen moves on or closes; it is no
+    // refused period to correct.
+    void untouchedNewRowIsDropped_data()
+    {
+        QTest::addColumn<QString>("leaveBy");
+        QTest::addColumn<int>("row"); // grid row clicked
+        QTest::newRow("grid row") << u"grid row"_s << 1;
+        QTest::newRow("grid row current before") << u"grid row"_s << 0;
+        QTest::newRow("title click") << u"title click"_s << 0;
+        QTest::newRow("close") << u"close"_s << 0;
+    }
+    void untouchedNewRowIsDropped()
+    {
+        QFETCH(QString, leaveBy);
+        QFETCH(int, row);
+        Fixture f;
+        AddCourse(*f.env.dm, f.key, CourseData{});
+        CourseData third;
+        third.date = u"2024/05/03"_s;
+        AddCourse(*f.env.dm, f.key, third);
+        f.fm->FormActivate(f.key);
+        f.click(u"新增"_s);
+        QCOMPARE(f.fm->state(), Tfm_Course::State::Insert);
+        f.fm->pages()->setCurrentIndex(0);
+        QTableView* grid = f.fm->grid();
+        if (leaveBy == u"grid row"_s)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(row, 0)).center());
+        else if (leaveBy == u"title click"_s)
+            QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                              QPoint(grid->columnViewportPosition(1) + 5, 5));
+        else
+            f.fm->close();
+        QCOMPARE(f.env.prompter.texts(), QStringList{});
+        QCOMPARE(f.fm->state(), Tfm_Course::State::Browse);
+        QCOMPARE(f.storedCourses(), 2);
+        QCOMPARE(f.fm->isVisible(), leaveBy != u"close"_s);
+        QCOMPARE(f.fm->dateEdit()->text(), row == 1 ? u"2024/05/03"_s : u"2024/05/01"_s);
+        QCOMPARE(f.fm->grid()->currentIndex().row(), row);
+    }
+
+    // A new row stored by clicking another row lands among the others; the clicked row is shown.
+    void storedNewRowThenTheClickedRow()
+    {
+        Fixture f;
+        AddCourse(*f.env.dm, f.key, CourseData{});
+        CourseData third;
+        third.date = u"2024/05/03"_s;
+        AddCourse(*f.env.dm, f.key, third);
+        f.fm->FormActivate(f.key);
+        f.enterPeriod(u"2024/05/02"_s, u"13:00"_s, u"16:00"_s, u"第二天"_s);
+        f.fm->pages()->setCurrentIndex(0);
+        QTableView* grid = f.fm->grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+        QCOMPARE(f.env.prompter.texts(), QStringList{});
+        QCOMPARE(f.storedCourses(), 3);
+        QCOMPARE(f.fm->state(), Tfm_Course::State::Browse);
+        QCOMPARE(f.fm->dateEdit()->text(), u"2024/05/03"_s);
+        QCOMPARE(grid->currentIndex().row(), 2);
     }
 
     void geometryIsKept()

@@ -2,6 +2,7 @@
 #include "Fun/Settings.h"
 #include "admin/ui/TFm_Help.h"
 #include "app/ui/Screens.h"
+#include "kiosk/KioskTexts.h"
 #include "records/ui/TfmInitiative.h"
 #include "records/ui/TfmPSIO_Booking.h"
 #include "tests/support/Builders.h"
@@ -16,6 +17,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -286,6 +288,93 @@ private slots:
         QVERIFY(!f.env.state.kioskStart);
     }
 
+    // Moving on from a new record nobody typed into drops it; a touched one is stored.
+    void untouchedNewRecordIsDropped_data()
+    {
+        QTest::addColumn<QString>("leaveBy");
+        QTest::addColumn<bool>("touched");
+        for (const QString& by : {u"search"_s, u"grid row"_s, u"next"_s}) {
+            QTest::addRow("%s, untouched", qPrintable(by)) << by << false;
+            QTest::addRow("%s, touched", qPrintable(by)) << by << true;
+        }
+    }
+    void untouchedNewRecordIsDropped()
+    {
+        QFETCH(QString, leaveBy);
+        QFETCH(bool, touched);
+        Fixture f;
+        AddWorkshop(*f.env.dm, ws(u"11300000001"_s, u"甲"_s, u"2024/05/01"_s));
+        AddWorkshop(*f.env.dm, ws(u"11300000002"_s, u"乙"_s, u"2024/04/01"_s));
+        f.show();
+        f.type(u"qDate"_s, QString());
+        f.click(u"btnSearch"_s);
+        QCOMPARE(f.grid()->rowCount(), 2);
+        f.act(u"actInsert"_s);
+        QVERIFY(f.w->isEditing());
+        if (touched) {
+            f.type(u"Course"_s, u"丙"_s);
+            f.type(u"DateStart"_s, u"2024/06/01"_s);
+        }
+        f.find<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(0);
+        if (leaveBy == u"search"_s) {
+            f.click(u"btnSearch"_s);
+        } else if (leaveBy == u"grid row"_s) {
+            auto* grid = f.find<QTableView>(u"DBGrid1"_s);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(f.grid()->index(1, 0)).center());
+        } else {
+            f.act(u"actNext"_s);
+        }
+        QVERIFY(!f.w->isEditing());
+        QCOMPARE(f.env.prompter.texts(), QStringList{});
+        QCOMPARE(f.db(u"select count(*) from Courses"_s), touched ? u"3"_s : u"2"_s);
+        if (!touched) {
+            // The screen shows a stored record again, the one moved to.
+            const QString expected = leaveBy == u"search"_s ? u"甲"_s : u"乙"_s;
+            QCOMPARE(f.text(u"Course"_s), expected);
+        }
+    }
+
+    // "開始簽到退" on a new record nobody typed into refuses without storing it.
+    void startOnUntouchedNewRecord()
+    {
+        Fixture f;
+        AddWorkshop(*f.env.dm, ws(u"11300000001"_s, u"甲"_s, u"2024/05/01"_s));
+        f.show();
+        f.act(u"actInsert"_s);
+        f.click(u"btnStart"_s);
+        QCOMPARE(f.env.prompter.texts(), QStringList{u"今天並不屬設定日期"_s});
+        QVERIFY(f.w->isEditing());
+        QVERIFY(!f.env.state.kioskStart);
+        QCOMPARE(f.db(u"select count(*) from Courses"_s), u"1"_s);
+    }
+
+    // Typing runs no longer than the column of the field.
+    void editsHoldTheirColumns_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("width");
+        QTest::newRow("Course") << u"Course"_s << 100;
+        QTest::newRow("Place") << u"Place"_s << 60;
+        QTest::newRow("Charge") << u"Charge"_s << 60;
+        QTest::newRow("Teacher") << u"Teacher"_s << 50;
+        QTest::newRow("TeacherId") << u"TeacherId"_s << 10;
+        QTest::newRow("TimeStart") << u"TimeStart"_s << 11;
+        QTest::newRow("TimeEnd") << u"TimeEnd"_s << 8;
+        QTest::newRow("TotHours") << u"TotHours"_s << 4;
+        QTest::newRow("CNo4") << u"CNo4"_s << 4;
+    }
+    void editsHoldTheirColumns()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, width);
+        Fixture f;
+        f.show();
+        f.act(u"actInsert"_s);
+        f.type(field, QString(width + 5, u'1'));
+        QCOMPARE(f.text(field).size(), width);
+    }
+
     void duplicateNumberStaysInEditing()
     {
         Fixture f;
@@ -466,6 +555,9 @@ private slots:
             return out;
         };
         QCOMPARE(boxes(), u"100000"_s);
+        // The noon and evening boxes carry the kiosk's captions of those kinds.
+        for (int i = 2; i < 6; ++i)
+            QCOMPARE(f.find<QCheckBox>(u"SignKind"_s + QString::number(i))->text(), VioTypec(QString::number(i)));
         f.act(u"actNext"_s);
         QCOMPARE(boxes(), u"001100"_s);
         QVERIFY(!f.w->isEditing()); // a record change does not touch the record
@@ -684,6 +776,42 @@ private slots:
             f.click(button);
             QVERIFY2(shown, qPrintable(button));
         }
+    }
+
+    // At the smallest supported window every command and the period editor stay inside the
+    // window. Pictures of both tabs go to TOLVIN_SHOTS when set.
+    void fitsSmallestWindow()
+    {
+        Fixture f;
+        AddWorkshop(*f.env.dm, ws(u"11300000001"_s, u"一週研習"_s, u"2024/05/01"_s, u"2024/05/14"_s,
+                                  u"11111001111100"_s));
+        AddWorkshop(*f.env.dm, ws(u"11300000002"_s, u"一日研習"_s, u"2024/05/01"_s));
+        f.env.settings->write(Keys::SystemExtension, u"True"_s);
+        f.screens->fmSetup->resize(1366, 768);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.w));
+        const QString shots = qEnvironmentVariable("TOLVIN_SHOTS");
+        const auto shot = [&](const QString& name) {
+            const QPixmap picture = f.w->grab();
+            QVERIFY(!picture.isNull());
+            if (!shots.isEmpty())
+                picture.save(QDir(shots).filePath(name + u".png"_s));
+        };
+        const auto inside = [&](const QString& name) {
+            auto* widget = f.w->findChild<QWidget*>(name);
+            QVERIFY2(widget && widget->isVisible(), qPrintable(name));
+            const QRect box(widget->mapTo(f.w, QPoint(0, 0)), widget->size());
+            QVERIFY2(f.w->rect().contains(box), qPrintable(name));
+        };
+        QCOMPARE(f.w->size(), QSize(1366, 768));
+        shot(u"fm_setup_list"_s);
+        f.find<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(1);
+        f.click(u"btnPeriod"_s);
+        for (const QString& name : {u"btnStart"_s, u"btnCourses"_s, u"btnRoster"_s, u"btnSigns"_s,
+                                    u"btnMarkPersons"_s, u"PeriodList"_s, u"btnPeriodOk"_s, u"btnPeriodCancel"_s,
+                                    u"SignKind5"_s, u"CNo4Desc"_s})
+            inside(name);
+        shot(u"fm_setup_detail"_s);
     }
 
     void missingDatabaseFolder()

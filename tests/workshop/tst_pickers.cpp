@@ -236,9 +236,13 @@ private slots:
             QTest::mouseClick(dlg.confirmButton(), Qt::LeftButton);
         });
         QString text = u"1130501"_s;
+        env.state.PickerDateFormat = u"YYYY/MM/DD"_s;
         QVERIFY(dlg.execForText(text, u"YYYMMDD"_s));
         QCOMPARE(shown, QDate(2024, 5, 1));
         QCOMPARE(text, u"1130503"_s);
+        // The process-wide values: the chosen text, and the format put back for other callers.
+        QCOMPARE(env.state.PickedDateText, u"1130503"_s);
+        QCOMPARE(env.state.PickerDateFormat, u"YYYY/MM/DD"_s);
 
         // Left without confirming: the text stays; a short text opens on today.
         QTimer::singleShot(0, &dlg, [&] {

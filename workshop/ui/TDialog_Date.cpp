@@ -93,10 +93,18 @@ bool TDialog_Date::execFor(const QDate& start)
 
 bool TDialog_Date::execForText(QString& text, const QString& formatName)
 {
-    if (!execFor(PickerStartDate(text, formatName, m_ctx.clock)))
-        return false;
-    text = FormatDateText(formatName, m_picked);
-    return true;
+    // The text and its format travel through the process-wide picker values; the format is
+    // the caller's for this call only.
+    AppState& s = m_ctx.state;
+    const QString previousFormat = s.PickerDateFormat;
+    s.PickedDateText = text;
+    s.PickerDateFormat = formatName;
+    const bool confirmedDate = execFor(PickerStartDate(s.PickedDateText, s.PickerDateFormat, m_ctx.clock));
+    if (confirmedDate)
+        s.PickedDateText = FormatDateText(s.PickerDateFormat, m_picked);
+    text = s.PickedDateText;
+    s.PickerDateFormat = previousFormat;
+    return confirmedDate;
 }
 
 void TDialog_Date::openFor(const QDate& start)

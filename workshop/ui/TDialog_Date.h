@@ -22,7 +22,8 @@ public:
 
     // The text form: opens on `text` read in `formatName` ("" reads and writes "YYYY/MM/DD",
     // "YYYMMDD" ROC dates); on confirmation the chosen date is written back into `text` in the
-    // same format, otherwise `text` stays as it was.
+    // same format, otherwise `text` stays as it was. The text passes through PickedDateText
+    // and PickerDateFormat of the application state.
     bool execForText(QString& text, const QString& formatName = QString());
 
     // Shows the picker without waiting (for callers that follow `finished`, and for tests);

@@ -324,6 +324,9 @@ QWidget* TFmSetup::buildDetailTab()
     form->addWidget(label(u"地點"_s), row, 0);
     form->addWidget(m_place, row++, 1);
     m_charge = comboBox(u"Charge"_s, true);
+    // The edits hold no more than their columns.
+    for (const auto& [box, width] : {std::pair{m_timeStart, 11}, {m_timeEnd, 8}, {m_place, 60}, {m_charge, 60}})
+        box->lineEdit()->setMaxLength(width);
     form->addWidget(label(u"主辦單位"_s), row, 0);
     form->addWidget(m_charge, row++, 1);
 
@@ -621,7 +624,7 @@ void TFmSetup::gridRowChanged(int row)
     if (m_loading || row == m_row)
         return;
     // A new record saved by leaving it goes to the top of the list and stays current.
-    const bool wasInsert = m_mode == Mode::Insert;
+    const bool wasInsert = m_mode == Mode::Insert && !isUntouchedNew();
     if (!leaveRecord()) {
         // Stay on the record that could not be saved.
         m_loading = true;
@@ -792,9 +795,24 @@ bool TFmSetup::saveRecord()
     return true;
 }
 
-bool TFmSetup::leaveRecord()
+bool TFmSetup::isUntouchedNew() const
 {
-    return m_mode == Mode::Browse || saveRecord();
+    return m_mode == Mode::Insert && formRecord() == m_shown;
+}
+
+bool TFmSetup::leaveRecord(bool dropUntouchedNew)
+{
+    if (m_mode == Mode::Browse)
+        return true;
+    if (dropUntouchedNew && isUntouchedNew()) {
+        m_mode = Mode::Browse;
+        m_periodPanel->setVisible(false);
+        const int row = m_row;
+        m_row = -1;
+        moveTo(row);
+        return true;
+    }
+    return saveRecord();
 }
 
 void TFmSetup::cancelRecord()
@@ -1027,7 +1045,8 @@ void TFmSetup::startKiosk()
 {
     if (!m_store.requireChosen(formRecord()))
         return;
-    if (!leaveRecord())
+    // A new record nobody typed into has no dates to start on; it is not stored for the try.
+    if (!isUntouchedNew() && !leaveRecord(false))
         return;
     if (m_store.startKiosk(formRecord()))
         close();
@@ -1035,7 +1054,7 @@ void TFmSetup::startKiosk()
 
 void TFmSetup::openCourses()
 {
-    if (!m_store.requireChosen(formRecord()) || !leaveRecord() || !m_screens.fmCourse)
+    if (!m_store.requireChosen(formRecord()) || !leaveRecord(false) || !m_screens.fmCourse)
         return;
     const WorkshopRecord r = formRecord();
     m_ctx.state.currentWorkshopKey = WorkshopRules::workshopKey(r.courseId, r.echelon);

@@ -80,7 +80,11 @@ private:
     void beginEdit();
     void beginInsert();
     bool saveRecord();
-    bool leaveRecord();
+    // Stores the record being edited before the screen moves on. A new record the operator
+    // has not touched is dropped instead (`dropUntouchedNew`), so browsing after "新增" leaves
+    // no empty workshop behind.
+    bool leaveRecord(bool dropUntouchedNew = true);
+    bool isUntouchedNew() const;
     void cancelRecord();
     void deleteRecord();
     void moveTo(int row);

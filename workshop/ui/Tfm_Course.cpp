@@ -140,7 +140,7 @@ Tfm_Course::Tfm_Course(AppContext& ctx, Screens& screens, QWidget* parent)
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tfm_Course::gridTitleClick);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now) {
-                if (!m_loading && now.isValid() && now.row() != m_current)
+                if (!m_loading && now.isValid() && (now.row() != m_current || m_state == State::Insert))
                     goTo(now.row());
             });
 
@@ -492,19 +492,25 @@ void Tfm_Course::goTo(int index)
     if (m_rows.isEmpty())
         return;
     index = qBound(0, index, int(m_rows.size()) - 1);
-    if (index == m_current)
+    // A new row is no row of the list, so even the row that was current before leaves it.
+    if (index == m_current && m_state != State::Insert)
         return;
+    const int rid = m_rows.at(index).rid;
     // Scrolling away stores the row being edited first, as a data-aware form does.
-    if (m_state != State::Browse && !post()) {
+    if (m_state != State::Browse && !leaveRow()) {
         // The refused row keeps its edits; the grid points back at it.
         m_loading = true;
-        if (m_current >= 0)
+        if (m_current >= 0 && m_state != State::Insert)
             m_grid->selectRow(m_current);
         else
-            m_grid->clearSelection();
+            m_grid->selectionModel()->clear();
         m_loading = false;
         return;
     }
+    // A stored row may have moved the rows of the list: go to the one chosen.
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).rid == rid)
+            index = i;
     showRow(index);
     setState(State::Browse);
 }
@@ -515,6 +521,9 @@ void Tfm_Course::insertClick()
         return;
     m_editRow = CourseRow{};
     m_remembered = {};
+    m_loading = true;
+    m_grid->selectionModel()->clear();
+    m_loading = false;
     m_pages->setCurrentIndex(1);
     showFields(m_editRow);
     setState(State::Insert);
@@ -549,6 +558,15 @@ bool Tfm_Course::post()
     return true;
 }
 
+bool Tfm_Course::leaveRow()
+{
+    if (m_state == State::Insert && gather() == CourseRow{}) {
+        cancelClick();
+        return true;
+    }
+    return post();
+}
+
 void Tfm_Course::cancelClick()
 {
     if (m_state == State::Browse)
@@ -577,7 +595,7 @@ void Tfm_Course::gridTitleClick(int column)
 {
     if (column < 0 || column >= gridColumns().size())
         return;
-    if (m_state != State::Browse && !post())
+    if (m_state != State::Browse && !leaveRow())
         return;
     m_sort = ToggleGridSort(m_sort, gridColumns().at(column).field);
     reload(m_current >= 0 ? m_rows.at(m_current).rid : 0);
@@ -658,7 +676,7 @@ bool Tfm_Course::eventFilter(QObject* watched, QEvent* event)
 void Tfm_Course::done(int result)
 {
     // A row in editing is stored first; when it is refused the screen stays open to correct it.
-    if (m_state != State::Browse && !post())
+    if (m_state != State::Browse && !leaveRow())
         return;
     if (!m_key.isEmpty())
         m_rules.rewriteDateBet(m_key);

@@ -72,6 +72,9 @@ private:
     void insertClick();
     void editClick();
     bool post();
+    // Stores the row being edited before the screen moves on or closes; a new row nobody typed
+    // into is dropped instead.
+    bool leaveRow();
     void cancelClick();
     void deleteClick();
     void gridTitleClick(int column);
