@@ -9,6 +9,7 @@
 #include "workshop/ui/TDialog_Date.h"
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/GuiDriver.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QApplication>
@@ -75,41 +76,6 @@ void doubleClick(QTableView* grid, const QModelIndex& cell)
     const QPoint at = grid->visualRect(cell).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-}
-
-// Closes the help screen as soon as it runs modally.
-void closeHelpWhenShown()
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-        if (auto* help = qobject_cast<TFm_Help*>(QApplication::activeModalWidget())) {
-            help->reject();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-}
-
-// Chooses `date` in the date picker as soon as it runs modally.
-void answerDatePicker(const QDate& date)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, date] {
-        if (auto* picker = qobject_cast<TDialog_Date*>(QApplication::activeModalWidget())) {
-            picker->calendar()->setSelectedDate(date);
-            picker->confirmButton()->click();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-}
-
-// The context-menu request a right click on a widget makes.
-void rightClick(QWidget* w)
-{
-    const QPoint at = w->rect().center();
-    QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
-    QApplication::sendEvent(w, &e);
 }
 
 } // namespace
@@ -487,8 +453,8 @@ private slots:
         QTest::mouseDClick(fm.searchEdit(u"SignDate"_s), Qt::LeftButton);
         QCOMPARE(fm.searchEdit(u"SignDate"_s)->text(), u"1130502"_s);
         // Right click: the date picker, written back as a ROC date.
-        answerDatePicker(QDate(2024, 4, 30));
-        rightClick(fm.searchEdit(u"SignDate"_s));
+        AnswerDatePicker(QDate(2024, 4, 30));
+        RightClick(fm.searchEdit(u"SignDate"_s));
         QCOMPARE(fm.searchEdit(u"SignDate"_s)->text(), u"1130430"_s);
 
         // Double-click on a name opens the detail page; edit and post.
@@ -545,7 +511,7 @@ private slots:
         QCOMPARE(fm.model()->rowCount(), 0);
         QCOMPARE(f.count(u"select count(*) from Booking"_s), 1);
 
-        closeHelpWhenShown();
+        CloseHelpWhenShown();
         QTest::mouseClick(fm.button(u"Help"_s), Qt::LeftButton);
         QCOMPARE(f.env.state.helpId, u"報名資料"_s);
         QCOMPARE(f.env.dm->vString, u"多筆瀏覽"_s);

@@ -8,6 +8,7 @@
 #include "workshop/ui/TDialog_Date.h"
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/GuiDriver.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QApplication>
@@ -78,41 +79,6 @@ struct BrowserFixture {
         AddSign(*env.dm, u"11300000009A00109:00"_s, u"E00001"_s, u"1130501"_s, u"090000"_s, u"0"_s, u"KB"_s);
     }
 };
-
-// Closes the help screen as soon as it runs modally.
-void closeHelpWhenShown()
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-        if (auto* help = qobject_cast<TFm_Help*>(QApplication::activeModalWidget())) {
-            help->reject();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-}
-
-// Chooses `date` in the date picker as soon as it runs modally.
-void answerDatePicker(const QDate& date)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, date] {
-        if (auto* picker = qobject_cast<TDialog_Date*>(QApplication::activeModalWidget())) {
-            picker->calendar()->setSelectedDate(date);
-            picker->confirmButton()->click();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-}
-
-// The context-menu request a right click on a widget makes.
-void rightClick(QWidget* w)
-{
-    const QPoint at = w->rect().center();
-    QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
-    QApplication::sendEvent(w, &e);
-}
 
 } // namespace
 
@@ -345,8 +311,8 @@ private slots:
         fm.searchEdit(u"IOTIME"_s)->clear();
         QTest::mouseDClick(fm.searchEdit(u"IODATE"_s), Qt::LeftButton);
         QCOMPARE(fm.searchEdit(u"IODATE"_s)->text(), u"1130502"_s);
-        answerDatePicker(QDate(2024, 5, 1));
-        rightClick(fm.searchEdit(u"IODATE"_s));
+        AnswerDatePicker(QDate(2024, 5, 1));
+        RightClick(fm.searchEdit(u"IODATE"_s));
         QCOMPARE(fm.searchEdit(u"IODATE"_s)->text(), u"1130501"_s);
         QTest::mouseClick(fm.button(u"查詢"_s), Qt::LeftButton);
         QCOMPARE(fm.model()->rowCount(), 3);
@@ -389,7 +355,7 @@ private slots:
         QCOMPARE(fm.model()->rowCount(), 4);
         QCOMPARE(f.env.prompter.lastText(), u"是否確定刪除此筆資料?"_s);
 
-        closeHelpWhenShown();
+        CloseHelpWhenShown();
         QTest::mouseClick(fm.button(u"Help"_s), Qt::LeftButton);
         QCOMPARE(f.env.state.helpId, u"刷卡明細"_s);
         QCOMPARE(f.env.dm->vString, u"多筆瀏覽"_s);
