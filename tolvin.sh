@@ -20,12 +20,14 @@ build() {
 
 run() {
   build
-  local env_args=()
+  # A machine without a webcam gets the drawn camera picture instead of ending the program when
+  # photos are on (the Tolvin binary on its own keeps to real webcams).
+  local env_args=(TOLVIN_CAMERA="${TOLVIN_CAMERA:-auto}")
   if [ "${1:-}" = "--demo" ]; then
     # Never the real program folder: the demo lives in build/demo and is rebuilt on every start.
     local demo="$BUILD/demo"
     "$BUILD/Tolvin" --make-demo "$demo"
-    env_args+=(TOLVIN_HOME="$demo" TOLVIN_CAMERA="${TOLVIN_CAMERA:-auto}" TOLVIN_INSTANCE=TolvinDemo)
+    env_args+=(TOLVIN_HOME="$demo" TOLVIN_INSTANCE=TolvinDemo)
     echo "Demo folder: $demo"
     echo "Type the last five characters of a trainee's ID, for example:"
     sed -n '2,6p' "$demo/demo-roster.txt"
