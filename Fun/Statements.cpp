@@ -1,8 +1,8 @@
 #include "Fun/Statements.h"
 
 #include "Fun/Prompter.h"
+#include "Fun/SqlDialect.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -14,6 +14,15 @@ namespace {
 bool prepareAndRun(QSqlQuery& q, const QString& sql, const SqlArgs& args, QString* error)
 {
     q.setForwardOnly(true);
+    // A statement without values runs as it is: PostgreSQL prepares only queries and data
+    // changes, not schema statements.
+    if (args.isEmpty()) {
+        if (q.exec(sql))
+            return true;
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
     if (!q.prepare(sql)) {
         if (error)
             *error = q.lastError().text();
@@ -131,16 +140,5 @@ bool FieldExistsOn(const QString& probe, const QString& table, const QSqlDatabas
 
 int ColumnSizeOn(const QString& table, const QString& column, const QSqlDatabase& db)
 {
-    // SQLite keeps the declared type; read the width out of it.
-    QSqlQuery q(db);
-    if (!q.exec(u"PRAGMA table_info("_s + table + u')'))
-        return 0;
-    static const QRegularExpression width(u"\\((\\d+)\\)"_s);
-    while (q.next()) {
-        if (q.value(1).toString().compare(column, Qt::CaseInsensitive) != 0)
-            continue;
-        const auto m = width.match(q.value(2).toString());
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    }
-    return 0;
+    return DeclaredWidth(table, column, db);
 }

@@ -7,6 +7,7 @@
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
 #include "app/Constants.h"
+#include "app/NetDatabase.h"
 #include "app/TDM.h"
 
 #include <QCoreApplication>
@@ -51,19 +52,31 @@ OpenWorkingDatabaseResult OpenWorkingDatabase(AppContext& ctx, const std::functi
             ForceFolder(folder);
 
     // 3. A missing working database starts as a copy of the template; an existing one is kept.
+    // The networked database lives on its server instead.
+    const bool useNetDB = s.readBool(Keys::UseNetDB);
     const QString templatePath = ctx.paths.templateFile();
     const QString workingPath = WorkingConnectionString(dataFolder);
-    if (!QFileInfo::exists(workingPath) && QFile::copy(templatePath, workingPath))
+    if (!useNetDB && !QFileInfo::exists(workingPath) && QFile::copy(templatePath, workingPath))
         QFile::setPermissions(workingPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 
-    // 4-6.
+    // 4-6. The networked database is opened from its own setting; an empty one gets the
+    // template's tables and rows, as a missing file gets the template's copy.
     ctx.dm.closeWorking();
-    if (s.readBool(Keys::UseNetDB)) {
-        result.error = u"網路資料庫尚未設定：請將 useNetDB 設為 False"_s;
-        ctx.prompter.message(result.error, Prompter::Kind::Error);
-        return result;
+    const bool opened = useNetDB ? ctx.dm.openWorkingNet(s.read(Keys::NetDBConnection), &result.error)
+                                 : ctx.dm.openWorking(WorkingConnectionString(s.read(Keys::DataBaseLocationPath)),
+                                                      &result.error);
+    if (opened && useNetDB && QFileInfo::exists(templatePath)) {
+        if (!ctx.dm.isSampleOpen())
+            ctx.dm.openSample(templatePath);
+        QString why;
+        if (!PrepareNetDatabase(ctx.dm.ConSample(), ctx.dm.Con1(), &why)) {
+            result.error = u"無法在網路資料庫建立資料表："_s + why;
+            ctx.dm.closeWorking();
+            ctx.prompter.message(result.error, Prompter::Kind::Error);
+            return result;
+        }
     }
-    if (!ctx.dm.openWorking(WorkingConnectionString(s.read(Keys::DataBaseLocationPath)), &result.error)) {
+    if (!opened) {
         ctx.prompter.message(result.error, Prompter::Kind::Error);
         return result;
     }
