@@ -19,13 +19,44 @@ QRectF toDots(const QRectF& mm, double dotsPerMm)
     return {mm.x() * dotsPerMm, mm.y() * dotsPerMm, mm.width() * dotsPerMm, mm.height() * dotsPerMm};
 }
 
-QFont itemFont(const PreparedSheet::Item& item, double size, double dpi)
+QFont itemFont(const PreparedSheet::Item& item, double size)
 {
     QFont font(item.fontFamily);
     font.setPointSizeF(size);
-    if (item.charSpacing != 0)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, item.charSpacing * dpi / 72.0);
     return font;
+}
+
+// Text set character by character with `spacing` dots between them (the font's own letter
+// spacing is not scaled alike on every device). Shrinks the font when the line is too wide.
+void drawSpaced(QPainter& painter, const PreparedSheet::Item& item, const QRectF& inner, double spacing)
+{
+    double size = item.fontSize;
+    QFont font = itemFont(item, size);
+    const auto width = [&](const QFont& f) {
+        const QFontMetricsF m(f, painter.device());
+        double w = 0;
+        for (const QChar c : item.text)
+            w += m.horizontalAdvance(c);
+        return w + spacing * qMax(0, int(item.text.size()) - 1);
+    };
+    double wide = width(font);
+    if (wide > inner.width() && wide > 0) {
+        size = qMax(MinFontSize, size * inner.width() / wide * 0.98);
+        font = itemFont(item, size);
+        wide = width(font);
+    }
+    const QFontMetricsF m(font, painter.device());
+    double x = inner.left();
+    if (item.align & Qt::AlignHCenter)
+        x = inner.center().x() - wide / 2;
+    else if (item.align & Qt::AlignRight)
+        x = inner.right() - wide;
+    const double baseline = inner.center().y() + (m.ascent() - m.descent()) / 2;
+    painter.setFont(font);
+    for (const QChar c : item.text) {
+        painter.drawText(QPointF(x, baseline), QString(c));
+        x += m.horizontalAdvance(c) + spacing;
+    }
 }
 
 } // namespace
@@ -56,16 +87,25 @@ void PreparedSheet::paintPage(QPainter& painter, int page, double dpi) const
             painter.drawImage(target, item.image);
         } else if (!item.text.isEmpty()) {
             const QRectF inner = box.adjusted(TextPadding * dotsPerMm, 0, -TextPadding * dotsPerMm, 0);
+            painter.setPen(Qt::black);
+            if (item.charSpacing != 0) {
+                drawSpaced(painter, item, inner, item.charSpacing * dpi / 72.0);
+                if (item.framed) {
+                    painter.setPen(frame);
+                    painter.setBrush(Qt::NoBrush);
+                    painter.drawRect(box);
+                }
+                continue;
+            }
             double size = item.fontSize;
-            QFont font = itemFont(item, size, dpi);
+            QFont font = itemFont(item, size);
             // A long name or remark is set smaller rather than cut off.
             const double wide = QFontMetricsF(font, painter.device()).horizontalAdvance(item.text);
             if (wide > inner.width() && wide > 0) {
                 size = qMax(MinFontSize, size * inner.width() / wide * 0.98);
-                font = itemFont(item, size, dpi);
+                font = itemFont(item, size);
             }
             painter.setFont(font);
-            painter.setPen(Qt::black);
             painter.drawText(inner, int(item.align) | Qt::TextSingleLine, item.text);
         }
         if (item.framed) {

@@ -199,8 +199,7 @@ bool SheetTemplate::prepare(PreparedSheet& out, QString* error, const Progress& 
             if (!placeBand(page, SheetCell::Band::ColumnHeader, x, y))
                 return fail();
             for (int r = 0; r < perColumn && next < total; ++r, ++next) {
-                if (work.m_rowRule)
-                    work.m_rowRule(work, m_rows.at(next));
+                work.applyRowRule(m_rows.at(next));
                 if (!placeBand(page, SheetCell::Band::MasterData, x, rowsTop + r * rowH))
                     return fail();
                 if (progress)
@@ -212,7 +211,7 @@ bool SheetTemplate::prepare(PreparedSheet& out, QString* error, const Progress& 
         if (!placeBand(page, SheetCell::Band::PageFooter, left, bottom - footerH))
             return fail();
         for (qsizetype i = footerFrom; i < page.size(); ++i)
-            page[i].text.replace(PageNumberField, QString::number(pageNo));
+            page[i].text.replace(PageNumberField.toString(), QString::number(pageNo));
         out.pages.append(page);
     } while (next < total);
     return true;

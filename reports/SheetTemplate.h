@@ -69,6 +69,12 @@ public:
     void setRows(QList<Row> rows) { m_rows = std::move(rows); }
     const QList<Row>& rows() const { return m_rows; }
     void setRowRule(RowRule rule) { m_rowRule = std::move(rule); }
+    // Runs the per-row rule on this template for `row`.
+    void applyRowRule(const Row& row)
+    {
+        if (m_rowRule)
+            m_rowRule(*this, row);
+    }
 
     // Dots per inch at which pictures are kept (their cell size at this resolution).
     static constexpr double PictureDpi = 200;
