@@ -96,6 +96,10 @@ public:
     static QString CoursePattern(const QString& S, const QString& noonRs, const QString& nightRs);
 
 private:
+    bool failed(QString* error, const QString& engineText);
+    ApprovedHoursResult exportFile(const ReportInputs& in, const QString& ending, const ReportProgress& progress,
+                                   bool permit);
+
     TDM& m_dm;
     const Settings& m_settings;
     Prompter& m_prompter;

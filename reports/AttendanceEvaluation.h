@@ -77,7 +77,14 @@ public:
     QList<CreditUnit> CreditUnits(const ReportInputs& in, const QString& date) const;
 
 private:
+    bool fail(EvaluationResult& result, const QString& engineText);
+    const QList<CreditUnit>& unitsOf(const ReportInputs& in, const QString& date);
+
     TDM& m_dm;
     const Settings& m_settings;
     Prompter& m_prompter;
+    // Per run: the day's units (read once, not at every leave sign) and IO_RPT300's width.
+    QString m_unitsKey;
+    QList<CreditUnit> m_units;
+    int m_creditColumns = -1;
 };

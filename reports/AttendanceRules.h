@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <utility>
 
 // Window of each part of the day (1 morning, 2 afternoon, 3 evening; index 0..2) and its limits.
 struct PartWindows {
@@ -16,6 +17,12 @@ struct PartWindows {
     // Turns every start and end into its limit (a part without window gets 001559 / 0015).
     void applyTolerance(const QString& toleranceHHMM);
 };
+
+// Walk over a class period's rows (start, end "HH:MM", in start order) from part 1 open: a row
+// that starts at or after the open part's end and less than `breakLimit` ("HH:MM") later extends
+// it; more than the limit later it opens the next part (part 3 is only extended). A gap exactly
+// at the limit changes nothing.
+void ExtendWindows(PartWindows& windows, const QList<std::pair<QString, QString>>& rows, const QString& breakLimit);
 
 // start "HH:MM" (or "HHMM") + tolerance "HHMM", followed by "59".
 QString LateLimit(const QString& start, const QString& toleranceHHMM);

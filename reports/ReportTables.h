@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 class TDM;
 
@@ -27,10 +28,18 @@ bool Recreate(TDM& dm, const QString& table, const QString& columns, QString* er
 
 // Inserts rows into IO_RPT200 in one transaction; `hoursLayout` adds cno4 and IODATE.
 bool InsertRows(TDM& dm, const QList<EvaluationRow>& rows, bool hoursLayout, QString* error = nullptr);
-// Reads rows of IO_RPT200 (hours layout) of a date, with RID-less identity (IDNO, CNO4, IODATE).
-QList<EvaluationRow> ReadHoursRows(TDM& dm, const QString& where, const QVariantList& args,
-                                   QString* error = nullptr);
+// Rows of IO_RPT200 (hours layout) of a ROC date, by IDNO.
+QList<EvaluationRow> ReadHoursRows(TDM& dm, const QString& rocDate, QString* error = nullptr);
+// Writes the boundary times (oTime, iTime2, oTime2, iTime3) of an hours-layout row back.
+bool UpdateBoundaryTimes(TDM& dm, const EvaluationRow& row, QString* error = nullptr);
 // Number of cos columns IO_RPT300 has.
 int CreditColumnCount(TDM& dm);
+// "V" into cos<position> of the IO_RPT300 row of `id` and `date`, inserting the row when there is
+// none and the column when the table is too narrow (`knownColumns` caches the width; -1 unknown).
+bool MarkCredit(TDM& dm, const QString& id, const QString& date, int position, int* knownColumns,
+                QString* error = nullptr);
+
+// The operator's message for a failed statement of a report run, with the engine's text.
+QString FailureText(const QString& engineText);
 
 } // namespace ReportTables
