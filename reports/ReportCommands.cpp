@@ -46,48 +46,39 @@ SheetOutcome ReportCommands::Sheet(SignSheet::Kind kind, const SignSheets::PickC
 ApprovedHoursResult ReportCommands::HoursPerCourse(const ReportProgress& progress)
 {
     ApprovedHours hours(m_dm, m_settings, m_prompter);
-    const ApprovedHoursResult r = hours.HoursPerCourse(m_in, progress);
-    report(r.ok, r.error, u"學員各課程核定時數明細"_s);
-    return r;
+    // The computation reports its own failures.
+    return hours.HoursPerCourse(m_in, progress);
 }
 
 ApprovedHoursResult ReportCommands::PermitHours(const ReportProgress& progress)
 {
     ApprovedHours hours(m_dm, m_settings, m_prompter);
-    const ApprovedHoursResult r = hours.PermitHours(m_in, progress);
-    report(r.ok, r.error, u"學員講習核定時數清單"_s);
-    return r;
+    return hours.PermitHours(m_in, progress);
 }
 
 ExportResult ReportCommands::SignCsv(const ReportProgress& progress)
 {
-    if (m_exportFolder.isEmpty()) {
-        ExportResult r;
-        r.error = m_folderError;
-        report(false, r.error, u"講習期間所有刷卡記錄"_s);
-        return r;
-    }
-    const ExportResult r = WorkshopExports(m_dm, m_settings).SignCsv(m_in, m_exportFolder, progress);
-    report(r.ok, r.error, u"講習期間所有刷卡記錄"_s);
-    return r;
+    return exportTo(u"講習期間所有刷卡記錄"_s, [&](const WorkshopExports& e) {
+        return e.SignCsv(m_in, m_exportFolder, progress);
+    });
 }
 
 ExportResult ReportCommands::CourseCsv(const ReportProgress& progress)
 {
     m_classSlots = m_settings.read(Keys::KioskClassSlotTimes);
-    if (m_exportFolder.isEmpty()) {
-        ExportResult r;
-        r.error = m_folderError;
-        report(false, r.error, u"講習期間所有課程記錄"_s);
-        return r;
-    }
-    const ExportResult r = WorkshopExports(m_dm, m_settings).CourseCsv(m_in, m_exportFolder, progress);
-    report(r.ok, r.error, u"講習期間所有課程記錄"_s);
-    return r;
+    return exportTo(u"講習期間所有課程記錄"_s, [&](const WorkshopExports& e) {
+        return e.CourseCsv(m_in, m_exportFolder, progress);
+    });
 }
 
-void ReportCommands::report(bool ok, const QString& error, const QString& what)
+ExportResult ReportCommands::exportTo(const QString& what, const std::function<ExportResult(const WorkshopExports&)>& run)
 {
-    if (!ok && !error.isEmpty())
-        m_prompter.message(what + u" 無法完成\n"_s + error, Prompter::Kind::Error);
+    ExportResult r;
+    if (m_exportFolder.isEmpty())
+        r.error = m_folderError;
+    else
+        r = run(WorkshopExports(m_dm, m_settings));
+    if (!r.ok)
+        m_prompter.message(what + u" 無法完成\n"_s + r.error, Prompter::Kind::Error);
+    return r;
 }

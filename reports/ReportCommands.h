@@ -10,6 +10,7 @@
 #include "reports/WorkshopExports.h"
 
 #include <QString>
+#include <functional>
 
 class Prompter;
 class Settings;
@@ -45,8 +46,8 @@ public:
     ExportResult CourseCsv(const ReportProgress& progress = {});
 
 private:
-    // Reports a failed export to the operator.
-    void report(bool ok, const QString& error, const QString& what);
+    // Runs an export into the export folder; a failure is reported to the operator.
+    ExportResult exportTo(const QString& what, const std::function<ExportResult(const WorkshopExports&)>& run);
 
     TDM& m_dm;
     Settings& m_settings;

@@ -281,18 +281,12 @@ void SignSheet::buildPhoto(SheetTemplate& t, const QString& flags)
         t.addText(u"oMark"_s + n, Band::MasterData, {34, 9, 8, 3}, {}, SmallSize);
         t.addPicture(u"oPic"_s + n, Band::MasterData, {42, 0, 16, 12});
     }
-    const QStringList group = {u"hIPic"_s, u"hMarks"_s, u"hOPic"_s, u"iPic"_s, u"iMark"_s,
-                               u"iTime"_s, u"oTime"_s,  u"oMark"_s, u"oPic"_s};
-    // Part 1 follows character 1, except its sign-out photo, which follows character 2.
-    for (const QString& g : group) {
-        const bool signOutPhoto = g == u"hOPic"_s || g == u"oPic"_s;
-        t.setVisible(g + u'1', flagOn(flags, signOutPhoto ? 2 : 1));
-        t.setVisible(g + u'2', flagOn(flags, 3));
-        t.setVisible(g + u'3', flagOn(flags, 5));
-        // Each group stands 40 mm right of the one before when that one is shown, else on it.
-        t.setLeft(g + u'2', t.left(g + u'1') + (flagOn(flags, 1) ? 40 : 0));
-        t.setLeft(g + u'3', t.left(g + u'2') + (flagOn(flags, 3) ? 40 : 0));
-    }
+    placePartGroups(t, {u"hIPic"_s, u"hMarks"_s, u"hOPic"_s, u"iPic"_s, u"iMark"_s, u"iTime"_s, u"oTime"_s,
+                        u"oMark"_s, u"oPic"_s},
+                    flags, 40);
+    // Part 1's sign-out photo follows character 2.
+    for (const QString& g : {u"hOPic1"_s, u"oPic1"_s})
+        t.setVisible(g, flagOn(flags, 2));
 }
 
 void SignSheet::buildSimple(SheetTemplate& t, const QString& flags)
@@ -310,12 +304,19 @@ void SignSheet::buildSimple(SheetTemplate& t, const QString& flags)
         t.addText(u"oTime"_s + n, Band::MasterData, {49, 0, 8, 5}, {}, SmallSize);
         t.addText(u"oMark"_s + n, Band::MasterData, {57, 0, 8, 5}, {}, SmallSize);
     }
-    for (const QString& g : {u"hIn"_s, u"hOut"_s, u"iMark"_s, u"iTime"_s, u"oTime"_s, u"oMark"_s}) {
+    placePartGroups(t, {u"hIn"_s, u"hOut"_s, u"iMark"_s, u"iTime"_s, u"oTime"_s, u"oMark"_s}, flags, 32);
+}
+
+void SignSheet::placePartGroups(SheetTemplate& t, const QStringList& group, const QString& flags, double width)
+{
+    // Parts 1, 2 and 3 follow characters 1, 3 and 5. Each group stands `width` right of the
+    // one before when that one is shown, else on it.
+    for (const QString& g : group) {
         t.setVisible(g + u'1', flagOn(flags, 1));
         t.setVisible(g + u'2', flagOn(flags, 3));
         t.setVisible(g + u'3', flagOn(flags, 5));
-        t.setLeft(g + u'2', t.left(g + u'1') + (flagOn(flags, 1) ? 32 : 0));
-        t.setLeft(g + u'3', t.left(g + u'2') + (flagOn(flags, 3) ? 32 : 0));
+        t.setLeft(g + u'2', t.left(g + u'1') + (flagOn(flags, 1) ? width : 0));
+        t.setLeft(g + u'3', t.left(g + u'2') + (flagOn(flags, 3) ? width : 0));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "reports/SheetTemplate.h"
 
 #include <QString>
+#include <QStringList>
 
 class SignSheet final
 {
@@ -66,4 +67,5 @@ private:
     static void buildPhoto(SheetTemplate& t, const QString& partFlags);
     static void buildSimple(SheetTemplate& t, const QString& partFlags);
     static void buildRollCall(SheetTemplate& t, const QString& rollCallFlags);
+    static void placePartGroups(SheetTemplate& t, const QStringList& group, const QString& flags, double width);
 };

@@ -117,9 +117,9 @@ ReportProgress TFmReport::progress()
     auto clock = std::make_shared<QElapsedTimer>();
     ReportProgress p;
     p.start = [this, clock](int maximum) {
+        m_panel->setVisible(true);
         m_bar->setRange(0, qMax(1, maximum));
         m_bar->setValue(qMin(1, maximum));
-        m_panel->setVisible(true);
         m_panel->repaint();
         clock->start();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
