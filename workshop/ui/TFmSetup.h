@@ -52,6 +52,10 @@ public:
 
     // "講習課程出勤報表": the report screen of the current workshop key (set before the call).
     std::function<void()> onOpenReport;
+    // The agency service's operations, wired where the screens are built. The import gets the
+    // tabs, over whose right-hand side its list panel opens.
+    std::function<void(QWidget* tabs)> onImportWorkshops;
+    std::function<void()> onCheckCertificate;
 
 protected:
     void showEvent(QShowEvent* event) override;
