@@ -2,7 +2,7 @@
 // and the demo's settings point at the stand-in.
 
 #include "tests/support/TestRegistry.h"
-#include "tests/webservice/AgencyFixture.h"
+#include "tests/webservice/AgencyTestCase.h"
 #include "tests/webservice/AgencyTestBed.h"
 
 #include "Fun/SettingKeys.h"
@@ -17,18 +17,12 @@
 
 using namespace Qt::StringLiterals;
 
-class TestDemoAgency : public QObject
+class TestDemoAgency : public AgencyTestCase
 {
     Q_OBJECT
 
-    AgencyFixture fx;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(fx.makeCertificate(&error), qPrintable(error));
-    }
 
     void demoPointsAtTheStandIn()
     {
