@@ -12,6 +12,7 @@ PACKAGES=(
   gstreamer1.0-plugins-good gstreamer1.0-plugins-base
   fonts-arphic-ukai fonts-noto-cjk
   xvfb xauth imagemagick sqlite3
+  openssl ca-certificates
 )
 
 missing=()

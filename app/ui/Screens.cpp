@@ -15,6 +15,10 @@
 #include "workshop/ui/Tdialog_course.h"
 #include "workshop/ui/Tdialog_dateProce.h"
 #include "workshop/ui/Tfm_Course.h"
+#include "webservice/AgencyClient.h"
+#include "webservice/CertificateGuard.h"
+#include "webservice/CourseUpload.h"
+#include "webservice/ui/WorkshopListPanel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +50,16 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
     fmInitiative->onSignAdded = [kiosk] {
         ++kiosk->desk().counts[0];
         kiosk->FormRefresh();
+    };
+
+    agency = std::make_unique<AgencyClient>(ctx);
+    workshopList = new WorkshopListPanel(ctx, *agency, fmSetup.get());
+    fmSetup->onImportWorkshops = [this](QWidget* tabs) { workshopList->open(tabs); };
+    fmSetup->onCheckCertificate = [this] { CertificateGuard(ctx, *agency).check(); };
+    fmCourse->onUploadCourses = [this] {
+        const std::optional<WorkshopRecord> rec = fmSetup->currentRecord();
+        CourseUpload upload(ctx, *agency);
+        upload.run(rec ? rec->courseId : QString(), rec ? rec->echelon : QString());
     };
 }
 
