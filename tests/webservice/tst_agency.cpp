@@ -2,7 +2,7 @@
 // package upload's replies and the headers every request carries.
 
 #include "tests/support/TestRegistry.h"
-#include "tests/webservice/AgencyFixture.h"
+#include "tests/webservice/AgencyTestCase.h"
 #include "tests/webservice/AgencyTestBed.h"
 #include "webservice/AgencyClient.h"
 #include "webservice/CertificateGuard.h"
@@ -23,18 +23,12 @@ const QString VerifyAgain = u"憑證沒驗過或已逾時 請再 【驗自然人
 const QString NoWorkshop = u"尚未選定講習"_s;
 } // namespace
 
-class TestAgency : public QObject
+class TestAgency : public AgencyTestCase
 {
     Q_OBJECT
 
-    AgencyFixture fx;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(fx.makeCertificate(&error), qPrintable(error));
-    }
 
     void everyRequestCarriesAcceptAndUserAgent()
     {

@@ -3,7 +3,7 @@
 
 #include "tests/support/Builders.h"
 #include "tests/support/TestRegistry.h"
-#include "tests/webservice/AgencyFixture.h"
+#include "tests/webservice/AgencyTestCase.h"
 #include "tests/webservice/AgencyTestBed.h"
 
 #include "app/ui/Screens.h"
@@ -56,18 +56,12 @@ struct Gui {
 
 } // namespace
 
-class TestAgencyScreens : public QObject
+class TestAgencyScreens : public AgencyTestCase
 {
     Q_OBJECT
 
-    AgencyFixture fx;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(fx.makeCertificate(&error), qPrintable(error));
-    }
 
     void certificateButtonOpensThePage()
     {
