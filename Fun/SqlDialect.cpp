@@ -42,7 +42,7 @@ QStringList splitTopLevel(QStringView body)
 QString translateColumnType(const QString& type, int* width)
 {
     static const QRegularExpression autoKey(uR"(^INTEGER\s+PRIMARY\s+KEY\s+AUTOINCREMENT$)"_s, CI);
-    static const QRegularExpression noCaseText(uR"(^(?:varchar\((\d+)\)|text)\s+COLLATE\s+NOCASE$)"_s, CI);
+    static const QRegularExpression noCaseText(uR"(^(?:(?:var)?char\((\d+)\)|text)\s+COLLATE\s+NOCASE$)"_s, CI);
     static const QRegularExpression boolDefault(uR"(^boolean(.*)DEFAULT\s+([01])$)"_s, CI);
     static const QRegularExpression real(uR"(^real\b)"_s, CI);
     *width = 0;
@@ -97,6 +97,22 @@ PostgresTable TranslateToPostgres(const QString& sqliteCreate)
     return out;
 }
 
+QStringList CreateTableStatements(const QSqlDatabase& db, const QString& sqliteCreate)
+{
+    if (EngineOf(db) == SqlEngine::Postgres)
+        return TranslateToPostgres(sqliteCreate).statements;
+    return {sqliteCreate};
+}
+
+QVariant InsertedRid(const QSqlQuery& insert, const QSqlDatabase& db)
+{
+    // PostgreSQL tables have no row ids: the serial key's sequence tells the value this
+    // connection drew last.
+    if (EngineOf(db) == SqlEngine::Postgres)
+        return QueryScalarOn(u"select lastval()"_s, db);
+    return insert.lastInsertId();
+}
+
 QString SqliteSchemaQuery()
 {
     return u"select name, type, sql from sqlite_master where type in ('table', 'index') and sql is not null "
@@ -125,4 +141,45 @@ int DeclaredWidth(const QString& table, const QString& column, const QSqlDatabas
     }
     const auto m = width.match(declared);
     return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QString BeginWriteStatement(const QSqlDatabase& db)
+{
+    return EngineOf(db) == SqlEngine::Postgres ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s;
+}
+
+bool LockKeyForTransaction(const QSqlDatabase& db, const QString& key, QString* error)
+{
+    if (EngineOf(db) != SqlEngine::Postgres)
+        return true;
+    return ExecSqlQuiet(u"select pg_advisory_xact_lock(hashtext(?))"_s, db, {key}, error);
+}
+
+QString DataVersion(const QSqlDatabase& db)
+{
+    if (EngineOf(db) == SqlEngine::Postgres)
+        return QueryScalarOn(u"select pg_current_snapshot()::text"_s, db).toString();
+    return QueryScalarOn(u"PRAGMA data_version"_s, db).toString();
+}
+
+qint64 OwnChangeCount(const QSqlDatabase& db)
+{
+    if (EngineOf(db) == SqlEngine::Postgres)
+        return 0;
+    return QueryScalarOn(u"select total_changes()"_s, db).toLongLong();
+}
+
+bool TableExistsIn(const QString& table, const QSqlDatabase& db)
+{
+    if (EngineOf(db) == SqlEngine::Postgres)
+        return QueryScalarOn(u"select count(*) from pg_tables where schemaname = current_schema() "
+                             "and lower(tablename) = lower(?)"_s,
+                             db, {table})
+                   .toLongLong()
+               > 0;
+    const QStringList tables = db.tables(QSql::Tables);
+    for (const QString& t : tables)
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }

@@ -122,11 +122,7 @@ bool UpdateColumnsByRid(const QString& table, qint64 rid, const QList<QPair<QStr
 
 bool TableExistsOn(const QString& table, const QSqlDatabase& db)
 {
-    const QStringList tables = db.tables(QSql::Tables);
-    for (const QString& t : tables)
-        if (t.compare(table, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return TableExistsIn(table, db);
 }
 
 bool FieldExistsOn(const QString& probe, const QString& table, const QSqlDatabase& db)

@@ -1,8 +1,13 @@
 #include "app/NetDatabase.h"
 
+#include "Fun/Database.h"
+#include "Fun/SettingKeys.h"
+#include "Fun/Settings.h"
 #include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
+#include "app/WorkingDatabase.h"
 
+#include <QAtomicInt>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -181,4 +186,31 @@ bool PrepareNetDatabase(const QSqlDatabase& templateDb, const QSqlDatabase& targ
         // Another kiosk may have created it while this one waited for the lock.
         return !NetDatabaseIsEmpty(target) || copyAll(templateDb, target, error, nullptr);
     });
+}
+
+bool CopyWorkingDatabaseToNet(const Settings& settings, TableCounts* counts, QString* error)
+{
+    static QAtomicInt serial;
+    const QString n = QString::number(serial.fetchAndAddRelaxed(1));
+    const QString sourceName = u"CopySource#"_s + n;
+    const QString targetName = u"CopyTarget#"_s + n;
+    bool ok = OpenSqliteConnection(sourceName, WorkingConnectionString(settings.read(Keys::DataBaseLocationPath)), error)
+              && OpenPostgresConnection(targetName, settings.read(Keys::NetDBConnection), error)
+              && CopyToNetDatabase(QSqlDatabase::database(sourceName, false), QSqlDatabase::database(targetName, false),
+                                   error, counts);
+    CloseConnection(sourceName);
+    CloseConnection(targetName);
+    return ok;
+}
+
+QString CopyReportText(const TableCounts& counts)
+{
+    qint64 total = 0;
+    QStringList tables;
+    for (const auto& [table, n] : counts) {
+        total += n;
+        if (n > 0)
+            tables.append(table + u' ' + QString::number(n) + u" 筆"_s);
+    }
+    return u"已複製到網路資料庫，共 "_s + QString::number(total) + u" 筆："_s + tables.join(u"、"_s);
 }

@@ -8,6 +8,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class Settings;
+
 // Table name and number of rows copied.
 using TableCounts = QList<QPair<QString, qint64>>;
 
@@ -21,6 +23,13 @@ bool CopyToNetDatabase(const QSqlDatabase& source, const QSqlDatabase& target, Q
 // version rows. A database that already has tables is left as it is. Two kiosks starting on one
 // new database at once create it once.
 bool PrepareNetDatabase(const QSqlDatabase& templateDb, const QSqlDatabase& target, QString* error = nullptr);
+
+// The administration command and `Tolvin --copy-to-netdb`: the working "SignIO.mdb" of the data
+// folder into the empty networked database that the settings name, with CopyToNetDatabase.
+bool CopyWorkingDatabaseToNet(const Settings& settings, TableCounts* counts, QString* error);
+
+// "已複製到網路資料庫，共 N 筆：" and the tables that had rows with their counts.
+QString CopyReportText(const TableCounts& counts);
 
 // Whether the database's current schema holds no table.
 bool NetDatabaseIsEmpty(const QSqlDatabase& db);

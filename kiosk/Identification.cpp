@@ -1,5 +1,6 @@
 #include "kiosk/Identification.h"
 
+#include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
 #include "app/TDM.h"
 
@@ -79,8 +80,8 @@ QString foldAscii(const QString& text)
 
 QStringList Identification::idsByTail(const QString& tail)
 {
-    const qint64 version = QueryScalarOn(u"PRAGMA data_version"_s, db()).toLongLong();
-    const qint64 changes = QueryScalarOn(u"select total_changes()"_s, db()).toLongLong();
+    const QString version = DataVersion(db());
+    const qint64 changes = OwnChangeCount(db());
     const QString scope = table() + u'|' + (preBooking ? servedKey : QString());
     if (scope != m_tails.scope || version != m_tails.dataVersion || changes != m_tails.changes) {
         m_tails.ids.clear();
@@ -99,7 +100,7 @@ QStringList Identification::idsByTail(const QString& tail)
 void Identification::noteOwnSignWritten()
 {
     // Exactly one change since the map was checked: the sign just written, nothing else.
-    const qint64 changes = QueryScalarOn(u"select total_changes()"_s, db()).toLongLong();
+    const qint64 changes = OwnChangeCount(db());
     if (!m_tails.scope.isEmpty() && changes == m_tails.changes + 1)
         m_tails.changes = changes;
 }

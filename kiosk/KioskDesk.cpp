@@ -6,6 +6,7 @@
 #include "Fun/Files.h"
 #include "Fun/Prompter.h"
 #include "Fun/Settings.h"
+#include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
 #include "Fun/TextSplit.h"
 #include "app/AppContext.h"
@@ -527,12 +528,18 @@ void KioskDesk::TolvinOK(QString identifier)
         rowKind = d.rowKind;
     }
 
-    // The duplicate check and the insert form one write transaction, taken at once, so that two
-    // kiosks on one file cannot both write the same sign.
+    // The duplicate check and the insert form one write transaction, taken at once and locked on
+    // the person and day, so that two kiosks on one database cannot both write the same sign.
     const QSqlDatabase db = ctx.dm.Con1();
     QSqlQuery tx(db);
-    if (!tx.exec(u"BEGIN IMMEDIATE"_s)) {
-        ctx.prompter.message(u"BEGIN IMMEDIATE執行失敗"_s, Prompter::Kind::Error);
+    if (!tx.exec(BeginWriteStatement(db))) {
+        ctx.prompter.message(BeginWriteStatement(db) + u"執行失敗"_s, Prompter::Kind::Error);
+        MediaPlay(ErrorWave);
+        return;
+    }
+    if (!LockKeyForTransaction(db, saveId + u'|' + today)) {
+        tx.exec(u"ROLLBACK"_s);
+        ctx.prompter.message(u"簽到鎖定執行失敗"_s, Prompter::Kind::Error);
         MediaPlay(ErrorWave);
         return;
     }

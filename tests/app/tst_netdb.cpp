@@ -7,12 +7,19 @@
 #include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
 #include "app/NetDatabase.h"
+#include "admin/ui/TFmSysManager.h"
+#include "app/AppPaths.h"
 #include "app/WorkingDatabase.h"
 #include "tests/support/Builders.h"
 #include "tests/support/PgServer.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -261,6 +268,112 @@ private slots:
         // Only into an empty database.
         QVERIFY(!CopyToNetDatabase(env.dm->Con1(), pg, &error));
         QCOMPARE(error, u"目標網路資料庫已有資料表，只能複製到空的資料庫"_s);
+    }
+
+    // The administration menu's command and `Tolvin --copy-to-netdb` copy the data folder's
+    // "SignIO.mdb" to the server the settings name; a second copy finds it filled and changes
+    // nothing.
+    void copyCommands_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("administration menu") << true;
+        QTest::newRow("command line") << false;
+    }
+    void copyCommands()
+    {
+        QFETCH(bool, fromMenu);
+        ServerSchema server;
+        REQUIRE_SERVER(server);
+        TestEnv env;
+        if (EngineOf(env.dm->Con1()) != SqlEngine::Sqlite)
+            QSKIP("the source of the copy is a SQLite file");
+        const QString key = AddWorkshop(*env.dm);
+        AddTrainees(*env.dm, key, 3);
+        AddSign(*env.dm, key, u"A100000001"_s, u"1130501"_s, u"090000"_s, u"0"_s);
+        env.settings->write(Keys::NetDBConnection, server.text);
+        const qint64 all = [&] {
+            qint64 n = 0;
+            for (const QString& t : QueryColumnListOn(u"name"_s, u"select name from sqlite_master where type = 'table' "
+                                                                  "and name not like 'sqlite_%'"_s,
+                                                      env.dm->Con1()))
+                n += count(u"select count(*) from \""_s + t + u'"', env.dm->Con1());
+            return n;
+        }();
+        const QString expected = u"已複製到網路資料庫，共 "_s + QString::number(all) + u" 筆："_s;
+
+        const auto run = [&]() -> QString {
+            if (fromMenu) {
+                TFmSysManager menu(*env.ctx);
+                menu.show();
+                env.prompter.setNextAnswer(0);
+                QTest::mouseClick(menu.findChild<QPushButton*>(u"SysCopyToNetDb"_s), Qt::LeftButton);
+                return env.prompter.lastText();
+            }
+            QProcess tolvin;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(u"TOLVIN_HOME"_s, env.paths->programFolder());
+            tolvin.setProcessEnvironment(environment);
+            tolvin.start(QDir(QCoreApplication::applicationDirPath()).filePath(u"../Tolvin"_s), {u"--copy-to-netdb"_s});
+            if (!tolvin.waitForFinished(60000))
+                return u"did not end"_s;
+            return QString::fromUtf8(tolvin.exitCode() == 0 ? tolvin.readAllStandardOutput()
+                                                            : tolvin.readAllStandardError())
+                .trimmed();
+        };
+        const QString first = run();
+        QVERIFY2(first.startsWith(expected), qPrintable(first));
+        QVERIFY(first.contains(u"PSIO 1 筆"_s));
+        QVERIFY(first.contains(u"Booking 3 筆"_s));
+        QCOMPARE(count(u"select count(*) from PSIO"_s, server.db()), 1);
+        if (fromMenu)
+            QCOMPARE(env.prompter.shown().first().text, u"將本機資料庫複製到網路資料庫？"_s);
+
+        QCOMPARE(run(), u"複製到網路資料庫失敗，網路資料庫未變更：目標網路資料庫已有資料表，只能複製到空的資料庫"_s);
+        QCOMPARE(count(u"select count(*) from Booking"_s, server.db()), 3);
+    }
+
+    // Two kiosk processes sign the same people at the same second: each person's sign is stored
+    // once, and for every person one kiosk confirms it and the other shows the repeat.
+    void twoKiosksRace()
+    {
+        ServerSchema server;
+        REQUIRE_SERVER(server);
+        TestEnv env(false);
+        env.settings->write(Keys::UseNetDB, u"True"_s);
+        env.settings->write(Keys::NetDBConnection, server.text);
+        QVERIFY(OpenWorkingDatabase(*env.ctx).opened);
+        const QString key = AddWorkshop(*env.dm);
+        AddCourse(*env.dm, key);
+        const QStringList ids = AddTrainees(*env.dm, key, 120);
+        QFile entries(env.root() + u"/entries.txt"_s);
+        QVERIFY(entries.open(QIODevice::WriteOnly));
+        for (const QString& id : ids)
+            entries.write(id.right(5).toUtf8() + '\n');
+        entries.close();
+        const QString start = env.root() + u"/start"_s;
+
+        QProcess kiosks[2];
+        for (QProcess& k : kiosks) {
+            k.start(QDir(QCoreApplication::applicationDirPath()).filePath(u"tolvin_kioskrace"_s),
+                    {env.paths->programFolder(), start, entries.fileName()});
+            QVERIFY(k.waitForReadyRead(60000));
+            QCOMPARE(k.readLine().trimmed(), QByteArray("ready"));
+        }
+        QFile(start).open(QIODevice::WriteOnly);
+        QMap<QByteArray, int> results;
+        for (QProcess& k : kiosks) {
+            QVERIFY(k.waitForFinished(120000));
+            QCOMPARE(k.exitCode(), 0);
+            for (const QByteArray& line : k.readAllStandardOutput().split('\n'))
+                if (!line.isEmpty())
+                    ++results[line.split(' ').value(2)];
+        }
+        QCOMPARE(results.value("ok"), 120);
+        QCOMPARE(results.value("dup"), 120);
+        QCOMPARE(results.value("err"), 0);
+        const QSqlDatabase pg = server.db();
+        QCOMPARE(count(u"select count(*) from PSIO where IOTYPE = '0'"_s, pg), 120);
+        QCOMPARE(count(u"select count(*) from (select IDNO from PSIO group by IDNO having count(*) > 1) x"_s, pg), 0);
     }
 
     // A copy that fails half-way leaves the server database as it was.
