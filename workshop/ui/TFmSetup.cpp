@@ -207,6 +207,13 @@ QWidget* TFmSetup::buildListTab()
     connect(clearButton, &QPushButton::clicked, this, [this] { clearConditions(); });
     conditions->addWidget(searchButton, 1, 4);
     conditions->addWidget(clearButton, 1, 5);
+    auto* importButton = new QPushButton(u"講習與報名人員匯入"_s, m_listTab);
+    importButton->setObjectName(u"btnImport"_s);
+    connect(importButton, &QPushButton::clicked, this, [this] {
+        if (onImportWorkshops)
+            onImportWorkshops(m_pages);
+    });
+    conditions->addWidget(importButton, 0, 6);
     v->addLayout(conditions);
 
     m_countLabel = new QLabel(m_listTab);
@@ -407,6 +414,10 @@ QWidget* TFmSetup::buildDetailTab()
     signsButton->setObjectName(u"btnSigns"_s);
     connect(signsButton, &QPushButton::clicked, this, [this] { openSigns(); });
     commands->addWidget(signsButton);
+    auto* reportButton = new QPushButton(u"講習課程出勤報表"_s, tab);
+    reportButton->setObjectName(u"btnReport"_s);
+    connect(reportButton, &QPushButton::clicked, this, [this] { openReport(); });
+    commands->addWidget(reportButton);
     auto* adminButton = new QPushButton(u"系統管理"_s, tab);
     adminButton->setObjectName(u"btnSysManager"_s);
     connect(adminButton, &QPushButton::clicked, this, [this] { RunSystemManager(m_ctx, this, false); });
@@ -416,6 +427,13 @@ QWidget* TFmSetup::buildDetailTab()
     m_markButton->setVisible(false);
     connect(m_markButton, &QPushButton::clicked, this, [this] { markPersons(); });
     commands->addWidget(m_markButton);
+    auto* certificateButton = new QPushButton(u"【驗自然人憑證】"_s, tab);
+    certificateButton->setObjectName(u"btnCertificate"_s);
+    connect(certificateButton, &QPushButton::clicked, this, [this] {
+        if (onCheckCertificate)
+            onCheckCertificate();
+    });
+    commands->addWidget(certificateButton);
     commands->addStretch();
     h->addLayout(commands);
     return tab;
@@ -1078,6 +1096,15 @@ void TFmSetup::openSigns()
         return;
     const WorkshopRecord r = formRecord();
     m_screens.fmPSIO_Booking->openFor(WorkshopRules::workshopKey(r.courseId, r.echelon));
+}
+
+void TFmSetup::openReport()
+{
+    if (!m_store.requireChosen(formRecord()) || !leaveRecord(false) || !onOpenReport)
+        return;
+    const WorkshopRecord r = formRecord();
+    m_ctx.state.currentWorkshopKey = WorkshopRules::workshopKey(r.courseId, r.echelon);
+    onOpenReport();
 }
 
 void TFmSetup::markPersons()
