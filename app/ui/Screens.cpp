@@ -4,6 +4,7 @@
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "admin/ui/TFm_Help.h"
+#include "admin/ui/TfrmCopyTable.h"
 #include "kiosk/KioskDesk.h"
 #include "kiosk/KioskTexts.h"
 #include "kiosk/ui/TFmTolvin.h"
@@ -39,6 +40,10 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
     kiosk->onOpenSetup = [this] { fmSetup->runModal(); };
     kiosk->onOpenRoster = [this] { fmInitiative->openFor(ctx.state.servedWorkshopKey); };
     kiosk->onOpenHelp = [this] { help->openFor(u"簽到首頁"_s, u"簽到首頁"_s); };
+    kiosk->onShowConversion = [this, kiosk] {
+        TfrmCopyTable conversion(ctx, kiosk);
+        conversion.exec();
+    };
     kiosk->onOpenSystemManager = [this, kiosk](bool askPassword) { RunSystemManager(ctx, kiosk, askPassword); };
     // A sign-in typed in on the roster adds one to the kiosk's sign-in counter. It is stored
     // under the workshop key, which a recount of the chosen course's signs would not see.
