@@ -159,7 +159,8 @@ bool MakeDemo(const QString& folderArg, const QString& templatePath, const QDate
             return fail(error, u"cannot copy the template to "_s + programTemplate);
         QFile::setPermissions(programTemplate, QFile::ReadOwner | QFile::WriteOwner);
         const QDir beside = QFileInfo(templatePath).absoluteDir();
-        for (const QString& media : {u"TolvinOK.wav"_s, u"TolvinDup.wav"_s, u"TolvinError.wav"_s, u"unSign.jpg"_s}) {
+        for (const QString& media : {u"TolvinOK.wav"_s, u"TolvinDup.wav"_s, u"TolvinError.wav"_s, u"unSign.jpg"_s,
+                                    u"NoSign.jpg"_s}) {
             if (!beside.exists(media))
                 continue;
             QFile::remove(dir.filePath(media));
