@@ -248,6 +248,8 @@ bool MakeDemo(const QString& folderArg, const QString& templatePath, const QDate
                                  key(Keys::PhotoFolderRule, Keys::PhotoFolderByMonth.toString()),
                                  key(Keys::IOKeyboard, u"True"_s),
                                  key(Keys::IOScreen, u"True"_s),
+                                 // Imported rosters have national IDs only, no employee numbers.
+                                 key(Keys::IdStoreKind, u"身分證字號"_s),
                                  key(Keys::ManualSuccessSound, u"True"_s),
                                  key(Keys::ServiceUrl, agency.url.isEmpty() ? Keys::ServiceUrl.defaultValue.toString()
                                                                             : agency.url),
