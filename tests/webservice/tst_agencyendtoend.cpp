@@ -47,7 +47,7 @@ private slots:
         FakeCamera camera{QStringList{FakeCamera::DefaultDeviceName()}, &env.clock};
         FakePhotoStore photos;
         Screens screens(*env.ctx, KioskDevices{&camera, &sound, &photos, nullptr, nullptr});
-        screens.agency->openBrowser = [](const QUrl&) {};
+        screens.agency->openBrowser = [](const QUrl&) { return true; };
         QVERIFY(screens.agency->RequestCertificateToken(nullptr));
         bed.setTokenChecked(true);
         TFmTolvin* kiosk = screens.fmTolvin.get();
