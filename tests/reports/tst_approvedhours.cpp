@@ -334,15 +334,12 @@ private slots:
         QVERIFY(env.prompter.shown().isEmpty());
     }
 
-    void noonCourseAndBoundaryMerge()
+    void noonCourse()
     {
         TestEnv env;
         TDM& dm = *env.dm;
         const QString key = AddWorkshop(dm);
-        CourseData c = ReportCourse(u"09:00"_s, u"16:00"_s, 6);
-        c.noonRS = u"12:00"_s;
-        c.noonRE = u"13:00"_s;
-        AddCourse(dm, key, c);
+        AddCourse(dm, key, ReportNoonCourse());
         AddSign(dm, Number + u"A00109:00"_s, Id1, u"1130501"_s, u"090000"_s, u"0"_s);
         AddSign(dm, Number + u"A00109:00"_s, Id1, u"1130501"_s, u"130000"_s, u"2"_s);
         ApprovedHours hours(dm, *env.settings, env.prompter);
