@@ -1,12 +1,13 @@
 #include "admin/ui/TFmSysManager.h"
 
+#include "Fun/Prompter.h"
 #include "Fun/Settings.h"
 #include "Fun/ui/FormGeometry.h"
 #include "admin/AdminPassword.h"
 #include "admin/ui/TPasswordDlg.h"
 #include "admin/ui/TfmDBPath.h"
+#include "admin/ui/TfmUpdate.h"
 #include "admin/ui/TfrmCopyTable.h"
-#include "Fun/Prompter.h"
 #include "app/AppContext.h"
 #include "app/NetDatabase.h"
 
@@ -35,6 +36,7 @@ TFmSysManager::TFmSysManager(AppContext& ctx, QWidget* parent) : QDialog(parent)
     m_backup = makeButton(u"資料庫備份"_s, u"SysBackup"_s);
     m_copyToNet = makeButton(u"複製到網路資料庫"_s, u"SysCopyToNetDb"_s);
     m_copyToNet->setToolTip(u"將本機資料庫的全部資料複製到系統設定的網路資料庫(須為空的資料庫)"_s);
+    m_update = makeButton(u"版本更新偵測"_s, u"SysUpdate"_s);
     m_close = makeButton(u"結束"_s, u"SysClose"_s);
 
     auto* layout = new QVBoxLayout(this);
@@ -43,6 +45,7 @@ TFmSysManager::TFmSysManager(AppContext& ctx, QWidget* parent) : QDialog(parent)
     layout->addWidget(m_setup, 0, Qt::AlignHCenter);
     layout->addWidget(m_backup, 0, Qt::AlignHCenter);
     layout->addWidget(m_copyToNet, 0, Qt::AlignHCenter);
+    layout->addWidget(m_update, 0, Qt::AlignHCenter);
     layout->addWidget(m_close, 0, Qt::AlignHCenter);
     layout->addStretch();
 
@@ -51,6 +54,7 @@ TFmSysManager::TFmSysManager(AppContext& ctx, QWidget* parent) : QDialog(parent)
     connect(m_setup, &QPushButton::clicked, this, &TFmSysManager::SysSetupClick);
     connect(m_backup, &QPushButton::clicked, this, &TFmSysManager::BackupClick);
     connect(m_copyToNet, &QPushButton::clicked, this, &TFmSysManager::CopyToNetClick);
+    connect(m_update, &QPushButton::clicked, this, &TFmSysManager::UpdateClick);
     connect(m_close, &QPushButton::clicked, this, &TFmSysManager::close);
 }
 
@@ -84,6 +88,12 @@ void TFmSysManager::CopyToNetClick()
         m_ctx.prompter.message(CopyReportText(counts), Prompter::Kind::Information);
     else
         m_ctx.prompter.message(u"複製到網路資料庫失敗，網路資料庫未變更："_s + error, Prompter::Kind::Error);
+}
+
+void TFmSysManager::UpdateClick()
+{
+    TfmUpdate update(m_ctx, this);
+    update.exec();
 }
 
 void RunSystemManager(AppContext& ctx, QWidget* parent, bool askPassword)

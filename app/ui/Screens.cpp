@@ -67,6 +67,7 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
     agency = std::make_unique<AgencyClient>(ctx);
     workshopList = new WorkshopListPanel(ctx, *agency, fmSetup.get());
     fmSetup->onImportWorkshops = [this](QWidget* tabs) { workshopList->open(tabs); };
+    workshopList->onImported = [this] { fmSetup->FormActivate(); };
     fmSetup->onCheckCertificate = [this] { CertificateGuard(ctx, *agency).check(); };
     fmCourse->onUploadCourses = [this] {
         const std::optional<WorkshopRecord> rec = fmSetup->currentRecord();
