@@ -60,8 +60,11 @@ QString translateColumnType(const QString& type, int* width)
 
 } // namespace
 
-PostgresTable TranslateToPostgres(const QString& sqliteCreate)
+PostgresTable TranslateToPostgres(const QString& sqliteStatement)
 {
+    // Comments between the columns would swallow what follows them once the lines are joined.
+    static const QRegularExpression lineComment(u"--[^\n]*"_s);
+    const QString sqliteCreate = QString(sqliteStatement).remove(lineComment);
     static const QRegularExpression table(uR"(^\s*CREATE\s+TABLE\s+("[^"]+"|[^\s(]+)\s*\()"_s, CI);
     static const QRegularExpression index(uR"(^\s*CREATE\s+(?:UNIQUE\s+)?INDEX\s+("[^"]+"|\S+)\s+ON\s)"_s, CI);
     PostgresTable out;

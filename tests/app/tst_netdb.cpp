@@ -82,6 +82,9 @@ private slots:
                "DEFAULT 0, Score boolean NOT NULL DEFAULT 1, Hours integer, HOURS2 real)"_s
             << u"CREATE TABLE \"Grouping\" (\n  RID serial PRIMARY KEY,\n  Bookin boolean NOT NULL DEFAULT false,\n"
                "  Score boolean NOT NULL DEFAULT true,\n  Hours integer,\n  HOURS2 double precision\n)"_s;
+        QTest::newRow("comment between columns")
+            << u"CREATE TABLE T (\n  A text COLLATE NOCASE,\n  -- why, with a comma\n  B varchar(5)  COLLATE NOCASE\n)"_s
+            << u"CREATE TABLE T (\n  A citext,\n  B citext\n)\nCOMMENT ON COLUMN T.B IS 'varchar(5)'"_s;
         QTest::newRow("index as it is") << u"CREATE INDEX IX_PSIO_Person_Date ON PSIO (IDNO, IODATE)"_s
                                         << u"CREATE INDEX IX_PSIO_Person_Date ON PSIO (IDNO, IODATE)"_s;
         QTest::newRow("not understood") << u"CREATE TABLE X (a)"_s << QString();
