@@ -18,6 +18,29 @@ build() {
   cmake --build "$BUILD" -j "$JOBS"
 }
 
+# The agency stand-in for the demo: HTTPS on 127.0.0.1 with a certificate made now, serving the
+# fixture folder $1 (written by --make-demo). It ends with this script.
+start_agency() {
+  AGENCY_DIR="$BUILD/demo-agency"
+  mkdir -p "$AGENCY_DIR"
+  rm -f "$AGENCY_DIR/port"
+  "$BUILD/tools/fake-agency/fake-agency" --make-cert "$AGENCY_DIR"
+  "$BUILD/tools/fake-agency/fake-agency" --fixtures "$1" --cert "$AGENCY_DIR/cert.pem" \
+    --key "$AGENCY_DIR/key.pem" --port-file "$AGENCY_DIR/port" --exit-with $$ \
+    >"$AGENCY_DIR/log.txt" 2>&1 &
+  AGENCY_PID=$!
+  trap 'kill "$AGENCY_PID" 2>/dev/null || true' EXIT
+  for _ in $(seq 100); do
+    [ -s "$AGENCY_DIR/port" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$AGENCY_DIR/port" ]; then
+    echo "The agency stand-in did not start; see $AGENCY_DIR/log.txt" >&2
+    exit 1
+  fi
+  AGENCY_PORT=$(cat "$AGENCY_DIR/port")
+}
+
 run() {
   build
   # A machine without a webcam gets the drawn camera picture instead of ending the program when
@@ -26,11 +49,14 @@ run() {
   if [ "${1:-}" = "--demo" ]; then
     # Never the real program folder: the demo lives in build/demo and is rebuilt on every start.
     local demo="$BUILD/demo"
-    "$BUILD/Tolvin" --make-demo "$demo"
+    start_agency "$demo/agency"
+    "$BUILD/Tolvin" --make-demo "$demo" --agency "https://127.0.0.1:$AGENCY_PORT/cco" "$AGENCY_DIR/cert.pem"
     env_args+=(TOLVIN_HOME="$demo" TOLVIN_INSTANCE=TolvinDemo)
     echo "Demo folder: $demo"
+    echo "Agency stand-in: https://127.0.0.1:$AGENCY_PORT/cco (uploads land in $demo/agency/uploads)"
     echo "Type the last five characters of a trainee's ID, for example:"
     sed -n '2,6p' "$demo/demo-roster.txt"
+    sed -n '1,5p' "$demo/agency/demo-agency-roster.txt"
   fi
   if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     env "${env_args[@]}" "$BUILD/Tolvin"

@@ -15,6 +15,13 @@ public:
     // A plain message with an OK button.
     virtual void message(const QString& text, Kind kind = Kind::Information) = 0;
 
+    // A message under a title of its own instead of the program's name.
+    virtual void titledMessage(const QString& title, const QString& text, Kind kind)
+    {
+        Q_UNUSED(title);
+        message(text, kind);
+    }
+
     // A question whose buttons carry the given captions. Returns the index of the chosen
     // button, or -1 when the dialog was closed without a choice.
     virtual int ask(const QString& text, Kind kind, const QStringList& captions, int defaultIndex) = 0;

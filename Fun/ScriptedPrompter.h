@@ -12,13 +12,18 @@ public:
         QString text;
         Kind kind;
         QStringList captions; // empty for a plain message
+        QString title;        // empty for the program's own title
     };
 
-    void message(const QString& text, Kind kind) override { m_shown.append({text, kind, {}}); }
+    void message(const QString& text, Kind kind) override { m_shown.append({text, kind, {}, {}}); }
+    void titledMessage(const QString& title, const QString& text, Kind kind) override
+    {
+        m_shown.append({text, kind, {}, title});
+    }
 
     int ask(const QString& text, Kind kind, const QStringList& captions, int defaultIndex) override
     {
-        m_shown.append({text, kind, captions});
+        m_shown.append({text, kind, captions, {}});
         if (m_answers.isEmpty())
             return defaultIndex;
         return m_answers.takeFirst();

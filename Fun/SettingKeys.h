@@ -112,6 +112,11 @@ inline constexpr QStringView PhotoFolderByCourse = u"課程編號";
 inline constexpr SettingKey ServiceUrl{Base, u"連線網址", u"https://agency.example/cco"};
 // Update web root "/daror" of the agency's update host; the host is configured per site.
 inline constexpr SettingKey UpdateUrl{Base, u"版更網址", u"https://update.agency.example/daror"};
+// Extra CA certificate file (PEM) trusted beside the system's for the HTTPS requests, so a
+// private agency server can be verified; empty trusts the system's certificates only.
+inline constexpr SettingKey TrustedCaFile{Base, u"信任憑證檔", u""};
+// Seconds an HTTPS request may go without any data before it is given up.
+inline constexpr SettingKey NetTimeoutSeconds{Base, u"連線逾時秒數", u"30"};
 inline constexpr SettingKey NetSyncModule{Base, u"網路資料自動同步模組", u"False"};
 // Time server of the clock check: "host" or "host:port" (port 123 when none is given).
 inline constexpr SettingKey NtpServer{Base, u"校時伺服器", u"pool.ntp.org"};

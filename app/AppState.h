@@ -3,6 +3,8 @@
 // and passed by reference; there is no other global mutable state.
 
 #include <QDate>
+#include <QList>
+#include <QNetworkCookie>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +51,7 @@ struct AppState {
     QString helpId;
 
     // Web service.
-    QString certificateToken;
+    QString certificateToken; // set by the certificate check, never saved
+    QList<QNetworkCookie> webCookies; // the service's cookies, kept within the run
     QString lastUploadKind;
 };

@@ -39,8 +39,9 @@ QString hhmm(int minutes)
     return MinutesToTimeText(minutes, u":"_s);
 }
 
-// A national ID with a valid check digit: letter, gender digit, seven digits, check digit.
-QString nationalId(QChar letter, int gender, int serial)
+} // namespace
+
+QString DemoNationalId(QChar letter, int gender, int serial)
 {
     static const QString letters = u"ABCDEFGHJKLMNPQRSTUVXYWZIO"_s; // values 10..35 in this order
     const int value = int(letters.indexOf(letter)) + 10;
@@ -50,6 +51,8 @@ QString nationalId(QChar letter, int gender, int serial)
         sum += digits.at(i).digitValue() * (8 - i);
     return letter + digits + QString::number((10 - sum % 10) % 10);
 }
+
+namespace {
 
 struct Trainee {
     QString id;
@@ -73,7 +76,7 @@ QList<Trainee> trainees()
         const int gender = i % 2 == 0 ? 1 : 2;
         // The serial's last four digits differ for every trainee, so every ID tail is unique.
         const int serial = 1230000 + 4000 + i * 173;
-        out.append({nationalId(letters.at(i % letters.size()), gender, serial), family.at(i % family.size()) + given.at(i),
+        out.append({DemoNationalId(letters.at(i % letters.size()), gender, serial), family.at(i % family.size()) + given.at(i),
                     QString::number(200101 + i), depts.at(i % depts.size())});
     }
     return out;
@@ -119,7 +122,8 @@ std::pair<DemoPeriod, DemoPeriod> DemoPeriods(const QTime& now)
     return {DemoPeriod{hhmm(qMax(0, end0 - 90)), hhmm(end0)}, current};
 }
 
-bool MakeDemo(const QString& folderArg, const QString& templatePath, const QDateTime& now, QString* error)
+bool MakeDemo(const QString& folderArg, const QString& templatePath, const QDateTime& now, QString* error,
+              const DemoAgency& agency)
 {
     if (folderArg.trimmed().isEmpty())
         return fail(error, u"no demo folder given"_s);
@@ -177,14 +181,22 @@ bool MakeDemo(const QString& folderArg, const QString& templatePath, const QDate
                                  key(Keys::LifelongLearningPath, native(data + u"/CSV"_s)),
                                  key(Keys::ImageFileLocationPath, native(photos)),
                                  key(Keys::CompanyName, u"Tolvin 示範訓練中心"_s),
-                                 key(Keys::ComputerNo, u"01"_s),
+                                 key(Keys::ComputerNo, u"00"_s), // the course upload needs "00"
                                  key(Keys::PhotoOnSign, u"True"_s),
                                  key(Keys::CameraIndex, u"0"_s),
                                  key(Keys::PhotoFolderRule, Keys::PhotoFolderByMonth.toString()),
                                  key(Keys::IOKeyboard, u"True"_s),
                                  key(Keys::IOScreen, u"True"_s),
-                                 key(Keys::ManualSuccessSound, u"True"_s)},
+                                 key(Keys::ManualSuccessSound, u"True"_s),
+                                 key(Keys::ServiceUrl, agency.url.isEmpty() ? Keys::ServiceUrl.defaultValue.toString()
+                                                                            : agency.url),
+                                 key(Keys::TrustedCaFile, native(agency.caFile))},
                                 error))
+        return false;
+    // What the agency stand-in serves to this demo.
+    const QString agencyFolder = dir.filePath(DemoAgencyFolderName());
+    QDir(agencyFolder).removeRecursively();
+    if (!WriteDemoAgencyFixture(agencyFolder, now, error))
         return false;
 
     const QDate today = now.date();

@@ -24,6 +24,26 @@ struct DemoPeriod {
 };
 std::pair<DemoPeriod, DemoPeriod> DemoPeriods(const QTime& now);
 
+// A national ID with a valid check digit: letter, gender digit (1 or 2), seven digits, check digit.
+QString DemoNationalId(QChar letter, int gender, int serial);
+
+// The agency stand-in the demo talks to (tolvin.sh starts it): its address ("連線網址") and the
+// certificate to trust. Without an address the demo keeps the default one.
+struct DemoAgency {
+    QString url;
+    QString caFile;
+};
+
 // Builds the demo in `folder` from the template at `templatePath`. The wave files and the
 // no-photo picture beside the template are copied along (the demo folder is its program folder).
-bool MakeDemo(const QString& folder, const QString& templatePath, const QDateTime& now, QString* error);
+// The stand-in's fixture goes to the sub-folder DemoAgencyFolderName().
+bool MakeDemo(const QString& folder, const QString& templatePath, const QDateTime& now, QString* error,
+              const DemoAgency& agency = {});
+
+// "agency": the fixture folder of the agency stand-in inside a demo folder.
+QString DemoAgencyFolderName();
+// The workshop number the stand-in offers for import in the demo, and its fixture: a workshop
+// held today and tomorrow with courses and lecturers and a roster of ten trainees, plus one that
+// ended long ago.
+QString DemoAgencyCourseId(const QDate& today);
+bool WriteDemoAgencyFixture(const QString& folder, const QDateTime& now, QString* error);

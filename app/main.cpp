@@ -28,12 +28,17 @@ QString programFolder()
 
 int main(int argc, char** argv)
 {
-    // "--make-demo <folder>": build a demonstration program folder and end (tolvin.sh run --demo).
-    if (argc == 3 && qstrcmp(argv[1], "--make-demo") == 0) {
+    // "--make-demo <folder> [--agency <address> <CA file>]": build a demonstration program folder
+    // (talking to the agency stand-in at that address) and end (tolvin.sh run --demo).
+    const bool withAgency = argc == 6 && qstrcmp(argv[3], "--agency") == 0;
+    if ((argc == 3 || withAgency) && qstrcmp(argv[1], "--make-demo") == 0) {
         QCoreApplication tool(argc, argv);
         QString error;
         const QString templatePath = QDir(QCoreApplication::applicationDirPath()).filePath(Tolvin::TemplateDbFileName);
-        if (!MakeDemo(QString::fromLocal8Bit(argv[2]), templatePath, QDateTime::currentDateTime(), &error)) {
+        DemoAgency agency;
+        if (withAgency)
+            agency = {QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5])};
+        if (!MakeDemo(QString::fromLocal8Bit(argv[2]), templatePath, QDateTime::currentDateTime(), &error, agency)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }

@@ -29,6 +29,12 @@ void MessageBoxPrompter::message(const QString& text, Kind kind)
     box.exec();
 }
 
+void MessageBoxPrompter::titledMessage(const QString& title, const QString& text, Kind kind)
+{
+    QMessageBox box(iconOf(kind), title, text, QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
 int MessageBoxPrompter::ask(const QString& text, Kind kind, const QStringList& captions, int defaultIndex)
 {
     QMessageBox box(iconOf(kind), QApplication::applicationDisplayName(), text, QMessageBox::NoButton, m_parent);

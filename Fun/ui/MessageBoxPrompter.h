@@ -10,6 +10,7 @@ class MessageBoxPrompter final : public Prompter
 public:
     explicit MessageBoxPrompter(QWidget* parent = nullptr) : m_parent(parent) {}
     void message(const QString& text, Kind kind) override;
+    void titledMessage(const QString& title, const QString& text, Kind kind) override;
     int ask(const QString& text, Kind kind, const QStringList& captions, int defaultIndex) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "admin/ui/TFm_Help.h"
+#include "admin/ui/TfrmCopyTable.h"
 #include "kiosk/KioskDesk.h"
 #include "kiosk/KioskTexts.h"
 #include "kiosk/ui/TFmTolvin.h"
@@ -14,6 +15,10 @@
 #include "workshop/ui/Tdialog_course.h"
 #include "workshop/ui/Tdialog_dateProce.h"
 #include "workshop/ui/Tfm_Course.h"
+#include "webservice/AgencyClient.h"
+#include "webservice/CertificateGuard.h"
+#include "webservice/CourseUpload.h"
+#include "webservice/ui/WorkshopListPanel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,12 +40,26 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
     kiosk->onOpenSetup = [this] { fmSetup->runModal(); };
     kiosk->onOpenRoster = [this] { fmInitiative->openFor(ctx.state.servedWorkshopKey); };
     kiosk->onOpenHelp = [this] { help->openFor(u"簽到首頁"_s, u"簽到首頁"_s); };
+    kiosk->onShowConversion = [this, kiosk] {
+        TfrmCopyTable conversion(ctx, kiosk);
+        conversion.exec();
+    };
     kiosk->onOpenSystemManager = [this, kiosk](bool askPassword) { RunSystemManager(ctx, kiosk, askPassword); };
     // A sign-in typed in on the roster adds one to the kiosk's sign-in counter. It is stored
     // under the workshop key, which a recount of the chosen course's signs would not see.
     fmInitiative->onSignAdded = [kiosk] {
         ++kiosk->desk().counts[0];
         kiosk->FormRefresh();
+    };
+
+    agency = std::make_unique<AgencyClient>(ctx);
+    workshopList = new WorkshopListPanel(ctx, *agency, fmSetup.get());
+    fmSetup->onImportWorkshops = [this](QWidget* tabs) { workshopList->open(tabs); };
+    fmSetup->onCheckCertificate = [this] { CertificateGuard(ctx, *agency).check(); };
+    fmCourse->onUploadCourses = [this] {
+        const std::optional<WorkshopRecord> rec = fmSetup->currentRecord();
+        CourseUpload upload(ctx, *agency);
+        upload.run(rec ? rec->courseId : QString(), rec ? rec->echelon : QString());
     };
 }
 

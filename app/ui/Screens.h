@@ -19,6 +19,8 @@ class Tdialog_course;
 class Tdialog_dateProce;
 class TfmInitiative;
 class TfmPSIO_Booking;
+class AgencyClient;
+class WorkshopListPanel;
 
 class Screens final
 {
@@ -42,4 +44,9 @@ public:
     std::unique_ptr<TfmPSIO_Booking> fmPSIO_Booking;
     std::unique_ptr<TfmInitiative> fmInitiative;
     std::unique_ptr<Tdialog_dateProce> dialogDateProce;
+
+    // The agency service's client (its operations are started from the workshop and course
+    // screens) and the workshop list panel on the workshop screen (owned by that screen).
+    std::unique_ptr<AgencyClient> agency;
+    WorkshopListPanel* workshopList = nullptr;
 };

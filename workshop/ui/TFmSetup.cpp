@@ -208,6 +208,13 @@ QWidget* TFmSetup::buildListTab()
     connect(clearButton, &QPushButton::clicked, this, [this] { clearConditions(); });
     conditions->addWidget(searchButton, 1, 4);
     conditions->addWidget(clearButton, 1, 5);
+    auto* importButton = new QPushButton(u"講習與報名人員匯入"_s, m_listTab);
+    importButton->setObjectName(u"btnImport"_s);
+    connect(importButton, &QPushButton::clicked, this, [this] {
+        if (onImportWorkshops)
+            onImportWorkshops(m_pages);
+    });
+    conditions->addWidget(importButton, 0, 6);
     v->addLayout(conditions);
 
     m_countLabel = new QLabel(m_listTab);
@@ -416,6 +423,13 @@ QWidget* TFmSetup::buildDetailTab()
     m_markButton->setVisible(false);
     connect(m_markButton, &QPushButton::clicked, this, [this] { markPersons(); });
     commands->addWidget(m_markButton);
+    auto* certificateButton = new QPushButton(u"【驗自然人憑證】"_s, tab);
+    certificateButton->setObjectName(u"btnCertificate"_s);
+    connect(certificateButton, &QPushButton::clicked, this, [this] {
+        if (onCheckCertificate)
+            onCheckCertificate();
+    });
+    commands->addWidget(certificateButton);
     commands->addStretch();
     h->addLayout(commands);
     return tab;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
 
 struct AppContext;
@@ -48,6 +49,11 @@ public:
     // Captions of the noon and evening kinds ("午到", "午退", "晚到", "晚退"), as the kiosk
     // names them.
     void setSignKindCaptions(const QStringList& lastFour);
+
+    // The agency service's operations, wired where the screens are built. The import gets the
+    // tabs, over whose right-hand side its list panel opens.
+    std::function<void(QWidget* tabs)> onImportWorkshops;
+    std::function<void()> onCheckCertificate;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -174,6 +174,11 @@ void Tfm_Course::buildToolBar()
     });
     m_toolBar->addSeparator();
     add(u"離開"_s, u"離開"_s, [this] { close(); });
+    add(u"課程上傳"_s, u"課程上傳"_s, [this] {
+        // What is sent is what is stored: a row being edited is stored first.
+        if (onUploadCourses && leaveRow())
+            onUploadCourses();
+    });
 }
 
 QAction* Tfm_Course::actionFor(const QString& caption) const

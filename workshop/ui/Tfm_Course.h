@@ -7,6 +7,7 @@
 #include "workshop/CourseRules.h"
 
 #include <QDialog>
+#include <functional>
 
 struct AppContext;
 class Screens;
@@ -32,6 +33,9 @@ public:
     void openFor(const QString& workshopKey);
     // The activation steps without waiting (openFor runs them, then the modal loop).
     void FormActivate(const QString& workshopKey);
+
+    // "課程上傳": the course upload of the workshop, wired where the screens are built.
+    std::function<void()> onUploadCourses;
 
     State state() const { return m_state; }
     int rowCount() const { return int(m_rows.size()); }

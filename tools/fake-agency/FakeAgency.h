@@ -1,0 +1,110 @@
+#pragma once
+// A local stand-in for the agency's web service, for tests and the demo: HTTPS on 127.0.0.1 with
+// a certificate made at run time (FakeCertificate). It serves every request of the service under
+// "/cco" from a fixture folder read at each request, so the folder can change while it runs:
+//
+//   workshops.json        array of workshop objects (with "sctcourse") for the workshop list
+//   roster/<clssno>.csv   roster document of a workshop
+//   downloads/<clssno>.zip  sign package handed out by the download request
+//   files/<path>          any other file, served at "/<path>" (e.g. files/daror/TolvinVer.txt)
+//
+// Values set through the setters below take precedence over the folder. Uploads are kept for
+// inspection (and written below `uploadFolder` when one is set).
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class FakeAgency final : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    struct Request {
+        QByteArray method;
+        QString path; // without the query
+        QString query;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        QByteArray header(const QByteArray& name) const;
+    };
+    struct Upload {
+        QString key;   // index_key of a course upload, clssno of a package
+        QString token;
+        QByteArray data; // the "data" field, or the zip's bytes
+        QString fileName;
+        QByteArray contentType;
+    };
+    struct Canned {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+    };
+
+    explicit FakeAgency(QString fixtureFolder = QString(), QObject* parent = nullptr);
+
+    // Listens on 127.0.0.1 (`port` 0 picks a free one) with the certificate and key (PEM files).
+    bool start(const QString& certFile, const QString& keyFile, quint16 port = 0, QString* error = nullptr);
+    quint16 port() const { return m_port; }
+    // "https://127.0.0.1:<port>/cco", the connection address of the program.
+    QString baseUrl() const;
+
+    void setFixtureFolder(const QString& folder) { m_fixtures = folder; }
+    void setUploadFolder(const QString& folder) { m_uploadFolder = folder; }
+    void setWorkshops(const QJsonArray& workshops) { m_workshops = workshops; m_haveWorkshops = true; }
+    void setRoster(const QString& clssno, const QByteArray& document) { m_rosters.insert(clssno, document); }
+    // A file served at `urlPath` ("/daror/TolvinVer.txt").
+    void addFile(const QString& urlPath, const QByteArray& content, const QByteArray& contentType = "text/plain");
+    // Answers `path` (below "/cco", e.g. "/sctstulist/api/clszip") with this reply instead.
+    void setReply(const QString& path, const Canned& reply) { m_canned.insert(path, reply); }
+    void clearReplies() { m_canned.clear(); }
+    // The reply to the next course upload: "OK" by default.
+    void setCourseUploadMessage(const QString& msg) { m_courseMsg = msg; }
+
+    // Certificate tokens handed out, and whether each was checked on the certificate page.
+    QStringList certificateTokens() const { return m_tokenOrder; }
+    void setChecked(const QString& token, bool checked) { m_checked.insert(token, checked); }
+    bool isChecked(const QString& token) const { return m_checked.value(token); }
+
+    const QList<Request>& requests() const { return m_requests; }
+    // Paths (below "/cco") of the requests made, in order.
+    QStringList requestPaths() const;
+    void clearRequests() { m_requests.clear(); }
+    const QList<Upload>& courseUploads() const { return m_courseUploads; }
+    const QList<Upload>& packageUploads() const { return m_packageUploads; }
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    Canned serve(const Request& r);
+    Canned serveService(const QString& path, const Request& r);
+    Canned serveFile(const QString& path) const;
+    Canned workshopList();
+    Canned certificatePage(const QString& token) const;
+    Canned courseUpload(const Request& r);
+    Canned packageUpload(const Request& r);
+    QByteArray fixture(const QString& relative) const;
+    void keep(const QString& name, const QByteArray& data) const;
+
+    QString m_fixtures;
+    QString m_uploadFolder;
+    quint16 m_port = 0;
+    QJsonArray m_workshops;
+    bool m_haveWorkshops = false;
+    QHash<QString, QByteArray> m_rosters;
+    QHash<QString, QPair<QByteArray, QByteArray>> m_files;
+    QHash<QString, Canned> m_canned;
+    QString m_courseMsg = QStringLiteral("OK");
+    QHash<QString, bool> m_checked;
+    QStringList m_tokenOrder;
+    QStringList m_serviceTokens;
+    QList<Request> m_requests;
+    QList<Upload> m_courseUploads;
+    QList<Upload> m_packageUploads;
+    int m_serial = 0;
+};

@@ -1,0 +1,269 @@
+#include "webservice/WorkshopImport.h"
+
+#include "Fun/Clock.h"
+#include "Fun/DateText.h"
+#include "Fun/Dialogs.h"
+#include "Fun/Prompter.h"
+#include "Fun/SettingKeys.h"
+#include "Fun/Settings.h"
+#include "Fun/Statements.h"
+#include "app/AppContext.h"
+#include "app/TDM.h"
+#include "webservice/AgencyClient.h"
+#include "webservice/RosterDocument.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString DateFormat = u"YYYY/MM/DD"_s;
+
+QString dateFromRoc(const QString& roc)
+{
+    return FormatDateText(DateFormat, ParseDateText(roc.trimmed(), u"YYYMMDD"_s));
+}
+
+// Statements of one import on the working connection; the first failure is kept and every
+// later statement is skipped, so a transaction can be rolled back as a whole.
+class Batch final
+{
+public:
+    explicit Batch(const QSqlDatabase& db) : m_db(db) {}
+
+    bool exists(const QString& sql, const SqlArgs& args)
+    {
+        if (!m_error.isEmpty())
+            return false;
+        QString why;
+        const QVariant n = QueryScalarOn(sql, m_db, args, &why);
+        if (!why.isEmpty())
+            m_error = why;
+        return n.toInt() != 0;
+    }
+    void run(const QString& sql, const SqlArgs& args)
+    {
+        if (m_error.isEmpty())
+            ExecSqlQuiet(sql, m_db, args, &m_error);
+    }
+    bool ok() const { return m_error.isEmpty(); }
+    const QString& error() const { return m_error; }
+
+private:
+    QSqlDatabase m_db;
+    QString m_error;
+};
+
+} // namespace
+
+QString WorkshopImport::MemberText(const QJsonObject& o, const QString& name)
+{
+    const QJsonValue v = o.value(name);
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 15);
+    if (v.isBool())
+        return v.toBool() ? u"true"_s : u"false"_s;
+    return QString();
+}
+
+WorkshopListRow WorkshopImport::RowFor(const QJsonObject& w, const QDate& today)
+{
+    WorkshopListRow row;
+    const QDate last = ParseDateText(MemberText(w, u"clsedt"_s).trimmed(), u"YYYMMDD"_s);
+    if (last.isValid() && last.daysTo(today) >= 365)
+        return row;
+    row.filled = true;
+    row.clssno = MemberText(w, u"clssno"_s);
+    row.name = MemberText(w, u"clsnam"_s);
+    if (!row.clssno.isEmpty() && row.name.startsWith(row.clssno))
+        row.name = row.name.mid(row.clssno.size());
+    row.start = dateFromRoc(MemberText(w, u"clssdt"_s));
+    row.end = dateFromRoc(MemberText(w, u"clsedt"_s));
+    row.hours = MemberText(w, u"hours"_s);
+    return row;
+}
+
+bool WorkshopImport::List(QList<WorkshopListRow>* rows)
+{
+    QJsonArray workshops;
+    QByteArray text;
+    QString error;
+    if (!m_client.FetchWorkshopList(&workshops, &text, &error)) {
+        m_ctx.prompter.titledMessage(u"網路連線錯誤"_s, u"無法連結至網站,請確認網路連線是否正常"_s, Prompter::Kind::Error);
+        return false;
+    }
+    rows->clear();
+    const QDate today = m_ctx.clock.today();
+    for (const QJsonValue& w : workshops) {
+        WorkshopListRow row = RowFor(w.toObject(), today);
+        if (row.filled)
+            row.replyText = text;
+        rows->append(row);
+    }
+    return true;
+}
+
+void WorkshopImport::reportError(const QString& what, const QString& why) const
+{
+    m_ctx.prompter.message(what + u"\n"_s + why, Prompter::Kind::Error);
+}
+
+bool WorkshopImport::Import(const WorkshopListRow& row, int element, int* count)
+{
+    if (count)
+        *count = 0;
+    if (!AskYesNo(m_ctx.prompter, u"匯入編號: "_s + row.clssno + u" 講習名稱:"_s + row.name + u" ??"_s))
+        return false;
+    const QString stamp = FormatDateText(u"YYYYMMDDHHMMSS"_s, m_ctx.clock.now());
+
+    if (!storeWorkshop(row))
+        return false;
+
+    QString token;
+    QByteArray document;
+    QString error;
+    if (!m_client.FetchServiceToken(&token, &error) || !m_client.FetchRosterDocument(row.clssno, token, &document, &error)) {
+        m_ctx.prompter.message(error, Prompter::Kind::Error);
+        return false;
+    }
+    int handled = 0;
+    if (!refreshRoster(row.clssno, document, stamp, &handled))
+        return false;
+    if (count)
+        *count = handled;
+    m_ctx.prompter.message(u"匯入課程編號 :"_s + row.clssno + u" 及學員 "_s + QString::number(handled) + u"筆"_s,
+                           Prompter::Kind::Information);
+    return importCourses(row, element, stamp);
+}
+
+bool WorkshopImport::storeWorkshop(const WorkshopListRow& row)
+{
+    Batch b(m_ctx.dm.Con1());
+    // A workshop imported before is refreshed in every echelon.
+    if (b.exists(u"select count(*) from Courses where CourseId = ?"_s, {row.clssno.trimmed()}))
+        b.run(u"update Courses set Course = ?, DateStart = ?, DateEnd = ?, TotHours = ? where CourseId = ?"_s,
+              {row.name, row.start, row.end, row.hours, row.clssno});
+    else
+        b.run(u"insert into Courses (CourseId, Echelon, Course, DateStart, DateEnd, Charge, Signer, TotHours, Bookin) "
+              "values (?, '00', ?, ?, ?, ?, '外部', ?, ?)"_s,
+              {row.clssno, row.name, row.start, row.end, m_ctx.settings.read(Keys::CompanyName), row.hours, true});
+    if (!b.ok())
+        reportError(u"講習資料無法寫入: "_s + row.clssno, b.error());
+    return b.ok();
+}
+
+bool WorkshopImport::refreshRoster(const QString& number, const QByteArray& document, const QString& stamp, int* count)
+{
+    QList<RosterTrainee> trainees;
+    QString error;
+    if (!RosterDocument::Read(document, &trainees, &error)) {
+        reportError(u"學員名冊無法讀取: "_s + number, error);
+        return false;
+    }
+    QSqlDatabase db = m_ctx.dm.Con1();
+    // Every trainee and the clean-up land together: the clean-up must never see half a roster.
+    if (!db.transaction()) {
+        reportError(u"學員名冊無法寫入: "_s + number, db.lastError().text());
+        return false;
+    }
+    Batch b(db);
+    const QString key = number + u"00"_s;
+    for (const RosterTrainee& t : trainees) {
+        if (b.exists(u"select count(*) from Booking where INDEX_KEY LIKE ? and ID = ?"_s, {QString(number + u'%'), t.sno}))
+            b.run(u"update Booking set NAME = ?, Address = ?, Tel = ?, mobile = ?, email = ?, JobType = '學員', "
+                  "CR_DATE = ? where INDEX_KEY = ? and ID = ?"_s,
+                  {t.name, t.tnsadr, t.tel, t.mobile, t.email, stamp, key, t.sno});
+        else
+            b.run(u"insert into Booking (INDEX_KEY, ID, NAME, Address, Tel, mobile, email, JobType, CR_DATE) "
+                  "values (?, ?, ?, ?, ?, ?, ?, '學員', ?)"_s,
+                  {key, t.sno, t.name, t.tnsadr, t.tel, t.mobile, t.email, stamp});
+    }
+    // Rows without a stamp (entered by hand) are not the agency's and stay.
+    b.run(u"delete from Booking where INDEX_KEY LIKE ? and CR_DATE <> ? and CR_DATE <> ''"_s, {QString(number + u'%'), stamp});
+    if (!b.ok() || !db.commit()) {
+        const QString why = b.ok() ? db.lastError().text() : b.error();
+        db.rollback();
+        reportError(u"學員名冊匯入失敗,名冊未變更: "_s + number, why);
+        return false;
+    }
+    *count = int(trainees.size());
+    return true;
+}
+
+bool WorkshopImport::importCourses(const WorkshopListRow& row, int element, const QString& stamp)
+{
+    // JSON nulls read as empty texts (MemberText); replacing "null" in the text would also
+    // break every value that merely contains those letters.
+    const QByteArray& text = row.replyText;
+    QJsonArray workshops;
+    QJsonObject reply;
+    QString error;
+    if (ReadJsonObjectReply(text, &reply, &error)) {
+        const QStringList order = JsonMemberOrder(text);
+        if (order.size() > 1)
+            workshops = reply.value(order.at(1)).toArray();
+    }
+    if (element < 0 || element >= workshops.size()) {
+        reportError(u"講習課程無法讀取: "_s + row.clssno, error.isEmpty() ? u"網站回應中沒有這個講習"_s : error);
+        return false;
+    }
+    const QJsonArray courses = workshops.at(element).toObject().value(u"sctcourse"_s).toArray();
+
+    QSqlDatabase db = m_ctx.dm.Con1();
+    if (!db.transaction()) {
+        reportError(u"講習課程無法寫入: "_s + row.clssno, db.lastError().text());
+        return false;
+    }
+    Batch b(db);
+    for (const QJsonValue& v : courses) {
+        const QJsonObject c = v.toObject();
+        auto m = [&c](const char* name) { return MemberText(c, QString::fromLatin1(name)); };
+        const QString indexKey = m("index_key").trimmed();
+        const QString date = m("datestart").trimmed();
+        const QString start = m("timestart").trimmed();
+        const QString hours = m("hours");
+        // An empty number stays NULL rather than an empty text in the integer column.
+        const QVariant hoursValue = hours.trimmed().isEmpty() ? QVariant() : QVariant(hours);
+        // A course is the workshop's course on that date and start time.
+        const SqlArgs values = {QString(indexKey + u"00"_s), m("subject"), m("cno2"), m("cno4"), m("datestart"),
+                                m("timestart"), m("timeend"), hoursValue, m("teacherid"), m("teacher"),
+                                m("noonrs"), m("noonre"), m("nightrs"), m("nightre"), m("r1"), m("r2"), m("r3"), stamp};
+        if (b.exists(u"select count(*) from Course where INDEX_KEY LIKE ? and DateStart = ? and TimeStart = ?"_s,
+                     {QString(indexKey + u'%'), date, start}))
+            b.run(u"update Course set INDEX_KEY = ?, Subject = ?, CNo2 = ?, CNo4 = ?, DateStart = ?, TimeStart = ?, "
+                  "TimeEnd = ?, Hours = ?, teacherID = ?, teacher = ?, noonRS = ?, noonRE = ?, nightRS = ?, "
+                  "nightRE = ?, R1 = ?, R2 = ?, R3 = ?, CR_DATE = ? "
+                  "where INDEX_KEY LIKE ? and DateStart = ? and TimeStart = ?"_s,
+                  values + SqlArgs{QString(indexKey + u'%'), date, start});
+        else
+            b.run(u"insert into Course (INDEX_KEY, Subject, CNo2, CNo4, DateStart, TimeStart, TimeEnd, Hours, "
+                  "teacherID, teacher, noonRS, noonRE, nightRS, nightRE, R1, R2, R3, CR_DATE) "
+                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                  values);
+
+        // The lecturer joins the roster (a trainee who lectures becomes a lecturer entry). A
+        // course without a lecturer ID adds no nameless row.
+        const QString teacherId = m("teacherid");
+        if (teacherId.trimmed().isEmpty())
+            continue;
+        if (b.exists(u"select count(*) from Booking where INDEX_KEY LIKE ? and ID = ?"_s, {QString(indexKey + u'%'), teacherId}))
+            b.run(u"update Booking set NAME = ?, JobType = '講師', CR_DATE = ? where INDEX_KEY = ? and ID = ?"_s,
+                  {m("teacher"), stamp, QString(indexKey + u"00"_s), teacherId});
+        else
+            b.run(u"insert into Booking (INDEX_KEY, ID, NAME, JobType, CR_DATE) values (?, ?, ?, '講師', ?)"_s,
+                  {QString(indexKey + u"00"_s), teacherId, m("teacher"), stamp});
+    }
+    if (!b.ok() || !db.commit()) {
+        const QString why = b.ok() ? db.lastError().text() : b.error();
+        db.rollback();
+        reportError(u"講習課程匯入失敗,課程未變更: "_s + row.clssno, why);
+        return false;
+    }
+    return true;
+}
