@@ -3,6 +3,7 @@
 //   TolvinDup.wav    two short equal beeps (already signed)
 //   TolvinError.wav  low buzz (not found)
 //   unSign.jpg       grey placeholder with a crossed-out camera (no photo)
+//   NoSign.jpg       pale placeholder with a crossed-out person (sign-in sheets: no sign)
 // Usage: tolvin_mediagen <output folder>
 
 #include <QByteArray>
@@ -123,6 +124,26 @@ QImage placeholder()
     return image;
 }
 
+// Light enough that a sheet full of them prints quietly beside the real photos.
+QImage noSignPicture()
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(QColor(0xf2, 0xf2, 0xf2));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0xa8, 0xa8, 0xa8), 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    // Head and shoulders.
+    p.drawEllipse(QPointF(160, 90), 34, 34);
+    QPainterPath shoulders;
+    shoulders.moveTo(95, 200);
+    shoulders.cubicTo(100, 140, 220, 140, 225, 200);
+    p.drawPath(shoulders);
+    p.setPen(QPen(QColor(0xc0, 0x60, 0x60), 9, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(80, 210), QPointF(240, 40));
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,6 +169,12 @@ int main(int argc, char** argv)
     jpeg.setQuality(85);
     if (!jpeg.write(placeholder())) {
         std::fprintf(stderr, "cannot write unSign.jpg: %s\n", qPrintable(jpeg.errorString()));
+        fine = false;
+    }
+    QImageWriter noSign(out.filePath(u"NoSign.jpg"_s), "jpeg");
+    noSign.setQuality(85);
+    if (!noSign.write(noSignPicture())) {
+        std::fprintf(stderr, "cannot write NoSign.jpg: %s\n", qPrintable(noSign.errorString()));
         fine = false;
     }
     return fine ? 0 : 1;

@@ -11,7 +11,7 @@ PACKAGES=(
   libzip-dev zlib1g-dev libsqlite3-dev libxkbcommon-dev libgl-dev
   gstreamer1.0-plugins-good gstreamer1.0-plugins-base
   fonts-arphic-ukai fonts-noto-cjk
-  xvfb xauth imagemagick sqlite3
+  xvfb xauth imagemagick sqlite3 poppler-utils
   openssl ca-certificates
 )
 

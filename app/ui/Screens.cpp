@@ -10,6 +10,7 @@
 #include "kiosk/ui/TFmTolvin.h"
 #include "records/ui/TfmInitiative.h"
 #include "records/ui/TfmPSIO_Booking.h"
+#include "reports/ui/TFmReport.h"
 #include "workshop/ui/TDialog_Date.h"
 #include "workshop/ui/TFmSetup.h"
 #include "workshop/ui/Tdialog_course.h"
@@ -38,6 +39,17 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
     // The workshop screen names the noon and evening kinds as the kiosk does.
     fmSetup->setSignKindCaptions({VioTypec(u"2"_s), VioTypec(u"3"_s), VioTypec(u"4"_s), VioTypec(u"5"_s)});
     kiosk->onOpenSetup = [this] { fmSetup->runModal(); };
+    // The report screen lives for one use; its sheets ask for the class period with the
+    // shared course picker.
+    fmSetup->onOpenReport = [this] {
+        TFmReport::Run(ctx, [this](QString* pickedDateText, QString* courseCode) {
+            if (!dialogCourse->pick())
+                return false;
+            *pickedDateText = ctx.state.PickedCourseDate;
+            *courseCode = ctx.state.PickedCourseCode;
+            return true;
+        }, fmSetup.get());
+    };
     kiosk->onOpenRoster = [this] { fmInitiative->openFor(ctx.state.servedWorkshopKey); };
     kiosk->onOpenHelp = [this] { help->openFor(u"簽到首頁"_s, u"簽到首頁"_s); };
     kiosk->onShowConversion = [this, kiosk] {
@@ -55,6 +67,7 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
     agency = std::make_unique<AgencyClient>(ctx);
     workshopList = new WorkshopListPanel(ctx, *agency, fmSetup.get());
     fmSetup->onImportWorkshops = [this](QWidget* tabs) { workshopList->open(tabs); };
+    workshopList->onImported = [this] { fmSetup->FormActivate(); };
     fmSetup->onCheckCertificate = [this] { CertificateGuard(ctx, *agency).check(); };
     fmCourse->onUploadCourses = [this] {
         const std::optional<WorkshopRecord> rec = fmSetup->currentRecord();

@@ -70,6 +70,19 @@ private slots:
         QCOMPARE(bed.client->IsCertificateVerified(&error), std::optional<bool>(true));
     }
 
+    void noBrowserShowsTheAddress()
+    {
+        AgencyTestBed bed(fx.m_cert);
+        bed.browserWorks = false;
+        CertificateGuard guard(*bed.env.ctx, *bed.client);
+        QVERIFY(!guard.check());
+        const QString token = bed.env.state.certificateToken;
+        QVERIFY(!token.isEmpty());
+        QCOMPARE(bed.env.prompter.texts(),
+                 QStringList{u"無法開啟瀏覽器,請以瀏覽器開啟下列網址完成憑證驗證:\n"_s + bed.agency->baseUrl() +
+                             u"/sctstulist/checkPki?token="_s + token});
+    }
+
     void emptyTokenMakesNoStatusRequest()
     {
         AgencyTestBed bed(fx.m_cert);

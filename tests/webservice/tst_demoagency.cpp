@@ -36,6 +36,7 @@ private slots:
         QCOMPARE(s.read(Keys::ServiceUrl), u"https://127.0.0.1:4443/cco"_s);
         QCOMPARE(s.read(Keys::TrustedCaFile), QDir::toNativeSeparators(fx.caFile()));
         QCOMPARE(s.read(Keys::ComputerNo), u"00"_s);
+        QCOMPARE(s.read(Keys::IdStoreKind), u"身分證字號"_s);
         QVERIFY(QFile::exists(QDir(folder).filePath(u"agency/workshops.json"_s)));
     }
 

@@ -415,6 +415,10 @@ QWidget* TFmSetup::buildDetailTab()
     signsButton->setObjectName(u"btnSigns"_s);
     connect(signsButton, &QPushButton::clicked, this, [this] { openSigns(); });
     commands->addWidget(signsButton);
+    auto* reportButton = new QPushButton(u"講習課程出勤報表"_s, tab);
+    reportButton->setObjectName(u"btnReport"_s);
+    connect(reportButton, &QPushButton::clicked, this, [this] { openReport(); });
+    commands->addWidget(reportButton);
     auto* adminButton = new QPushButton(u"系統管理"_s, tab);
     adminButton->setObjectName(u"btnSysManager"_s);
     connect(adminButton, &QPushButton::clicked, this, [this] { RunSystemManager(m_ctx, this, false); });
@@ -1093,6 +1097,15 @@ void TFmSetup::openSigns()
         return;
     const WorkshopRecord r = formRecord();
     m_screens.fmPSIO_Booking->openFor(WorkshopRules::workshopKey(r.courseId, r.echelon));
+}
+
+void TFmSetup::openReport()
+{
+    if (!m_store.requireChosen(formRecord()) || !leaveRecord(false) || !onOpenReport)
+        return;
+    const WorkshopRecord r = formRecord();
+    m_ctx.state.currentWorkshopKey = WorkshopRules::workshopKey(r.courseId, r.echelon);
+    onOpenReport();
 }
 
 void TFmSetup::markPersons()

@@ -50,6 +50,8 @@ public:
     // names them.
     void setSignKindCaptions(const QStringList& lastFour);
 
+    // "講習課程出勤報表": the report screen of the current workshop key (set before the call).
+    std::function<void()> onOpenReport;
     // The agency service's operations, wired where the screens are built. The import gets the
     // tabs, over whose right-hand side its list panel opens.
     std::function<void(QWidget* tabs)> onImportWorkshops;
@@ -120,6 +122,7 @@ private:
     void openCourses();
     void openRoster();
     void openSigns();
+    void openReport();
     void markPersons();
 
     QString versionCaption() const;

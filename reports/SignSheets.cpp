@@ -1,0 +1,206 @@
+#include "reports/SignSheets.h"
+
+#include "Fun/Prompter.h"
+#include "Fun/SettingKeys.h"
+#include "Fun/Settings.h"
+#include "app/TDM.h"
+#include "reports/PreparedSheet.h"
+#include "reports/ReportFolders.h"
+#include "reports/ReportTables.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Trainee = u"學員"_s;
+
+QString rowKey(const QString& id)
+{
+    return id.trimmed().toUpper();
+}
+
+bool exec(QSqlQuery& q, const QString& sql, const QVariantList& args, QString* error)
+{
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant& a : args)
+            q.addBindValue(a);
+        ok = q.exec();
+    }
+    if (!ok && error)
+        *error = q.lastError().text();
+    return ok;
+}
+
+// Every column of the current row under its lower-case name; NULL reads as "".
+void addColumns(const QSqlQuery& q, SheetTemplate::Row& row)
+{
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        const QVariant v = q.value(i);
+        row.insert(rec.fieldName(i).toLower(), v.isNull() ? QString() : v.toString());
+    }
+}
+
+} // namespace
+
+SignSheets::SignSheets(TDM& dm, const Settings& settings, Prompter& prompter, QString programFolder)
+    : m_dm(dm), m_settings(settings), m_prompter(prompter), m_programFolder(std::move(programFolder))
+{
+}
+
+QList<SheetTemplate::Row> SignSheets::RosterRows(const QString& workshopKey, const EvaluationResult& ev,
+                                                 QString* error) const
+{
+    QList<SheetTemplate::Row> rows;
+    // The evaluation's rows by signer, read once instead of one lookup per column and row.
+    QHash<QString, SheetTemplate::Row> evaluated;
+    {
+        QSqlQuery q(m_dm.Con1());
+        if (!exec(q, u"select * from "_s + ReportTables::Rpt200, {}, error))
+            return rows;
+        while (q.next()) {
+            SheetTemplate::Row r;
+            addColumns(q, r);
+            evaluated.insert(rowKey(r.value(u"idno"_s)), r);
+        }
+    }
+
+    QString sql = u"select * from Booking where INDEX_KEY LIKE ?"_s;
+    QVariantList args{QVariant(workshopKey + u"%"_s)};
+    if (!ev.lecturers.isEmpty()) {
+        // When lecturers signed: the trainees, the period's lecturer and those who signed.
+        QStringList marks(ev.lecturers.size(), u"?"_s);
+        sql += u" and (JOBTYPE = ? or ID = ? or ID in ("_s + marks.join(u',') + u"))"_s;
+        args << Trainee << ev.lecturerId;
+        for (const QString& id : ev.lecturers)
+            args << id;
+    }
+    sql += u" order by JOBTYPE, ID"_s;
+    QSqlQuery q(m_dm.Con1());
+    if (!exec(q, sql, args, error))
+        return rows;
+    while (q.next()) {
+        SheetTemplate::Row r;
+        addColumns(q, r);
+        const SheetTemplate::Row signs = evaluated.value(rowKey(r.value(u"id"_s)));
+        for (auto it = signs.cbegin(); it != signs.cend(); ++it) {
+            // The roster's own columns win (JOBTYPE is in both).
+            if (!r.contains(it.key()))
+                r.insert(it.key(), it.value());
+        }
+        rows.append(r);
+    }
+    return rows;
+}
+
+SignSheet::Header SignSheets::HeaderFor(const ReportInputs& in, const EvaluationResult& ev) const
+{
+    SignSheet::Header h;
+    h.organiser = m_settings.read(Keys::CompanyName);
+    h.workshopKey = in.workshopKey;
+    h.date = ev.pickedDateText;
+    h.place = in.place;
+    h.time = in.timeStart + u'-' + in.timeEnd;
+    h.courseName = in.course;
+    h.hours = in.totHours;
+    h.remarks = in.courseContent;
+    if (ev.hasClassPeriods) {
+        QSqlQuery q(m_dm.Con1());
+        if (exec(q,
+                 u"select * from Course where INDEX_KEY = ? and DateStart = ? and CNo4 || TimeStart = ? "
+                 "order by TimeStart"_s,
+                 {in.workshopKey, ev.date, ev.courseCode}, nullptr)
+            && q.next()) {
+            const auto value = [&](const QString& f) {
+                const QVariant v = q.value(f);
+                return v.isNull() ? QString() : v.toString();
+            };
+            h.time = value(u"TimeStart"_s) + u'-' + value(u"TimeEnd"_s);
+            h.courseName = value(u"Subject"_s);
+            h.hours = value(u"Hours"_s);
+            h.remarks = value(u"CourseContent"_s);
+            const QString r1 = value(u"R1"_s), r2 = value(u"R2"_s), r3 = value(u"R3"_s);
+            h.rollCallText = SignSheet::rollCallText(r1, r2, r3);
+            h.rollCallFlags = SignSheet::rollCallFlags(r1, r2, r3);
+        }
+    }
+    h.expected = ev.expected;
+    h.present = ev.present;
+    h.absent = ev.absent;
+    for (int i = 0; i < 3; ++i)
+        h.rollCalls[i] = ev.rollCalls[i];
+    return h;
+}
+
+QString SignSheets::ImagePath(const ReportInputs& in, const EvaluationResult& ev) const
+{
+    // The kiosk's layout decides the folder; a one-letter probe name leaves it with its separator.
+    return SignPhotoPath(m_settings, in.workshopKey, ev.rocDate, u"N"_s).chopped(1);
+}
+
+SheetOutcome SignSheets::run(SignSheet::Kind kind, const ReportInputs& in, const PickCourse& pick,
+                             const ShowPreview& preview, const ReportProgress& progress)
+{
+    SheetOutcome out;
+    const auto fail = [&](const QString& text) {
+        out.error = text;
+        m_prompter.message(text, Prompter::Kind::Error);
+        return out;
+    };
+
+    QString picked;
+    QString code;
+    if (AttendanceEvaluation::HasClassPeriods(m_dm, in.workshopKey) && !(pick && pick(&picked, &code)))
+        picked = u"abort"_s;
+    AttendanceEvaluation evaluation(m_dm, m_settings, m_prompter);
+    const EvaluationResult ev = evaluation.EvaluateClassPeriod(in, picked, code, progress);
+    if (ev.aborted) {
+        out.aborted = true;
+        return out;
+    }
+    if (!ev.ok) {
+        out.error = ev.error; // the evaluation reported it
+        return out;
+    }
+
+    QString error;
+    const QList<SheetTemplate::Row> rows = RosterRows(in.workshopKey, ev, &error);
+    if (!error.isEmpty())
+        return fail(u"報名資料讀取失敗\n"_s + error);
+    if (kind == SignSheet::Kind::RollCall && !ev.hasClassPeriods)
+        return fail(u"點名作業 需有設定課程明細"_s);
+
+    SheetTemplate sheet = SignSheet::build(kind, HeaderFor(in, ev), ev.partFlags, ImagePath(in, ev),
+                                           QDir(m_programFolder).filePath(NoSignFileName()));
+    sheet.setRows(rows);
+    PreparedSheet prepared;
+    progress.begin(qMax(1, int(rows.size())));
+    const bool laidOut = sheet.prepare(prepared, &error, [&](int done, int) { progress.advance(done); });
+    progress.end();
+    if (!laidOut)
+        return fail(u"簽到單無法產生，請確認圖檔\n"_s + error);
+    out.pages = prepared.pageCount();
+
+    if (preview)
+        preview(prepared);
+
+    const QString folder = ReportPdfFolder(m_settings, in.courseId, &error);
+    if (folder.isEmpty())
+        return fail(u"PDF 資料夾無法建立\n"_s + error);
+    out.pdfPath = QDir::toNativeSeparators(QDir(folder).filePath(SignSheet::pdfFileName(kind, ev.signPrefix,
+                                                                                         ev.pickedDateText)));
+    progress.begin(out.pages);
+    const bool written = prepared.writePdf(out.pdfPath, &error, [&](int done, int) { progress.advance(done); });
+    progress.end();
+    if (!written)
+        return fail(u"PDF 檔案無法寫入："_s + out.pdfPath + u'\n' + error);
+    out.ok = true;
+    return out;
+}

@@ -1,0 +1,194 @@
+#include "reports/PreparedSheet.h"
+#include "reports/SheetTemplate.h"
+#include "tests/support/TestRegistry.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Band = SheetCell::Band;
+
+// A template with one framed text cell per band and a row rule that prints the row's "n".
+SheetTemplate numberedSheet(int rows, int columns)
+{
+    SheetTemplate t;
+    t.setPageColumns(columns);
+    t.addText(u"Title"_s, Band::Title, {0, 0, 196, 10}, u"標題"_s, 14);
+    t.addText(u"Head"_s, Band::ColumnHeader, {0, 0, 30, 5}, u"序號"_s);
+    t.addText(u"Number"_s, Band::MasterData, {0, 0, 30, 12});
+    t.addText(u"Footer"_s, Band::PageFooter, {0, 1, 196, 5}, u"Page:[Page#]"_s);
+    QList<SheetTemplate::Row> data;
+    for (int i = 1; i <= rows; ++i)
+        data.append({{u"n"_s, QString::number(i)}});
+    t.setRows(data);
+    t.setRowRule([](SheetTemplate& s, const SheetTemplate::Row& row) { s.setText(u"Number"_s, row.value(u"n"_s)); });
+    return t;
+}
+
+QList<PreparedSheet::Item> itemsWithText(const PreparedSheet& p, int page, const QString& text)
+{
+    QList<PreparedSheet::Item> out;
+    for (const PreparedSheet::Item& item : p.pages.at(page))
+        if (item.text == text)
+            out.append(item);
+    return out;
+}
+
+} // namespace
+
+class TestSheetEngine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rowsFlowDownColumnsThenPages_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("pages");
+        // Page 1: 277 - 38 title - 5 header - 6 footer = 228 mm, 19 rows of 12 mm per column;
+        // later pages 266 mm, 22 rows.
+        QTest::newRow("one page") << 19 << 1 << 1;
+        QTest::newRow("one more row") << 20 << 1 << 2;
+        QTest::newRow("three pages") << 50 << 1 << 3;
+        QTest::newRow("three columns") << 57 << 3 << 1;
+        QTest::newRow("three columns, next page") << 58 << 3 << 2;
+        QTest::newRow("no rows still one page") << 0 << 2 << 1;
+    }
+    void rowsFlowDownColumnsThenPages()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(int, pages);
+        PreparedSheet p;
+        QVERIFY(numberedSheet(rows, columns).prepare(p));
+        QCOMPARE(p.pageCount(), pages);
+        QCOMPARE(itemsWithText(p, 0, u"標題"_s).size(), 1);
+        for (int page = 1; page < pages; ++page)
+            QVERIFY(itemsWithText(p, page, u"標題"_s).isEmpty()); // the title is on the first page only
+        QCOMPARE(itemsWithText(p, pages - 1, u"Page:"_s + QString::number(pages)).size(), 1);
+    }
+
+    void placesRowsAndHeadersInPageColumns()
+    {
+        PreparedSheet p;
+        QVERIFY(numberedSheet(25, 3).prepare(p));
+        const double columnW = 196.0 / 3;
+        // Row 1 under the title and the column header; row 20 opens column 2.
+        const auto first = itemsWithText(p, 0, u"1"_s);
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first.at(0).mm, QRectF(7, 10 + 38 + 5, 30, 12));
+        const auto twentieth = itemsWithText(p, 0, u"20"_s);
+        QCOMPARE(twentieth.size(), 1);
+        QCOMPARE(twentieth.at(0).mm.left(), 7 + columnW);
+        QCOMPARE(twentieth.at(0).mm.top(), 10 + 38 + 5.0);
+        // A header above each column that holds rows; none above the empty third column.
+        const auto heads = itemsWithText(p, 0, u"序號"_s);
+        QCOMPARE(heads.size(), 2);
+        QCOMPARE(heads.at(1).mm.left(), 7 + columnW);
+        // The footer sits on the bottom margin.
+        const auto footer = itemsWithText(p, 0, u"Page:1"_s);
+        QCOMPARE(footer.size(), 1);
+        QCOMPARE(footer.at(0).mm.bottom(), 297 - 10.0);
+    }
+
+    void hiddenCellsAreLeftOutAndTheTemplateKeepsItsState()
+    {
+        SheetTemplate t = numberedSheet(2, 1);
+        t.setVisible(u"Head"_s, false);
+        PreparedSheet p;
+        QVERIFY(t.prepare(p));
+        QVERIFY(itemsWithText(p, 0, u"序號"_s).isEmpty());
+        // The rule ran on a copy: the template's own cell is as it was set.
+        QCOMPARE(t.cell(u"Number"_s).text, QString());
+        QVERIFY(t.find(u"NoSuchCell"_s) == nullptr);
+    }
+
+    void picturesAreScaledToTheirCellsAndSharedPerFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"big.jpg"_s);
+        QImage big(640, 480, QImage::Format_RGB32);
+        big.fill(Qt::darkCyan);
+        QVERIFY(big.save(file, "JPG"));
+        SheetTemplate t;
+        t.addPicture(u"Pic"_s, Band::MasterData, {0, 0, 16, 12});
+        t.setRows({{}, {}, {}});
+        t.setRowRule([file](SheetTemplate& s, const SheetTemplate::Row&) { s.setText(u"Pic"_s, file); });
+        PreparedSheet p;
+        QVERIFY(t.prepare(p));
+        QList<QImage> images;
+        for (const PreparedSheet::Item& item : p.pages.at(0))
+            if (!item.image.isNull())
+                images.append(item.image);
+        QCOMPARE(images.size(), 3);
+        // 16 x 12 mm at the picture resolution, not the 640 x 480 source.
+        const QSize size = images.at(0).size();
+        QVERIFY2(size.width() <= 126 && size.height() <= 94 && size.width() >= 124, qPrintable(u"%1x%2"_s.arg(size.width()).arg(size.height())));
+        QCOMPARE(images.at(1).cacheKey(), images.at(0).cacheKey());
+    }
+
+    void aPictureThatCannotBeLoadedEndsThePreparation()
+    {
+        SheetTemplate t;
+        t.addPicture(u"Pic"_s, Band::MasterData, {0, 0, 16, 12});
+        t.setRows({{}});
+        t.setRowRule([](SheetTemplate& s, const SheetTemplate::Row&) { s.setText(u"Pic"_s, u"/nonexistent/NoSign.jpg"_s); });
+        PreparedSheet p;
+        QString error;
+        QVERIFY(!t.prepare(p, &error));
+        QVERIFY2(error.contains(u"NoSign.jpg"_s), qPrintable(error));
+    }
+
+    void writesAPdfWithEmbeddedTextAndItsPages()
+    {
+        if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+            QSKIP("pdftotext is not installed (scripts/install-deps.sh installs poppler-utils)");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"sheet.pdf"_s);
+        PreparedSheet p;
+        QVERIFY(numberedSheet(50, 1).prepare(p));
+        QList<int> seen;
+        QString error;
+        QVERIFY2(p.writePdf(pdf, &error, [&](int done, int) { seen.append(done); }), qPrintable(error));
+        QCOMPARE(seen, (QList<int>{1, 2, 3}));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(8).startsWith("%PDF-1.6"));
+        QProcess text;
+        text.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+        QVERIFY(text.waitForFinished(30000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(out.contains(u"標題"_s), qPrintable(out));
+        QVERIFY(out.contains(u"Page:3"_s));
+        QCOMPARE(out.count(u'\f'), 3);
+        QProcess info;
+        info.start(u"pdffonts"_s, {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        const QString fonts = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(fonts.contains(u"UKai"_s, Qt::CaseInsensitive), qPrintable(fonts));
+        const QStringList lines = fonts.split(u'\n', Qt::SkipEmptyParts).mid(2);
+        for (const QString& line : lines) // every font embedded ("emb" column)
+            QVERIFY2(line.mid(fonts.indexOf(u"emb"_s), 3) == u"yes"_s, qPrintable(fonts));
+        // Only the glyphs used go in, not the whole face.
+        QVERIFY2(QFileInfo(pdf).size() < 500 * 1024, qPrintable(QString::number(QFileInfo(pdf).size())));
+    }
+
+    void aFailedWriteReportsWhy()
+    {
+        QTemporaryDir dir;
+        PreparedSheet p;
+        QVERIFY(numberedSheet(1, 1).prepare(p));
+        QString error;
+        QVERIFY(!p.writePdf(dir.filePath(u"missing/sheet.pdf"_s), &error));
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+TOLVIN_TEST(TestSheetEngine)
+#include "tst_sheetengine.moc"
