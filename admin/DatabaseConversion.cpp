@@ -270,6 +270,9 @@ void DatabaseConversion::closeOld()
 bool DatabaseConversion::backup(const QString& backupFile)
 {
     m_failure = {};
+    // A blank backup folder would put the copy wherever the program happens to run.
+    if (QFileInfo(backupFile).isRelative())
+        return fail({}, 0, u"備份目錄未設定或不是完整路徑"_s);
     if (!openOld())
         return false;
     QString error;
