@@ -332,7 +332,7 @@ bool DatabaseConversion::rebuild()
     if (!ok)
         return fail({}, 0, why);
     {
-        // Long counts, index builds and the check keep the screen alive too.
+        // Long counts, the commit and the check keep the screen alive too.
         SqliteHeartbeat oldBeat(m_old, [this] { report(m_last.stage, m_last.table, m_last.value, m_last.maximum); });
         SqliteHeartbeat newBeat(m_new, [this] { report(m_last.stage, m_last.table, m_last.value, m_last.maximum); });
         ok = m_new.transaction() || fail({}, 0, m_new.lastError().text());
