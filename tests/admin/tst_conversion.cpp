@@ -335,6 +335,57 @@ private slots:
             QCOMPARE(env.dm->QueryScalar(u"select count(*) from "_s + table).toInt(), rows);
     }
 
+    // Every connection the program opens keeps what it writes as promised: the working database
+    // in WAL with every commit synced to disk (synchronous FULL = 2); the template with a rollback
+    // journal, as it is copied as a file, and synced as well; the rebuild's scratch copy without
+    // journal or syncing (it is thrown away on any failure and synced once before it takes the
+    // working database's place); the working database on the rebuilt file as before.
+    void durability_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<int>("synchronous");
+        QTest::newRow("working") << u"working"_s << u"wal"_s << 2;
+        QTest::newRow("template") << u"template"_s << u"delete"_s << 2;
+        QTest::newRow("rebuild") << u"rebuild"_s << u"off"_s << 0;
+        QTest::newRow("working on the rebuilt file") << u"rebuilt"_s << u"wal"_s << 2;
+    }
+    void durability()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, journal);
+        QFETCH(int, synchronous);
+        TestEnv env;
+        QString gotJournal = u"(not seen)"_s;
+        int gotSynchronous = -1;
+        const auto read = [&](const QSqlDatabase& db) {
+            gotJournal = QueryScalarOn(u"PRAGMA journal_mode"_s, db).toString();
+            gotSynchronous = QueryScalarOn(u"PRAGMA synchronous"_s, db).toInt();
+        };
+        if (connection == u"working"_s) {
+            read(env.dm->Con1());
+        } else if (connection == u"template"_s) {
+            read(env.dm->ConSample());
+        } else {
+            const QFileInfo scratch(filesOf(env).rebuild);
+            DatabaseConversion conversion(filesOf(env), [&](const ConversionProgress& p) {
+                if (connection != u"rebuild"_s || p.stage != ConversionProgress::Stage::Rows)
+                    return;
+                for (const QString& name : QSqlDatabase::connectionNames()) {
+                    const QSqlDatabase db = QSqlDatabase::database(name, false);
+                    if (db.isOpen() && QFileInfo(db.databaseName()) == scratch)
+                        read(db);
+                }
+            });
+            const auto result = conversion.run(*env.dm, backupFileOf(env), false);
+            QVERIFY2(result.ok, qPrintable(result.message));
+            if (connection == u"rebuilt"_s)
+                read(env.dm->Con1());
+        }
+        QCOMPARE(gotJournal, journal);
+        QCOMPARE(gotSynchronous, synchronous);
+    }
+
     void interruptedRebuildKeepsDatabase_data()
     {
         QTest::addColumn<QString>("spoil");
