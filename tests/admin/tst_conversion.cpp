@@ -204,6 +204,43 @@ private slots:
         QCOMPARE(env.dm->QueryScalar(DatabaseVersionQuery()).toString(), u"older"_s);
     }
 
+    void blankBackupFolderRefused()
+    {
+        TestEnv env;
+        DatabaseConversion conversion(filesOf(env));
+        const auto result = conversion.run(*env.dm, DatabaseConversion::BackupFilePath(u"  "_s, u"x.mdb"_s), true);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.message.contains(u"備份目錄未設定"_s), qPrintable(result.message));
+        QVERIFY(!QFileInfo::exists(u"x.mdb"_s));
+        QVERIFY(env.dm->Con1().isOpen());
+    }
+
+    // Another program with the database open (its WAL file still there) keeps the rebuild from
+    // replacing the file under it.
+    void rebuildRefusedWhileDatabaseInUse()
+    {
+        TestEnv env;
+        const QString key = AddWorkshop(*env.dm);
+        AddSign(*env.dm, key + u"A001"_s, u"A1"_s, u"1130501"_s, u"085900"_s, u"0"_s);
+        QVERIFY(env.dm->ExecSql(u"update sys_code set CODE_SEQ = 'older' where CODE_TYPE = 'DBVersion'"_s));
+        const QString other = u"other-program"_s;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, other);
+            db.setDatabaseName(env.workingDbPath());
+            QVERIFY(db.open());
+            QVERIFY(QueryScalarOn(u"select count(*) from PSIO"_s, db).toInt() == 1);
+            DatabaseConversion conversion(filesOf(env));
+            const auto result = conversion.run(*env.dm, backupFileOf(env), false);
+            QVERIFY(!result.ok);
+            QVERIFY2(result.message.contains(u"資料庫正由其他程式使用中"_s), qPrintable(result.message));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(other);
+        QVERIFY(env.dm->Con1().isOpen());
+        QCOMPARE(env.dm->QueryScalar(DatabaseVersionQuery()).toString(), u"older"_s);
+        QCOMPARE(env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 1);
+    }
+
     void rebuildFromOlderSchema()
     {
         TestEnv env;
