@@ -9,11 +9,10 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+const QString NoRowText = QStringLiteral("找不到這筆資料，可能已被刪除或不屬於目前的講習");
 
-bool prepareAndRun(QSqlQuery& q, const QString& sql, const SqlArgs& args, QString* error)
+bool PrepareAndRun(QSqlQuery& q, const QString& sql, const SqlArgs& args, QString* error)
 {
-    q.setForwardOnly(true);
     // A statement without values runs as it is: PostgreSQL prepares only queries and data
     // changes, not schema statements.
     if (args.isEmpty()) {
@@ -38,6 +37,8 @@ bool prepareAndRun(QSqlQuery& q, const QString& sql, const SqlArgs& args, QStrin
     return true;
 }
 
+namespace {
+
 QVariant trimmed(const QVariant& v)
 {
     if (v.isNull())
@@ -52,7 +53,8 @@ QVariant trimmed(const QVariant& v)
 QVariant QueryScalarOn(const QString& sql, const QSqlDatabase& db, const SqlArgs& args, QString* error)
 {
     QSqlQuery q(db);
-    if (!prepareAndRun(q, sql, args, error) || !q.next())
+    q.setForwardOnly(true);
+    if (!PrepareAndRun(q, sql, args, error) || !q.next())
         return {};
     return trimmed(q.value(0));
 }
@@ -62,7 +64,8 @@ QStringList QueryColumnListOn(const QString& column, const QString& sql, const Q
 {
     QStringList out;
     QSqlQuery q(db);
-    if (!prepareAndRun(q, sql, args, error))
+    q.setForwardOnly(true);
+    if (!PrepareAndRun(q, sql, args, error))
         return out;
     int index = 0;
     if (!column.isEmpty()) {
@@ -81,7 +84,8 @@ QStringList QueryColumnListOn(const QString& column, const QString& sql, const Q
 bool ExecSqlQuiet(const QString& sql, const QSqlDatabase& db, const SqlArgs& args, QString* error)
 {
     QSqlQuery q(db);
-    return prepareAndRun(q, sql, args, error);
+    q.setForwardOnly(true);
+    return PrepareAndRun(q, sql, args, error);
 }
 
 bool ExecSqlOn(const QString& sql, const QSqlDatabase& db, Prompter* prompter, const SqlArgs& args)
@@ -106,7 +110,7 @@ bool ExecSqlScript(const QString& script, const QSqlDatabase& db, Prompter* prom
 }
 
 bool UpdateColumnsByRid(const QString& table, qint64 rid, const QList<QPair<QString, QVariant>>& values,
-                        const QSqlDatabase& db, QString* error)
+                        const QSqlDatabase& db, QString* error, const QString& andSql, const SqlArgs& andArgs)
 {
     if (values.isEmpty())
         return true;
@@ -117,7 +121,18 @@ bool UpdateColumnsByRid(const QString& table, qint64 rid, const QList<QPair<QStr
         args.append(value);
     }
     args.append(rid);
-    return ExecSqlQuiet(u"update "_s + table + u" set "_s + sets.join(u", "_s) + u" where RID = ?"_s, db, args, error);
+    args += andArgs;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!PrepareAndRun(q, u"update "_s + table + u" set "_s + sets.join(u", "_s) + u" where RID = ?"_s + andSql, args,
+                       error))
+        return false;
+    if (q.numRowsAffected() == 0) {
+        if (error)
+            *error = NoRowText;
+        return false;
+    }
+    return true;
 }
 
 bool TableExistsOn(const QString& table, const QSqlDatabase& db)
