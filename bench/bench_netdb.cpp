@@ -212,6 +212,7 @@ int main(int argc, char** argv)
         rc = ok ? 0 : 1;
         dm.closeWorking();
     }
-    ExecSqlQuiet(u"drop schema "_s + schema + u" cascade"_s, QSqlDatabase::database(u"admin"_s, false));
+    // A schema left behind only costs room on the throwaway server.
+    (void)ExecSqlQuiet(u"drop schema "_s + schema + u" cascade"_s, QSqlDatabase::database(u"admin"_s, false));
     return rc;
 }
