@@ -109,7 +109,7 @@ private slots:
     void serialWhere()
     {
         TestEnv env;
-        env.dm->ExecSql(u"insert into Booking (INDEX_KEY, ID) values ('K1','VID0000005'), ('K2','VID0000009')"_s);
+        QVERIFY(env.dm->ExecSql(u"insert into Booking (INDEX_KEY, ID) values ('K1','VID0000005'), ('K2','VID0000009')"_s));
         QCOMPARE(NextSerialWhere(env.dm->Con1(), u"Booking"_s, {u"INDEX_KEY = ? and "_s, {u"K1"_s}}, u"VID"_s,
                                  u"ID"_s),
                  u"VID0000006"_s);

@@ -20,7 +20,7 @@ QString seed(KioskFixture& k, bool bookin = true, const QString& signer = u"外�
     WorkshopData w;
     w.bookin = bookin;
     const QString key = AddWorkshop(*k.env.dm, w);
-    k.env.dm->ExecSql(u"update Courses set Signer = ?"_s, {signer});
+    RunSql(*k.env.dm, u"update Courses set Signer = ?"_s, {signer});
     AddCourse(*k.env.dm, key);
     if (bookin) {
         AddPerson(*k.env.dm, key, {u"A123456789"_s, u"王小明"_s, u"100001"_s, {}, u"學員"_s});
@@ -350,7 +350,7 @@ private slots:
         KioskFixture k;
         k.env.settings->write(Keys::IdDisplayKind, showKind);
         seed(k);
-        k.env.dm->ExecSql(u"update Booking set IDNO = ? where ID = 'C100012345'"_s, {idno});
+        QVERIFY(k.env.dm->ExecSql(u"update Booking set IDNO = ? where ID = 'C100012345'"_s, {idno}));
         ready(k);
         k.desk.entryConfirmed(u"12345"_s);
         QVERIFY(k.desk.lines[0].text.startsWith(shown + u' '));
@@ -369,10 +369,27 @@ private slots:
         QCOMPARE(k.env.dm->QueryScalar(u"select CARDID || NAME || CR_TYPE from Booking where CR_TYPE = '臨時'"_s)
                      .toString(),
                  u"100003林一臨時"_s);
-        k.env.dm->ExecSql(u"delete from Booking where CR_TYPE = '臨時'"_s);
+        QVERIFY(k.env.dm->ExecSql(u"delete from Booking where CR_TYPE = '臨時'"_s));
         k.desk.kindClick(u"1"_s, true);
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from Booking where CR_TYPE = '臨時'"_s).toInt(), 0);
+    }
+
+    // A walk-in the roster refuses: the sign stands, the red strip says what was not stored.
+    void walkInFailureShown()
+    {
+        KioskFixture k;
+        seed(k, true, u"內部"_s);
+        ready(k);
+        k.desk.saveColumn = u"CARDID"_s;
+        QVERIFY(k.env.dm->ExecSql(u"create trigger refuse before insert on Booking "
+                                  "begin select raise(abort, 'database or disk is full'); end"_s));
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(lastSign(k, u"IDNO || IOTYPE"_s), u"1000030"_s);
+        QVERIFY(k.desk.errorVisible);
+        QVERIFY(k.desk.ident.errorText.startsWith(
+            u"臨時學員未加入報名資料：磁碟已滿，請清出磁碟空間後再試\ndatabase or disk is full"_s));
+        QVERIFY(k.env.prompter.shown().isEmpty()); // nothing modal on the kiosk
     }
 
     // Deleting a listed sign finds it under the workshop number.
@@ -401,7 +418,7 @@ private slots:
     {
         KioskFixture k;
         seed(k, false);
-        k.env.dm->ExecSql(u"insert into PSPN (ID, NAME, IDNO) values ('F123412345', '周全', '500001')"_s);
+        QVERIFY(k.env.dm->ExecSql(u"insert into PSPN (ID, NAME, IDNO) values ('F123412345', '周全', '500001')"_s));
         ready(k);
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(lastSign(k, u"IDNO"_s), u"500001"_s);
@@ -452,7 +469,7 @@ private slots:
     {
         KioskFixture k;
         seed(k);
-        k.env.dm->ExecSql(u"update Booking set IDNO = '' where ID = 'C100012345'"_s);
+        QVERIFY(k.env.dm->ExecSql(u"update Booking set IDNO = '' where ID = 'C100012345'"_s));
         ready(k);
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(k.signCount(), 0);

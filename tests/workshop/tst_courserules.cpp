@@ -283,6 +283,26 @@ private slots:
         QCOMPARE(f.rules.lecturerIdFor(f.key, u"無此人"_s), QString());
     }
 
+    // Writes after a course is stored report their failure: the lecturer's roster row and the
+    // workshop's day string.
+    void followUpWritesReported()
+    {
+        Fixture f;
+        CourseRow r = f.rules.load(f.key).first();
+        r.teacherId = u"A123456789"_s;
+        r.teacher = u"林老師"_s;
+        QVERIFY(f.env.dm->ExecSql(u"create trigger refuseBooking before insert on Booking "
+                                  "begin select raise(abort, 'no'); end"_s));
+        QVERIFY(f.env.dm->ExecSql(u"create trigger refuseCourses before update on Courses "
+                                  "begin select raise(abort, 'no'); end"_s));
+        f.rules.ADO_CourseAfterPost(r, f.key);
+        QCOMPARE(f.rules.rewriteDateBet(f.key), QString());
+        QCOMPARE(f.env.prompter.texts(),
+                 (QStringList{u"insert into Booking (ID, NAME, INDEX_KEY, CR_TYPE, JOBTYPE) values (?, ?, ?, '課程', '講師')"
+                              "執行失敗"_s,
+                              u"update Courses set DateBet = ? where trim(CourseId) || Echelon = ?執行失敗"_s}));
+    }
+
     void deleteAsksByName()
     {
         Fixture f;

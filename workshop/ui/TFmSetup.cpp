@@ -19,6 +19,7 @@
 #include "app/ui/Screens.h"
 #include "records/ui/TfmInitiative.h"
 #include "records/ui/TfmPSIO_Booking.h"
+#include "kiosk/SignKinds.h"
 #include "workshop/WorkshopRules.h"
 #include "workshop/ui/TDialog_Date.h"
 #include "workshop/ui/Tfm_Course.h"
@@ -376,9 +377,8 @@ QWidget* TFmSetup::buildDetailTab()
     form->addLayout(codeRow, row++, 1);
 
     auto* kindRow = new QHBoxLayout;
-    const QStringList kindCaptions = {u"簽到"_s, u"簽退"_s, u"午到"_s, u"午退"_s, u"晚到"_s, u"晚退"_s};
     for (int i = 0; i < 6; ++i) {
-        m_kinds[i] = new QCheckBox(kindCaptions.at(i), tab);
+        m_kinds[i] = new QCheckBox(SignKinds::caption(QString::number(i)), tab);
         m_kinds[i]->setObjectName(u"SignKind"_s + QString::number(i));
         // clicked() comes from the operator only; a record change sets the boxes silently.
         connect(m_kinds[i], &QCheckBox::clicked, this, [this] { signKindClicked(); });
