@@ -16,6 +16,7 @@
 #include "Fun/Statements.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
+#include "bench/BenchFolder.h"
 #include "app/AppState.h"
 #include "app/TDM.h"
 #include "kiosk/FakeCamera.h"
@@ -120,20 +121,11 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QTemporaryDir temp;
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
-    const QString program = root + u"/program"_s;
-    const QString data = root + u"/data"_s;
-    QDir().mkpath(program);
-    QDir().mkpath(data);
-    const AppPaths paths(program);
-    QFile::remove(paths.templateFile());
-    QFile::remove(data + u"/SignIO.mdb"_s);
-    if (!QFile::copy(QStringLiteral(TOLVIN_TEMPLATE_PATH), paths.templateFile()) ||
-        !QFile::copy(paths.templateFile(), data + u"/SignIO.mdb"_s)) {
-        std::fprintf(stderr, "cannot copy the template %s\n", TOLVIN_TEMPLATE_PATH);
+    BenchFolder folder;
+    if (!folder.prepare(root, QStringLiteral(TOLVIN_TEMPLATE_PATH)))
         return 2;
-    }
-    QFile::setPermissions(paths.templateFile(), QFile::ReadOwner | QFile::WriteOwner);
-    QFile::setPermissions(data + u"/SignIO.mdb"_s, QFile::ReadOwner | QFile::WriteOwner);
+    const QString& data = folder.data;
+    const AppPaths paths(folder.program);
 
     Settings settings(paths.iniFile());
     settings.write(Keys::DataBaseLocationPath, QDir::toNativeSeparators(data));
@@ -146,7 +138,7 @@ int main(int argc, char** argv)
     TDM dm(paths.templateFile());
     AppContext ctx{paths, dm, settings, state, clock, prompter};
     QString error;
-    if (!dm.openWorking(data + u"/SignIO.mdb"_s, &error)) {
+    if (!dm.openWorking(folder.workingFile, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }

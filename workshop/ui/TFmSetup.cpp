@@ -6,6 +6,7 @@
 #include "Fun/Files.h"
 #include "Fun/GridText.h"
 #include "Fun/Settings.h"
+#include "Fun/ui/ComboPick.h"
 #include "Fun/ui/FormFilter.h"
 #include "Fun/ui/FormGeometry.h"
 #include "Fun/ui/GridUtil.h"
@@ -266,7 +267,7 @@ QWidget* TFmSetup::buildDetailTab()
         c->setInsertPolicy(QComboBox::NoInsert);
         if (editable)
             connect(c->lineEdit(), &QLineEdit::textEdited, this, [this] { beginEdit(); });
-        connect(c, &QComboBox::activated, this, [this] { beginEdit(); });
+        ComboPick::onPicked(c, this, [this] { beginEdit(); });
         return c;
     };
     const auto label = [&](const QString& text) { return new QLabel(text, tab); };
@@ -369,7 +370,7 @@ QWidget* TFmSetup::buildDetailTab()
     m_cno4Desc = new QComboBox(tab);
     m_cno4Desc->setObjectName(u"CNo4Desc"_s);
     m_cno4Desc->setMaxVisibleItems(20);
-    connect(m_cno4Desc, &QComboBox::activated, this, [this](int i) { subjectChosen(i); });
+    ComboPick::onPicked(m_cno4Desc, this, [this] { subjectChosen(m_cno4Desc->currentIndex()); });
     auto* codeRow = new QHBoxLayout;
     codeRow->addWidget(m_cno4);
     codeRow->addWidget(m_cno4Desc, 1);
