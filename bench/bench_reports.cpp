@@ -215,10 +215,21 @@ int main(int argc, char** argv)
     ApprovedHours hours(dm, settings, prompter);
     const ReportInputs in300 = ReadReportInputs(dm, settings, number(1) + u"00"_s, &prompter);
     const ReportInputs in600 = ReadReportInputs(dm, settings, number(2) + u"00"_s, &prompter);
-    const Timing t300 = bestOf(5, [&] { return hours.ComputeApprovedHours(in300); });
-    const int rows300 = dm.QueryScalar(u"select count(*) from IO_SCORE00"_s).toInt();
-    const Timing t600 = bestOf(5, [&] { return hours.ComputeApprovedHours(in600); });
-    const int rows600 = dm.QueryScalar(u"select count(*) from IO_SCORE00"_s).toInt();
+    // The two sizes take turns, so that both meet the same load on the machine.
+    Timing t300;
+    Timing t600;
+    int rows300 = 0;
+    int rows600 = 0;
+    for (int round = 0; round < 5; ++round) {
+        const Timing a = bestOf(1, [&] { return hours.ComputeApprovedHours(in300); });
+        rows300 = dm.QueryScalar(u"select count(*) from IO_SCORE00"_s).toInt();
+        const Timing b = bestOf(1, [&] { return hours.ComputeApprovedHours(in600); });
+        rows600 = dm.QueryScalar(u"select count(*) from IO_SCORE00"_s).toInt();
+        if (a.wall < 0 || b.wall < 0)
+            return 2;
+        t300 = round == 0 ? a : Timing{std::min(t300.wall, a.wall), std::min(t300.cpu, a.cpu)};
+        t600 = round == 0 ? b : Timing{std::min(t600.wall, b.wall), std::min(t600.cpu, b.cpu)};
+    }
     const Timing export300 = bestOf(5, [&] { return hours.PermitHours(in300).ok; });
 
     AttendanceEvaluation eval(dm, settings, prompter);

@@ -19,6 +19,15 @@ inline CourseData ReportCourse(const QString& start, const QString& end, int hou
     return c;
 }
 
+// A day course 09:00-16:00 of six hours with the noon break 12:00-13:00.
+inline CourseData ReportNoonCourse()
+{
+    CourseData c = ReportCourse(QStringLiteral("09:00"), QStringLiteral("16:00"), 6);
+    c.noonRS = QStringLiteral("12:00");
+    c.noonRE = QStringLiteral("13:00");
+    return c;
+}
+
 inline PersonData ReportPerson(const QString& id, const QString& name,
                                const QString& jobType = QStringLiteral("學員"))
 {

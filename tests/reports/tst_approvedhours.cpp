@@ -147,6 +147,11 @@ private slots:
         QTest::newRow("110 sign-out stands for noon arrival")
             << u"110 09:00 16:00 6 12:00 13:00 - -"_s << u"090000 120500 - 160000 - -"_s << u"- - -"_s << u"000"_s
             << 6 << u"090000 120500 120500 160000 - -"_s << QString();
+        // Arriving after the morning ended earns no morning hours (the difference is not taken
+        // the other way round).
+        QTest::newRow("110 arrival after the morning")
+            << u"110 09:00 16:00 6 12:00 13:00 - -"_s << u"140000 150000 - 160000 - -"_s << u"- - -"_s << u"000"_s
+            << 1 << u"140000 150000 150000 160000 - -"_s << QString();
         QTest::newRow("110 afternoon roll call missed")
             << u"110 09:00 16:00 6 12:00 13:00 - -"_s << u"090000 120000 130000 160000 - -"_s << u"100000 - -"_s
             << u"110"_s << 3 << u"090000 120000 130000 160000 - -"_s << u"點名未到"_s;
@@ -334,15 +339,12 @@ private slots:
         QVERIFY(env.prompter.shown().isEmpty());
     }
 
-    void noonCourseAndBoundaryMerge()
+    void noonCourse()
     {
         TestEnv env;
         TDM& dm = *env.dm;
         const QString key = AddWorkshop(dm);
-        CourseData c = ReportCourse(u"09:00"_s, u"16:00"_s, 6);
-        c.noonRS = u"12:00"_s;
-        c.noonRE = u"13:00"_s;
-        AddCourse(dm, key, c);
+        AddCourse(dm, key, ReportNoonCourse());
         AddSign(dm, Number + u"A00109:00"_s, Id1, u"1130501"_s, u"090000"_s, u"0"_s);
         AddSign(dm, Number + u"A00109:00"_s, Id1, u"1130501"_s, u"130000"_s, u"2"_s);
         ApprovedHours hours(dm, *env.settings, env.prompter);
@@ -373,6 +375,11 @@ private slots:
         const ReportInputs in = ReadReportInputs(dm, *env.settings, key);
         QVERIFY(hours.ComputeDayWindows(in, u"1130501"_s).mergeMorning);
         QVERIFY(hours.ComputeApprovedHours(in));
+        QCOMPARE(dm.QueryScalar(u"select oTime from IO_RPT200 where IDNO = ?"_s, {Id1}).toString(), u"121000"_s);
+
+        // The same merge on the stored rows of a date.
+        QVERIFY(ExecSqlQuiet(u"update IO_RPT200 set oTime = ''"_s, dm.Con1()));
+        QVERIFY(hours.MergeBoundarySigns(u"1130501"_s, hours.ComputeDayWindows(in, u"1130501"_s)));
         QCOMPARE(dm.QueryScalar(u"select oTime from IO_RPT200 where IDNO = ?"_s, {Id1}).toString(), u"121000"_s);
     }
 

@@ -295,10 +295,7 @@ private slots:
         TestEnv env;
         TDM& dm = *env.dm;
         const QString key = AddWorkshop(dm);
-        CourseData c = ReportCourse(u"09:00"_s, u"16:00"_s, 6);
-        c.noonRS = u"12:00"_s;
-        c.noonRE = u"13:00"_s;
-        AddCourse(dm, key, c);
+        AddCourse(dm, key, ReportNoonCourse());
         AttendanceEvaluation eval(dm, *env.settings, env.prompter);
         QString flags;
         const PartWindows w =
