@@ -99,14 +99,55 @@ bool fillSigns(TDM& dm, int first, int count)
     QSqlDatabase db = dm.Con1();
     db.transaction();
     const int others = (RosterRows - ServedTrainees + Workshops - 2) / (Workshops - 1);
+    QSqlQuery psio(db);
+    psio.prepare(u"insert into PSIO (DOOR, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, INDEX_KEY, NTP) "
+                 "values ('00',?,?,?,?,'KB','N',?,'Y')"_s);
+    for (int i = first; i < first + count; ++i) {
+        const int w = i % Workshops;
+        const int p = (i / Workshops) % others;
+        const QDate day = Today.addDays(-1 - (i / (Workshops * others * 2)) % 700);
+        if (!run(psio, {personNo(w, p), FormatDateText(u"YYYMMDD"_s, day), u"090000"_s,
+                        QString::number((i / (Workshops * others)) % 2), signKey(w)}))
+            return false;
+    }
+    if (!db.commit())
+        return false;
+    // The kiosk starts on a checkpointed file, as after any earlier run.
+    QSqlQuery(db).exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+    return true;
+}
+
+bool fill(TDM& dm)
+{
+    QSqlDatabase db = dm.Con1();
+    db.transaction();
+    QSqlQuery courses(db);
+    courses.prepare(u"insert into Courses (CourseId, Echelon, Course, DateStart, DateEnd, DateBet, TimeStart, TimeEnd, "
+                    "Bookin, SignType, Signer) values (?,?,?,?,?,?,?,?,1,'110000','外部')"_s);
+    QSqlQuery course(db);
+    course.prepare(u"insert into Course (INDEX_KEY, Subject, CNo4, DateStart, TimeStart, TimeEnd, Hours) "
+                   "values (?,?,?,?,?,?,8)"_s);
+    for (int w = 0; w < Workshops; ++w) {
+        const QString date = FormatDateText(u"YYYY/MM/DD"_s, w == 0 ? Today : Today.addDays(-7 * w));
+        if (!run(courses, {workshopId(w), u"00"_s, QString(u"講習"_s + QString::number(w)), date, date, u"1"_s, u"09:00"_s,
+                           u"17:00"_s}) ||
+            !run(course, {QString(workshopId(w) + u"00"_s), u"法規"_s, u"A001"_s, date, u"09:00"_s, u"17:00"_s}))
+            return false;
+    }
+    QSqlQuery booking(db);
+    booking.prepare(u"insert into Booking (INDEX_KEY, ID, IDNO, NAME, CR_TYPE) values (?,?,?,?,'逐筆')"_s);
     // The person master holds everybody too (workshops without registration look there).
     QSqlQuery pspn(db);
     pspn.prepare(u"insert into PSPN (ID, IDNO, NAME) values (?,?,?)"_s);
-    rows = 0;
+    const int others = (RosterRows - ServedTrainees + Workshops - 2) / (Workshops - 1);
+    int rows = 0;
     for (int w = 0; w < Workshops && rows < RosterRows; ++w)
-        for (int p = 0; p < (w == 0 ? ServedTrainees : others) && rows < RosterRows; ++p, ++rows)
-            if (!run(pspn, {personId(w, p), personNo(w, p), QString(u"學員"_s + QString::number(rows))}))
+        for (int p = 0; p < (w == 0 ? ServedTrainees : others) && rows < RosterRows; ++p, ++rows) {
+            const QString name = u"學員"_s + QString::number(rows);
+            if (!run(booking, {QString(workshopId(w) + u"00"_s), personId(w, p), personNo(w, p), name}) ||
+                !run(pspn, {personId(w, p), personNo(w, p), name}))
                 return false;
+        }
     if (!db.commit())
         return false;
     return fillSigns(dm, 0, Signs);
@@ -256,7 +297,8 @@ int main(int argc, char** argv)
                 return 2;
         }
         // The same workshop without registration: people are found in the person master.
-        dm.ExecSql(u"update Courses set Bookin = 0 where CourseId = ?"_s, {workshopId(0)});
+        if (!dm.ExecSql(u"update Courses set Bookin = 0 where CourseId = ?"_s, {workshopId(0)}))
+            return 2;
         {
             KioskDesk desk(ctx, KioskDevices{});
             state = AppState();
@@ -264,7 +306,8 @@ int main(int argc, char** argv)
             if (!signs(desk, ServedTrainees / 2, u"1"_s, nullptr, &other, sharedPspn))
                 return 2;
         }
-        dm.ExecSql(u"update Courses set Bookin = 1 where CourseId = ?"_s, {workshopId(0)});
+        if (!dm.ExecSql(u"update Courses set Bookin = 1 where CourseId = ?"_s, {workshopId(0)}))
+            return 2;
     }
     CloseConnection(u"secondKiosk"_s);
 

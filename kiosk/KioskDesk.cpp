@@ -137,12 +137,31 @@ QString KioskDesk::headerText() const
 
 void KioskDesk::refuse(const QString& text, const QString& detail)
 {
-    m_result = {SignResult::Tone::Refused, text, detail};
+    setResult({SignResult::Tone::Refused, text, detail});
 }
 
 QString KioskDesk::spokenText() const
 {
     return m_result.tone == SignResult::Tone::Refused ? QString() : m_result.title;
+}
+
+bool KioskDesk::ready() const
+{
+    return ctx.state.workshopReady && ((!courseBoxText.trimmed().isEmpty() && !checkedKind.isEmpty()) || breakSwitch.checked);
+}
+
+QString KioskDesk::readinessText() const
+{
+    if (!ctx.state.workshopReady)
+        return u"未就緒：尚未選定講習"_s;
+    if (breakSwitch.checked)
+        return u"就緒：課間自動切換  "_s + courseBoxText.trimmed();
+    if (courseBoxText.trimmed().isEmpty())
+        return u"未就緒：尚未選定今日課程"_s;
+    if (checkedKind.isEmpty())
+        return u"未就緒：目前不在簽到退時段，請選擇簽到或簽退"_s;
+    return u"就緒："_s + VioTypec(checkedKind) + u"  "_s + courseBoxText.trimmed() +
+           (workshop ? u"  "_s + workshop->course.trimmed() : QString());
 }
 
 QString KioskDesk::idKindDefault(const SettingKey& key) const
@@ -659,9 +678,9 @@ void KioskDesk::TolvinOK(QString identifier)
     const QString who = ident.lookedUpName.isEmpty() ? showId : ident.lookedUpName;
     const QString detail = Identification::Masked(id) + u"  "_s + hhmm + u"  "_s + VioTypec(rowKind) + u"  "_s + courseBoxText;
     if (duplicate)
-        m_result = {SignResult::Tone::Repeat, who + u"  已"_s + VioTypec(rowKind) + u' ' + hhmm, detail};
+        setResult({SignResult::Tone::Repeat, who + u"  已"_s + VioTypec(rowKind) + u' ' + hhmm, detail});
     else
-        m_result = {SignResult::Tone::Stored, who + u"  "_s + VioTypec(rowKind), detail};
+        setResult({SignResult::Tone::Stored, who + u"  "_s + VioTypec(rowKind), detail});
 
     // The sign stands; its evidence photo is missing. Said on the red strip rather than in a
     // message box, so an unattended kiosk keeps taking signs.

@@ -102,6 +102,12 @@ public:
     // The result panel of the last swipe; cleared after resultSeconds or by clearResult().
     const SignResult& result() const { return m_result; }
     void clearResult() { m_result = {}; }
+    // Counts the results given, so the screen speaks each one once.
+    int resultSerial() const { return m_resultSerial; }
+    // The readiness line: what a swipe now records (kind, course, workshop), or why it would be
+    // refused. `ready()` is false exactly when a swipe would be refused before identification.
+    bool ready() const;
+    QString readinessText() const;
     // The prompter of the trainee's path: its messages become red results.
     Prompter& panelPrompter() { return m_panel; }
     // The words the spoken confirmation says for the current result; empty when none.
@@ -176,6 +182,12 @@ public:
 
 private:
     SignResult m_result;
+    int m_resultSerial = 0;
+    void setResult(const SignResult& r)
+    {
+        m_result = r;
+        ++m_resultSerial;
+    }
     KioskPrompter m_panel;
     std::unique_ptr<Camera> m_noCamera;
     std::unique_ptr<ClockCheck> m_clockCheck;

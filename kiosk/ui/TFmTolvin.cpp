@@ -13,6 +13,7 @@
 #include "kiosk/CameraStart.h"
 #include "kiosk/ClockCheck.h"
 #include "kiosk/KioskTexts.h"
+#include "kiosk/ui/QtSpeaker.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 
@@ -286,6 +288,10 @@ void TFmTolvin::buildWidgets()
         syncScreen();
     });
 
+    LabelReady = label(u"LabelReady"_s);
+    LabelReady->setAutoFillBackground(true);
+    LabelReady->setAlignment(Qt::AlignCenter);
+
     PanelClockBadge = frame(u"PanelClockBadge"_s);
     PanelClockBadge->setAutoFillBackground(true);
     QPalette badge = PanelClockBadge->palette();
@@ -306,6 +312,7 @@ void TFmTolvin::buildWidgets()
     connect(m_badgeStop, &QPushButton::clicked, this, [this] { answerBadge(true); });
 
     buildKeypad();
+    buildShortcuts();
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(u"PopupMenu2"_s);
@@ -508,6 +515,9 @@ void TFmTolvin::layoutForm()
     BitBtn5->setGeometry(x1 + colW - padW, y, padW, entryH);
     setPixelFont(BitBtn3, 1.1 * u, true);
     setPixelFont(BitBtn5, 1.0 * u, true);
+    y += entryH + 6;
+    LabelReady->setGeometry(x1, y, colW, int(2.6 * u));
+    setPixelFont(LabelReady, qMin(1.3 * u, colW / 22.0), true);
 
     const int badgeH = int(3.4 * u);
     PanelClockBadge->setGeometry(x1, m / 2, colW, badgeH);
@@ -657,6 +667,49 @@ void TFmTolvin::syncScreen()
     FormRefresh();
     syncResult();
     syncBadge();
+    syncReadiness();
+}
+
+void TFmTolvin::syncReadiness()
+{
+    const bool ready = m_desk->ready();
+    QPalette p = LabelReady->palette();
+    p.setColor(QPalette::Window, ready ? QColor(0xdf, 0xf2, 0xdf) : QColor(0xc0, 0x18, 0x18));
+    p.setColor(QPalette::WindowText, ready ? QColor(0x10, 0x50, 0x10) : QColor(Qt::white));
+    LabelReady->setPalette(p);
+    const QString text = m_desk->readinessText();
+    LabelReady->setText(LabelReady->fontMetrics().elidedText(text, Qt::ElideRight, LabelReady->width() - 8));
+    LabelReady->setToolTip(text);
+}
+
+// The operator runs a keyboard-only kiosk with F1-F6 (the kind buttons), F7 ("自動") and F8
+// (today's course); the trainee's entry keeps the focus.
+void TFmTolvin::buildShortcuts()
+{
+    for (int k = 0; k < 6; ++k) {
+        auto* key = new QShortcut(QKeySequence(Qt::Key(Qt::Key_F1 + k)), this);
+        connect(key, &QShortcut::activated, this, [this, k] {
+            if (m_kindButtons[size_t(k)]->isVisible())
+                m_kindButtons[size_t(k)]->click();
+        });
+    }
+    connect(new QShortcut(QKeySequence(Qt::Key_F7), this), &QShortcut::activated, this, [this] { CheckBox1->click(); });
+    connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this, &TFmTolvin::openCourseBox);
+}
+
+void TFmTolvin::refillCourseBox()
+{
+    ComboBox1->blockSignals(true);
+    ComboBox1->clear();
+    ComboBox1->addItems(m_desk->courseLines());
+    ComboBox1->setCurrentIndex(ComboBox1->findText(m_desk->courseBoxText));
+    ComboBox1->blockSignals(false);
+}
+
+void TFmTolvin::openCourseBox()
+{
+    refillCourseBox();
+    ComboBox1->showPopup();
 }
 
 void TFmTolvin::syncResult()
@@ -719,6 +772,14 @@ void TFmTolvin::afterAction()
     syncScreen();
     if (m_desk->result().shown())
         m_resultTimer->start(m_desk->resultSeconds * 1000);
+    if (m_desk->resultSerial() != m_spokenSerial) {
+        m_spokenSerial = m_desk->resultSerial();
+        if (m_desk->spokenConfirmation) {
+            if (!m_speaker)
+                m_speaker = std::make_unique<QtSpeaker>();
+            m_speaker->say(m_desk->spokenText());
+        }
+    }
     if (!m_desk->popupChoices.isEmpty())
         showNamePopup();
     if (m_desk->ioKeyboard)
@@ -844,11 +905,7 @@ bool TFmTolvin::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == ComboBox1 && e->type() == QEvent::MouseButtonPress) {
         // Opening the list refills it with today's courses.
-        ComboBox1->blockSignals(true);
-        ComboBox1->clear();
-        ComboBox1->addItems(m_desk->courseLines());
-        ComboBox1->setCurrentIndex(ComboBox1->findText(m_desk->courseBoxText));
-        ComboBox1->blockSignals(false);
+        refillCourseBox();
     } else if (watched == VideoCap1 && e->type() == QEvent::MouseButtonDblClick) {
         ComboBox2->setVisible(!ComboBox2->isVisible());
         if (ComboBox2->isVisible())

@@ -25,6 +25,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class QtSpeaker;
 
 class TFmTolvin final : public QMainWindow
 {
@@ -75,6 +76,10 @@ private:
     void syncResult();
     void syncBadge();
     void answerBadge(bool stopReminding);
+    void syncReadiness();
+    void buildShortcuts();
+    void openCourseBox();
+    void refillCourseBox();
 
     AppContext& m_ctx;
     Screens& m_screens;
@@ -126,6 +131,11 @@ private:
     QLabel* m_resultDetail;
     QTimer* m_resultTimer;
     // The clock reminder: a badge with its two answers, never a dialog and never focused.
+    // What a swipe now records, or why it would be refused.
+    QLabel* LabelReady;
+    // Spoken results (setting "語音確認"); made at the first result to speak.
+    std::unique_ptr<QtSpeaker> m_speaker;
+    int m_spokenSerial = 0;
     QFrame* PanelClockBadge;
     // Decoded list photos by file and modification time.
     QHash<QString, QPixmap> m_photoCache;

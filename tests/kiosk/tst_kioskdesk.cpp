@@ -80,6 +80,9 @@ private slots:
         none.desk.entryConfirmed(u"56789"_s);
         QCOMPARE(none.desk.result().title, u"尚未  講習選定"_s);
         QCOMPARE(none.desk.result().tone, SignResult::Tone::Refused);
+        // The readiness line said so before the swipe.
+        QVERIFY(!none.desk.ready());
+        QCOMPARE(none.desk.readinessText(), u"未就緒：尚未選定講習"_s);
 
         KioskFixture noCourse;
         const QString key = AddWorkshop(*noCourse.env.dm);
@@ -92,6 +95,8 @@ private slots:
         QVERIFY(noCourse.activate(QTime(12, 30)));
         noCourse.desk.entryConfirmed(u"56789"_s);
         QCOMPARE(noCourse.desk.result().title, u"尚未  課程選定"_s);
+        QVERIFY(!noCourse.desk.ready());
+        QCOMPARE(noCourse.desk.readinessText(), u"未就緒：尚未選定今日課程"_s);
 
         KioskFixture noKind;
         seed(noKind);
@@ -99,6 +104,11 @@ private slots:
         noKind.desk.uncheckKinds();
         noKind.desk.entryConfirmed(u"56789"_s);
         QCOMPARE(noKind.desk.result().title, u"尚未 選擇簽到或簽退 "_s);
+        QVERIFY(!noKind.desk.ready());
+        QCOMPARE(noKind.desk.readinessText(), u"未就緒：目前不在簽到退時段，請選擇簽到或簽退"_s);
+        noKind.desk.kindClick(u"0"_s, true);
+        QVERIFY(noKind.desk.ready());
+        QCOMPARE(noKind.desk.readinessText(), u"就緒：簽到  A001:法規概論(09:00)  測試講習"_s);
         // On the panel, never in a dialog that waits for a click.
         for (const KioskFixture* k : {&none, &noCourse, &noKind})
             QVERIFY(k->env.prompter.texts().isEmpty());

@@ -506,6 +506,7 @@ private slots:
         QTest::keyClicks(edit, u"12345"_s);
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), u"尚未  講習選定"_s);
+        QCOMPARE(k.get<QLabel>(u"LabelReady"_s)->toolTip(), u"未就緒：尚未選定講習"_s);
         QVERIFY(k.get<QFrame>(u"PanelResult"_s)->isVisible());
         QVERIFY(k.env.prompter.texts().isEmpty());
         QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 0);
@@ -712,6 +713,64 @@ private slots:
         QTest::keyClick(k.get<QMenu>(u"PopupMenu2"_s), Qt::Key_Escape);
     }
 
+    // The readiness line tells what a swipe records, or why it would be refused.
+    void readinessLine()
+    {
+        Kiosk k;
+        QVERIFY(k.open());
+        auto* ready = k.get<QLabel>(u"LabelReady"_s);
+        QVERIFY(ready->isVisible());
+        QCOMPARE(ready->toolTip(), u"就緒：簽到  A001:法規概論(09:00)  測試講習"_s);
+        QCOMPARE(ready->palette().color(QPalette::Window), QColor(0xdf, 0xf2, 0xdf));
+        k.env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(12, 30)));
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton2"_s), Qt::LeftButton); // outside its window
+        QCOMPARE(ready->toolTip(), u"未就緒：目前不在簽到退時段，請選擇簽到或簽退"_s);
+        QCOMPARE(ready->palette().color(QPalette::Window), QColor(0xc0, 0x18, 0x18));
+    }
+
+    // A keyboard-only kiosk: F1-F6 choose the kinds, F7 the break switch, F8 opens today's
+    // courses; the entry keeps the keyboard for the next trainee.
+    void keyboardShortcuts()
+    {
+        Kiosk k;
+        k.env.settings->writeBool(Keys::IOKeyboard, true);
+        QVERIFY(k.open());
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_F2);
+        QVERIFY(k.get<QRadioButton>(u"RadioButton2"_s)->isChecked());
+        QCOMPARE(k.form->desk().checkedKind, u"1"_s);
+        QTest::keyClick(edit, Qt::Key_F1);
+        QCOMPARE(k.form->desk().checkedKind, u"0"_s);
+        QTest::keyClick(edit, Qt::Key_F3); // "午到" is not offered today
+        QCOMPARE(k.form->desk().checkedKind, u"0"_s);
+        QVERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(k.line(1), u"100003 林一 09:00簽到  "_s);
+        QTest::keyClick(edit, Qt::Key_F8);
+        auto* box = k.get<QComboBox>(u"ComboBox1"_s);
+        QTRY_VERIFY(box->view()->isVisible());
+        QCOMPARE(box->count(), 1);
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+    }
+
+    // Spoken confirmation on where no speech engine runs: signs go on, nothing is asked.
+    void spokenConfirmationWithoutEngine()
+    {
+        Kiosk k;
+        k.env.settings->writeBool(Keys::SpokenConfirmation, true);
+        QVERIFY(k.open());
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 1);
+        QCOMPARE(k.form->desk().spokenText(), u"林一  簽到"_s);
+        QVERIFY(k.env.prompter.texts().isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
     // 1024x768 up to 1920x1080: the clock is never cut and the main parts do not overlap.
     void layoutSizes_data()
     {
@@ -737,7 +796,7 @@ private slots:
         QList<QWidget*> parts;
         for (const char* name : {"PanelCompany", "PanelClass", "Panel1", "PanelIO", "PanelVideo", "BitBtn2",
                                  "BitBtn25", "BitBtn11", "BitBtn19", "BitBtnClose", "Panel2", "Label10", "Edit1",
-                                 "BitBtn3", "BitBtn5"})
+                                 "BitBtn3", "BitBtn5", "LabelReady"})
             parts.append(k.get<QWidget>(QString::fromLatin1(name)));
         for (int i = 2; i <= 9; ++i)
             if (k.get<QLabel>(u"LabIO"_s + QString::number(i))->isVisible())
