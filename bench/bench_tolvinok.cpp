@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -64,7 +65,7 @@ bool run(QSqlQuery& q, const QVariantList& args)
     for (const QVariant& v : args)
         q.addBindValue(v);
     if (!q.exec()) {
-        std::fprintf(stderr, "insert failed\n");
+        std::fprintf(stderr, "insert failed: %s\n", qPrintable(q.lastError().text()));
         return false;
     }
     return true;
@@ -209,9 +210,6 @@ int main(int argc, char** argv)
     };
     const std::vector<double> activation1m = activation();
 
-    QSqlQuery bareInsert(dm.Con1());
-    bareInsert.prepare(u"insert into PSIO (DOOR, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, INDEX_KEY, NTP) "
-                       "values ('00',?,?,?,'9','KB','N',?,'N')"_s);
     int tick = 0;
     // Signs person `from`.. `from + Rounds - 1` of the served workshop with `kind`; each sign is
     // followed by a bare insert + commit when `bare` is given, or preceded by another kiosk's sign
@@ -219,6 +217,10 @@ int main(int argc, char** argv)
     const auto signs = [&](KioskDesk& desk, int from, const QString& kind, std::vector<double>* bare,
                            QSqlQuery* other, std::vector<double>& sign) {
         desk.kindClick(kind, true);
+        // Prepared on the connection the activation opened.
+        QSqlQuery bareInsert(dm.Con1());
+        bareInsert.prepare(u"insert into PSIO (DOOR, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, INDEX_KEY, NTP) "
+                           "values ('00',?,?,?,'9','KB','N',?,'N')"_s);
         for (int n = from; n < from + Rounds; ++n) {
             clock.set(QDateTime(Today, QTime(9, 0).addSecs(++tick)));
             if (other) {
