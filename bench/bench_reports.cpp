@@ -215,20 +215,22 @@ int main(int argc, char** argv)
     ApprovedHours hours(dm, settings, prompter);
     const ReportInputs in300 = ReadReportInputs(dm, settings, number(1) + u"00"_s, &prompter);
     const ReportInputs in600 = ReadReportInputs(dm, settings, number(2) + u"00"_s, &prompter);
-    // The two sizes take turns, so that both meet the same load on the machine.
-    Timing t300;
-    Timing t600;
+    // The two sizes take turns, so that both meet the same load on the machine, and the times are
+    // averaged: a run that crosses the journal's checkpoint size pays for the runs before it.
+    Timing t300{0, 0};
+    Timing t600{0, 0};
     int rows300 = 0;
     int rows600 = 0;
-    for (int round = 0; round < 5; ++round) {
+    constexpr int Rounds = 6;
+    for (int round = 0; round < Rounds; ++round) {
         const Timing a = bestOf(1, [&] { return hours.ComputeApprovedHours(in300); });
         rows300 = dm.QueryScalar(u"select count(*) from IO_SCORE00"_s).toInt();
         const Timing b = bestOf(1, [&] { return hours.ComputeApprovedHours(in600); });
         rows600 = dm.QueryScalar(u"select count(*) from IO_SCORE00"_s).toInt();
         if (a.wall < 0 || b.wall < 0)
             return 2;
-        t300 = round == 0 ? a : Timing{std::min(t300.wall, a.wall), std::min(t300.cpu, a.cpu)};
-        t600 = round == 0 ? b : Timing{std::min(t600.wall, b.wall), std::min(t600.cpu, b.cpu)};
+        t300 = {t300.wall + a.wall / Rounds, t300.cpu + a.cpu / Rounds};
+        t600 = {t600.wall + b.wall / Rounds, t600.cpu + b.cpu / Rounds};
     }
     const Timing export300 = bestOf(5, [&] { return hours.PermitHours(in300).ok; });
 
@@ -246,9 +248,9 @@ int main(int argc, char** argv)
 
     const double ratio = t600.wall / t300.wall;
     const double cpuRatio = t600.cpu / t300.cpu;
-    std::printf("approved hours, 300 trainees: %.0f ms (processor %.0f ms; %d score rows)\n", t300.wall, t300.cpu,
+    std::printf("approved hours, 300 trainees: %.0f ms on average (processor %.0f ms; %d score rows)\n", t300.wall, t300.cpu,
                 rows300);
-    std::printf("approved hours, 600 trainees: %.0f ms (processor %.0f ms; %d score rows)\n", t600.wall, t600.cpu,
+    std::printf("approved hours, 600 trainees: %.0f ms on average (processor %.0f ms; %d score rows)\n", t600.wall, t600.cpu,
                 rows600);
     std::printf("600 / 300 trainees: %.2f (processor %.2f)\n", ratio, cpuRatio);
     std::printf("approved hours with roster sums and CSV, 300 trainees: %.0f ms (processor %.0f ms)\n",

@@ -465,10 +465,8 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
         }
         progress.advance(int(i + 1));
     }
-    // The index is built once the rows are in: one sort instead of a search per row.
-    if (!flush() || !credit.WriteCredits(&engine) || !ReportTables::IndexCredits(m_dm, &engine)
-        || !ExecSqlQuiet(u"create index IX_IO_RPT200_Date_Code on "_s + ReportTables::Rpt200 + u" (IODATE, cno4, IDNO)"_s,
-                         db, {}, &engine))
+    // Nothing looks rows of IO_RPT200 (hours layout) or IO_RPT300 up one by one: no index to write.
+    if (!flush() || !credit.WriteCredits(&engine))
         return failed(error, engine);
 
     // Hours per course and trainee.

@@ -187,8 +187,8 @@ EvaluationResult AttendanceEvaluation::EvaluateClassPeriod(const ReportInputs& i
         }
         progress.advance(int(i + 1));
     }
+    // The sheets look the rows up by IDNO, one roster entry at a time.
     if (!WriteCredits(&error) || !ReportTables::InsertRows(m_dm, rows, false, &error)
-        || !ReportTables::IndexCredits(m_dm, &error)
         || !ExecSqlQuiet(u"create index IX_IO_RPT200_IDNO on "_s + ReportTables::Rpt200 + u" (IDNO)"_s, db, {},
                          &error)) {
         fail(r, error);

@@ -294,11 +294,6 @@ bool MarkCredit(TDM& dm, const QString& id, const QString& date, int position, i
                         dm.Con1(), {id, date}, error);
 }
 
-bool IndexCredits(TDM& dm, QString* error)
-{
-    return ExecSqlQuiet(u"create index IX_IO_RPT300_Id_Date on "_s + Rpt300 + u" (IDNO, IODATE)"_s, dm.Con1(), {}, error);
-}
-
 QString FailureText(const QString& engineText)
 {
     return u"出勤資料計算失敗，請確認資料庫可以寫入後再執行一次。\n"_s + engineText;

@@ -53,9 +53,6 @@ bool MarkCredit(TDM& dm, const QString& id, const QString& date, int position, i
 bool InsertCredits(TDM& dm, const QList<std::pair<QString, QString>>& rows, const QHash<QString, QList<int>>& positions,
                    int widest, int* knownColumns, QString* error = nullptr);
 
-// Index of IO_RPT300 by signer and date, built once its rows are in.
-bool IndexCredits(TDM& dm, QString* error = nullptr);
-
 // The operator's message for a failed statement of a report run, with the engine's text.
 QString FailureText(const QString& engineText);
 

@@ -4,6 +4,7 @@
 #include "admin/ProgramUpdate.h"
 #include "admin/ui/TFmSysManager.h"
 #include "admin/ui/TfmUpdate.h"
+#include "app/DemoUpdate.h"
 #include "tests/support/GuiDriver.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QPushButton>
@@ -302,6 +304,41 @@ private slots:
         QCOMPARE(handedOver, QStringList{site.programFile(ProgramUpdate::UpdaterName())});
         QCOMPARE(site.env.settings->ReadSetting(u"FormSize"_s, u"fmUpdate_left"_s, {}, {}), QString::number(left));
         QVERIFY(left > 300);
+    }
+
+    // What the demo offers, to the end: the newer version found, the package with the real
+    // updater downloaded and handed over to, the files replaced and the program started again.
+    void demoUpdateEndToEnd()
+    {
+        const QString built = QCoreApplication::applicationDirPath() + u"/../"_s + ProgramUpdate::UpdaterName();
+        if (!QFileInfo::exists(built))
+            QSKIP("updater not built");
+        Site site(m_cert, FileVersionText());
+        const QString fixtures = site.env.root() + u"/agency"_s;
+        QString error;
+        QVERIFY2(WriteDemoUpdate(fixtures, built, &error), qPrintable(error));
+        site.agency.setFixtureFolder(fixtures);
+        QCOMPARE(site.update.checkVersion(), ProgramUpdate::Check::Newer);
+        QCOMPARE(site.update.newestVersion(), NextVersion(FileVersionText()));
+
+        const QString started = site.env.root() + u"/started"_s;
+        const QString program = site.env.root() + u"/Tolvin.sh"_s;
+        QVERIFY(WriteFileAtomically(program, "#!/bin/sh\necho started > '" + started.toUtf8() + "'\n"));
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcess updater;
+        site.update.onHandOver = [&](const QString& path) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"TOLVIN_PROGRAM"_s, program);
+            env.insert(u"TOLVIN_INSTANCE"_s, u"TolvinDemoUpdate-"_s + QString::number(QCoreApplication::applicationPid()));
+            updater.setProcessEnvironment(env);
+            updater.start(path, {});
+        };
+        QVERIFY(site.update.downloadAndInstall());
+        QVERIFY(updater.waitForFinished(30000));
+        QCOMPARE(updater.exitCode(), 0);
+        QVERIFY(QFileInfo::exists(site.programFile(u"更新說明.txt"_s)));
+        QVERIFY(!QFileInfo::exists(site.unpacked(u"更新說明.txt"_s)));
+        QTRY_VERIFY(QFileInfo::exists(started));
     }
 
     void screenUpToDate()

@@ -3,6 +3,7 @@
 #include "Fun/Statements.h"
 #include "kiosk/KioskTexts.h"
 #include "tests/kiosk/KioskFakes.h"
+#include "tests/support/RivalWriter.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QElapsedTimer>
@@ -15,8 +16,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The workshop of the fixture: one course A001 09:00-12:00 today, three trainees; two of them
-// share the ID tail 56789.
+// The workshop of the fixture: one course A001 09:00-12:00 today, four trainees; two of them
+// share the ID tail 56789, one has letters in its tail.
 QString seed(KioskFixture& k, bool bookin = true, const QString& signer = u"外部"_s)
 {
     WorkshopData w;
@@ -28,6 +29,7 @@ QString seed(KioskFixture& k, bool bookin = true, const QString& signer = u"外�
         AddPerson(*k.env.dm, key, {u"A123456789"_s, u"王小明"_s, u"100001"_s, {}, u"學員"_s});
         AddPerson(*k.env.dm, key, {u"B223456789"_s, u"陳大文"_s, u"100002"_s, {}, u"學員"_s});
         AddPerson(*k.env.dm, key, {u"C100012345"_s, u"林一"_s, u"100003"_s, {}, u"學員"_s});
+        AddPerson(*k.env.dm, key, {u"A1234AB12C"_s, u"吳字母"_s, u"100004"_s, {}, u"學員"_s});
         // Another workshop's trainee with the same tail must not be found.
         AddPerson(*k.env.dm, u"1130000000201"_s, {u"D100012345"_s, u"別班"_s, u"200001"_s, {}, u"學員"_s});
     }
@@ -149,6 +151,8 @@ private slots:
                                      << QString();
         QTest::newRow("none") << u"99999"_s << QString() << QString() << QStringList()
                               << u"(99999)無此身分證字號"_s;
+        QTest::newRow("tail with letters typed in the other case")
+            << u"ab12c"_s << QString() << u"100004"_s << QStringList() << QString();
         QTest::newRow("full ID") << u"B223456789"_s << QString() << u"100002"_s << QStringList() << QString();
         QTest::newRow("full ID, lower case") << u"b223456789"_s << QString() << u"100002"_s << QStringList()
                                              << QString();
@@ -586,6 +590,27 @@ private slots:
             QVERIFY(q.exec(u"ROLLBACK"_s));
         }
         CloseConnection(u"otherKiosk"_s);
+    }
+
+    // Another kiosk holds the write lock and stores the same sign a second later: this kiosk
+    // waits for it, then finds that sign and shows the repeat instead of storing a second one.
+    void sameSignFromAnotherKiosk()
+    {
+        KioskFixture k;
+        seed(k);
+        ready(k);
+        RivalWriter rival(k.env.workingDbPath(),
+                          {u"100003"_s, u"1130501"_s, u"085958"_s, u"0"_s, u"11300000001A00109:00"_s, u"SC"_s, u"02"_s},
+                          1000);
+        QVERIFY2(rival.waitUntilLocked(), qPrintable(rival.error()));
+        k.desk.entryConfirmed(u"12345"_s);
+        QVERIFY2(rival.finish(), qPrintable(rival.error()));
+        QCOMPARE(k.signCount(), 1);
+        QCOMPARE(lastSign(k, u"DOOR || IOTIME"_s), u"02085958"_s);
+        QCOMPARE(k.sound.played, QStringList{u"TolvinDup.wav"_s});
+        QVERIFY(!k.desk.errorVisible);
+        QCOMPARE(k.desk.lines[0].text, u"100003 林一08:59 已簽到"_s);
+        QVERIFY(k.env.prompter.texts().isEmpty());
     }
 
     void camera()
