@@ -42,9 +42,10 @@ const QString OkWave = u"TolvinOK.wav"_s;
 const QString DupWave = u"TolvinDup.wav"_s;
 const QString ErrorWave = u"TolvinError.wav"_s;
 
-// A kiosk waits only briefly for another writer: a sign that cannot be stored at once is
-// reported on the panel and swiped again, instead of freezing the screen for seconds.
-constexpr int SignBusyWaitMs = 800;
+// A kiosk waits only briefly for another writer (another kiosk's sign takes milliseconds): a
+// sign that cannot be stored within that is reported on the panel and swiped again, instead of
+// freezing the screen for the connection's five seconds.
+constexpr int SignBusyWaitMs = 1500;
 
 class ShortBusyWait
 {
