@@ -172,6 +172,11 @@ qint64 OwnChangeCount(const QSqlDatabase& db)
     return QueryScalarOn(u"select total_changes()"_s, db).toLongLong();
 }
 
+bool SchemaHasTriggers(const QSqlDatabase& db)
+{
+    return EngineOf(db) == SqlEngine::Sqlite;
+}
+
 bool TableExistsIn(const QString& table, const QSqlDatabase& db)
 {
     if (EngineOf(db) == SqlEngine::Postgres)

@@ -52,6 +52,10 @@ QString DataVersion(const QSqlDatabase& db);
 // DataVersion already moves with them.
 qint64 OwnChangeCount(const QSqlDatabase& db);
 
+// Whether the schema's triggers exist: the template's triggers are SQLite's, and the server's
+// schema is made of its tables and indexes only.
+bool SchemaHasTriggers(const QSqlDatabase& db);
+
 // Whether a table of the name exists (letter case ignored) in the connection's schema.
 bool TableExistsIn(const QString& table, const QSqlDatabase& db);
 

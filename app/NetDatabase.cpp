@@ -103,6 +103,11 @@ bool copyRows(const QString& table, const QSqlDatabase& source, const QSqlDataba
 // Serial keys continue after the copied rows.
 bool continueSerial(const QString& table, const QSqlDatabase& target, QString* error)
 {
+    QSqlQuery probe(target);
+    if (!probe.exec(u"select * from "_s + table + u" where 1 = 0"_s))
+        return fail(error, table + u"：" + probe.lastError().text());
+    if (probe.record().indexOf(u"RID"_s) < 0)
+        return true; // a table without the auto-increment key
     QString why;
     if (QueryScalarOn(u"select pg_get_serial_sequence(?, 'rid')"_s, target, {table}, &why).isNull())
         return why.isEmpty() || fail(error, why);

@@ -237,7 +237,9 @@ private slots:
         QString error;
         QVERIFY2(CopyToNetDatabase(env.dm->Con1(), server.db(), &error, &counts), qPrintable(error));
         const QSqlDatabase pg = server.db();
-        QCOMPARE(counts.size(), 18);
+        QCOMPARE(counts.size(), count(u"select count(*) from sqlite_master where type = 'table' and name not like "
+                                      "'sqlite_%'"_s,
+                                      env.dm->Con1()));
         for (const auto& [table, n] : counts)
             QCOMPARE(n, count(u"select count(*) from "_s + table, env.dm->Con1()));
 
