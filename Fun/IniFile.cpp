@@ -1,11 +1,11 @@
 #include "Fun/IniFile.h"
 
 #include "Fun/ErrorText.h"
+#include "Fun/Files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -168,8 +168,10 @@ bool load(const QString& path, Document& doc, QString* error)
 
 bool save(const QString& path, const Document& doc, QString* error)
 {
+    // A file nobody may write is read-only for root as well: the rename would replace it anyway.
     const QFileInfo info(path);
-    if (info.exists() && !info.isWritable()) {
+    constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite))) {
         if (error)
             *error = QDir::toNativeSeparators(path) + u"：設定檔為唯讀，請取消唯讀屬性或確認此帳號有寫入權限"_s;
         return false;
@@ -196,16 +198,10 @@ bool save(const QString& path, const Document& doc, QString* error)
         data += text.toUtf8();
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QString why;
+    if (!WriteFileAtomically(path, data, &why)) {
         if (error)
-            *error = ErrorText(u"設定檔無法寫入 "_s + QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    if (file.write(data) != data.size() || !file.commit()) {
-        if (error)
-            *error = ErrorText(u"設定檔無法寫入 "_s + QDir::toNativeSeparators(path), file.errorString());
-        file.cancelWriting();
+            *error = ErrorText(u"設定檔無法寫入 "_s + QDir::toNativeSeparators(path), why);
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/GuiDriver.h"
+#include "tests/support/RivalWriter.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QApplication>
@@ -311,6 +312,24 @@ private slots:
         QCOMPARE(f.env.prompter.shown().size(), 1);
         QCOMPARE(f.env.prompter.lastText(),
                  u"王小明 沒有員工編號，無法簽到。請先在「單筆明細」填入員工編號再簽到。"_s);
+    }
+
+    // A kiosk holds the write lock and stores this person's sign-in a second later: the manual
+    // sign-in waits for it and finds that sign-in instead of storing a second one.
+    void manualSignInAfterAnotherKiosk()
+    {
+        RosterFixture f;
+        AddPerson(*f.env.dm, f.key, {u"A123456789"_s, u"王小明"_s, u"E00001"_s, {}, u"學員"_s});
+        RivalWriter kiosk(f.env.workingDbPath(),
+                          {u"E00001"_s, u"1130502"_s, u"085500"_s, u"0"_s, kCourseId + u"A00109:00"_s, u"KB"_s, u"02"_s},
+                          1000);
+        QVERIFY2(kiosk.waitUntilLocked(), qPrintable(kiosk.error()));
+        QCOMPARE(f.roster.manualSignIn({u"王小明"_s, u"A123456789"_s, u"E00001"_s}, false, {}),
+                 Roster::SignInResult::AlreadySigned);
+        QVERIFY2(kiosk.finish(), qPrintable(kiosk.error()));
+        QCOMPARE(f.count(u"select count(*) from PSIO"_s), 1);
+        QCOMPARE(f.roster.signTime(u"E00001"_s, u"0"_s), u"085500"_s);
+        QVERIFY(f.env.prompter.shown().isEmpty());
     }
 
     // A sign-in the database refuses is reported with its reason, never as stored.

@@ -113,6 +113,13 @@ private slots:
         wholeMorning.noonRS = u"12:00"_s;
         wholeMorning.noonRE = u"13:00"_s;
         QTest::newRow("morning 3 h") << wholeMorning << QString();
+        // Only the morning part counts: a half-hour noon break leaves an afternoon of 3 h 30.
+        CourseRow shortNoon = wholeMorning;
+        shortNoon.noonRE = u"12:30"_s;
+        QTest::newRow("half-hour noon break after 3 h") << shortNoon << QString();
+        CourseRow lateShortNoon = wholeMorning;
+        lateShortNoon.noonRS = u"12:30"_s;
+        QTest::newRow("half-hour noon break after 3 h 30") << lateShortNoon << u"每個時段請整點!!"_s;
         CourseRow halfEvening = row(u"2024/05/02"_s, u"13:00"_s, u"21:00"_s);
         halfEvening.nightRS = u"17:00"_s;
         halfEvening.nightRE = u"18:30"_s;
