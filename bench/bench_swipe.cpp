@@ -1,7 +1,8 @@
 // A whole swipe in the real kiosk window, offscreen: Enter in the entry box to the repainted
 // screen, with the photo taken, saved as JPEG and shown at the top of the list while the older
 // photos move down. Measures the CPU time of the screen's thread per swipe on a demo folder
-// (a workshop held now, 30 trainees): each trainee signs in, then out. Prints median and p99;
+// (a workshop held today, 30 trainees, most already signed in): each trainee signs in (a repeat
+// for most, which retakes the photo), then out. Prints median and p99;
 // exits non-zero when the median is 10 ms or more.
 
 #include "Fun/Clock.h"
@@ -56,14 +57,16 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     QString error;
     const QString folder = dir.filePath(u"demo"_s);
-    if (!MakeDemo(folder, QStringLiteral(TOLVIN_TEMPLATE_PATH), QDateTime::currentDateTime(), &error)) {
+    // Ten in the morning, whenever the benchmark runs: a period is open for sign-ins and sign-outs.
+    const QDateTime demoNow(QDate::currentDate(), QTime(10, 0));
+    if (!MakeDemo(folder, QStringLiteral(TOLVIN_TEMPLATE_PATH), demoNow, &error)) {
         std::fprintf(stderr, "demo: %s\n", qPrintable(error));
         return 2;
     }
     const AppPaths paths(folder);
     Settings settings(paths.iniFile());
     AppState state;
-    SystemClock clock;
+    SettableClock clock(demoNow);
     ScriptedPrompter prompter;
     TDM dm(paths.templateFile());
     AppContext ctx{paths, dm, settings, state, clock, prompter};
@@ -92,6 +95,7 @@ int main(int argc, char** argv)
         }
         for (const QString& id : ids) {
             const int before = dm.QueryScalar(u"select count(*) from PSIO"_s).toInt();
+            clock.set(clock.now().addSecs(7));
             edit->setText(id.right(5));
             QTest::qWait(100); // camera frames and timers run between swipes, not in the figure
             QElapsedTimer w;

@@ -178,7 +178,8 @@ void TFmTolvin::buildWidgets()
         auto* text = new QLabel(owner);
         text->setObjectName(u"LabIO"_s + QString::number(i + 1));
         text->setContextMenuPolicy(Qt::CustomContextMenu);
-        text->setWordWrap(i == 0);
+        // One line each: a long name is elided as a whole instead of broken mid-word.
+        text->setWordWrap(false);
         connect(text, &QLabel::customContextMenuRequested, this, [this, i] {
             m_desk->deleteLine(i, [this] { return onAskPassword && onAskPassword(); });
             afterAction();
@@ -611,7 +612,12 @@ void TFmTolvin::syncList()
         const KioskListLine& line = m_desk->lines[size_t(i)];
         QLabel* text = m_lineLabels[size_t(i)];
         // The hint (the stored identifier, maybe a national ID) stays in the desk, off screen.
-        text->setText(line.text);
+        // Trailing blanks belong to the text but need no room.
+        const QString shown = text->fontMetrics().horizontalAdvance(line.text.trimmed()) <= text->width()
+                                  ? line.text
+                                  : text->fontMetrics().elidedText(line.text.trimmed(), Qt::ElideRight, text->width());
+        text->setText(shown);
+        text->setToolTip(shown == line.text ? QString() : line.text);
         setTextColor(text, line.color.isValid() ? line.color : QColor(Qt::black));
         QLabel* image = m_lineImages[size_t(i)];
         // A retake rewrites the file: its time is part of the key.
@@ -739,12 +745,13 @@ void TFmTolvin::syncResult()
     m_resultTitle->setPalette(p);
     m_resultDetail->setPalette(p);
     // Long names are elided as a whole, never broken mid-word.
-    const auto fit = [](QLabel* label, const QString& text) {
-        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+    // The title keeps its end (the kind) in sight.
+    const auto fit = [](QLabel* label, const QString& text, Qt::TextElideMode mode) {
+        label->setText(label->fontMetrics().elidedText(text, mode, label->width()));
         label->setToolTip(text);
     };
-    fit(m_resultTitle, r.title);
-    fit(m_resultDetail, r.detail);
+    fit(m_resultTitle, r.title, Qt::ElideMiddle);
+    fit(m_resultDetail, r.detail, Qt::ElideRight);
     PanelResult->raise();
 }
 

@@ -794,6 +794,28 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
+    // A very long name is elided as a whole on the list and the panel, never wrapped mid-word.
+    void longNameElided()
+    {
+        Kiosk k;
+        const QString name = u"歐陽司馬上官諸葛東方皇甫令狐長孫宇文慕容鮮于閭丘司徒司空亓官"_s;
+        AddPerson(*k.env.dm, u"1130000000100"_s, {u"H100054321"_s, name, u"100009"_s, {}, u"學員"_s});
+        QVERIFY(k.open(QSize(1024, 768)));
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTest::keyClicks(edit, u"54321"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        auto* line = k.get<QLabel>(u"LabIO1"_s);
+        QVERIFY(!line->wordWrap());
+        QVERIFY(line->text().endsWith(QChar(0x2026)));
+        QCOMPARE(line->toolTip(), u"100009 "_s + name + u" 09:00簽到  "_s);
+        QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->width());
+        auto* title = k.get<QLabel>(u"ResultTitle"_s);
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
+        QCOMPARE(title->toolTip(), name + u"  簽到"_s);
+        k.shot(u"kiosk-long-name"_s);
+    }
+
     // 1024x768 up to 1920x1080: the clock is never cut and the main parts do not overlap.
     void layoutSizes_data()
     {
