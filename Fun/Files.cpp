@@ -8,6 +8,14 @@
 
 #include <zip.h>
 
+#include <filesystem>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 bool ForceFolder(const QString& path, QString* error)
@@ -175,4 +183,31 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
         return false;
     }
     return true;
+}
+
+bool ReplaceFileAtomically(const QString& from, const QString& to, QString* error)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
+    if (ec && error)
+        *error = QString::fromLocal8Bit(ec.message());
+    return !ec;
+}
+
+bool SyncFileToDisk(const QString& path, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+#ifdef Q_OS_WIN
+    const bool ok = _commit(f.handle()) == 0;
+#else
+    const bool ok = ::fsync(f.handle()) == 0;
+#endif
+    if (!ok && error)
+        *error = u"cannot write "_s + path + u" to disk"_s;
+    return ok;
 }

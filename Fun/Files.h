@@ -26,3 +26,10 @@ QString FileVersionText();
 
 // Writes `data` to `path` atomically (temporary file + rename).
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// Puts `from` in place of `to` in one step (a rename over an existing file), so `to` is always
+// either the old or the new file.
+bool ReplaceFileAtomically(const QString& from, const QString& to, QString* error = nullptr);
+
+// Forces what was written to `path` onto the disk.
+bool SyncFileToDisk(const QString& path, QString* error = nullptr);

@@ -7,10 +7,14 @@
 #include "Fun/Statements.h"
 #include "app/Constants.h"
 #include "app/TDM.h"
+#include "kiosk/PhotoFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QSqlDatabase>
 
 using namespace Qt::StringLiterals;
@@ -82,12 +86,68 @@ QList<Trainee> trainees()
     return out;
 }
 
+// A made-up webcam picture: a head and shoulders in front of a wall, different for each trainee.
+QImage demoPhoto(int seed)
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient wall(0, 0, 0, 480);
+    wall.setColorAt(0, QColor::fromHsv((seed * 47) % 360, 40, 235));
+    wall.setColorAt(1, QColor::fromHsv((seed * 47) % 360, 70, 180));
+    p.fillRect(image.rect(), wall);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromHsv((seed * 83) % 360, 120, 90));
+    p.drawRoundedRect(QRectF(150, 330, 340, 200), 90, 90); // shoulders
+    p.setBrush(QColor(0xe8 - seed % 5 * 8, 0xc0 - seed % 5 * 6, 0x9a - seed % 5 * 5));
+    p.drawEllipse(QPointF(320, 210), 95, 120); // face
+    p.setBrush(QColor(0x30 + seed % 3 * 20, 0x22, 0x18));
+    p.drawChord(QRectF(220, 80, 200, 150), 0, 180 * 16); // hair
+    p.setBrush(QColor(0x20, 0x20, 0x20));
+    p.drawEllipse(QPointF(285, 215), 9, 9);
+    p.drawEllipse(QPointF(355, 215), 9, 9);
+    return image;
+}
+
 bool run(TDM& dm, const QString& sql, const SqlArgs& args, QString* error)
 {
     QString why;
     if (ExecSqlQuiet(sql, dm.Con1(), args, &why))
         return true;
     return fail(error, why);
+}
+
+// The signs of the first period so far, with photos where the kiosk keeps them, so that the
+// first sheet a visitor prints is filled. The trainees the start script names stay unsigned for
+// the visitor; two arrive late, two not at all. A period already over has its sign-outs too.
+bool addMorningSigns(TDM& dm, const Settings& settings, const QString& workshopKey, const QString& signKey,
+                     const DemoPeriod& period, const QDateTime& now, QString* error)
+{
+    const QString day = FormatDateText(u"YYYMMDD"_s, now.date());
+    const int nowMinute = now.time().hour() * 60 + now.time().minute();
+    const int start = TimeTextToMinutes(period.start);
+    const int end = TimeTextToMinutes(period.end);
+    const QList<Trainee> people = trainees();
+    const auto sign = [&](const Trainee& t, int minute, int second, const QString& kind, int seed) {
+        const QString time = MinutesToTimeText(qBound(0, minute, nowMinute), QString()) + PadNumber(second, 2);
+        if (!run(dm,
+                 u"insert into PSIO (DOOR, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, INDEX_KEY, NTP) "
+                 "values ('01',?,?,?,?,'KB','N',?,'Y')"_s,
+                 {t.id, day, time, kind, signKey}, error))
+            return false;
+        const QString path = PhotoFilePath(settings, SignPhotoInfo{workshopKey, t.id, day, time, kind, u"KB"_s});
+        return ForceFolder(QFileInfo(path).absolutePath(), error)
+               && SaveJpeg(demoPhoto(seed), path, qMax(60, PhotoQuality(settings)), error);
+    };
+    for (int i = 5; i < people.size() - 2; ++i) {
+        const bool late = i >= people.size() - 4;
+        const int arrival = late ? start + 17 + (i % 2) * 6 : start - 12 + (i - 5);
+        if (!sign(people.at(i), arrival, (i * 7) % 60, u"0"_s, i))
+            return false;
+        if (end < nowMinute && !sign(people.at(i), end + 1 + i % 4, (i * 11) % 60, u"1"_s, i))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -188,6 +248,8 @@ bool MakeDemo(const QString& folderArg, const QString& templatePath, const QDate
                                  key(Keys::PhotoFolderRule, Keys::PhotoFolderByMonth.toString()),
                                  key(Keys::IOKeyboard, u"True"_s),
                                  key(Keys::IOScreen, u"True"_s),
+                                 // Imported rosters have national IDs only, no employee numbers.
+                                 key(Keys::IdStoreKind, u"身分證字號"_s),
                                  key(Keys::ManualSuccessSound, u"True"_s),
                                  key(Keys::ServiceUrl, agency.url.isEmpty() ? Keys::ServiceUrl.defaultValue.toString()
                                                                             : agency.url),
@@ -244,6 +306,7 @@ bool MakeDemo(const QString& folderArg, const QString& templatePath, const QDate
                         error);
             roster += t.id.right(5) + u"  "_s + t.name + u'\n';
         }
+        ok = ok && addMorningSigns(dm, settings, workshopKey, courseId + u"A001"_s + first.start, first, now, error);
         if (ok && !db.commit())
             ok = fail(error, u"cannot commit the demo data"_s);
         if (!ok)

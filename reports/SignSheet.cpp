@@ -27,7 +27,7 @@ QString pictureFile(const SheetTemplate& t, const SheetTemplate::Row& row, const
                     const QString& picField, const QString& noSignFile)
 {
     const QString name = field(row, picField).trimmed();
-    if (field(row, timeField).isEmpty() || name.isEmpty())
+    if (field(row, timeField).trimmed().isEmpty() || name.isEmpty())
         return noSignFile;
     return t.variable(u"imagePath"_s) + name;
 }
@@ -140,7 +140,7 @@ QString SignSheet::maskedId(const QString& id, const QString& jobType)
 
 QString SignSheet::sheetTime(const QString& value)
 {
-    if (value.isEmpty())
+    if (value.trimmed().isEmpty())
         return {};
     return value.left(2) + u':' + value.mid(2, 2);
 }

@@ -169,7 +169,7 @@ ExportResult WorkshopExports::CourseCsv(const ReportInputs& in, const QString& f
     }
     if (table.rows.isEmpty()) {
         // Without class periods the workshop row stands for its one course.
-        if (!runQuery(q, u"select * from Courses where CourseId || Echelon = ?"_s, {in.workshopKey}, r)) {
+        if (!runQuery(q, u"select * from Courses where trim(CourseId) || Echelon = ?"_s, {in.workshopKey}, r)) {
             progress.end();
             return r;
         }

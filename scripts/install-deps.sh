@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev
   libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
   qt6-qpa-plugins
-  libzip-dev zlib1g-dev libxkbcommon-dev libgl-dev
+  libzip-dev zlib1g-dev libsqlite3-dev libxkbcommon-dev libgl-dev
   gstreamer1.0-plugins-good gstreamer1.0-plugins-base
   fonts-arphic-ukai fonts-noto-cjk
   xvfb xauth imagemagick sqlite3 poppler-utils

@@ -83,7 +83,7 @@ QStringList JsonMemberOrder(const QByteArray& text)
 
 AgencyClient::AgencyClient(AppContext& ctx) : m_ctx(ctx)
 {
-    openBrowser = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
 HttpOptions AgencyClient::options() const
@@ -116,8 +116,10 @@ bool AgencyClient::RequestCertificateToken(QString* error)
     if (!o.value(u"token"_s).isString() || o.value(u"token"_s).toString().isEmpty())
         return fail(error, u"網站回應中沒有憑證驗證代碼 (token)"_s);
     m_ctx.state.certificateToken = o.value(u"token"_s).toString();
-    if (openBrowser)
-        openBrowser(serviceUrl(u"/sctstulist/checkPki?token="_s + urlPart(m_ctx.state.certificateToken)));
+    const QUrl page = serviceUrl(u"/sctstulist/checkPki?token="_s + urlPart(m_ctx.state.certificateToken));
+    // The token stays: the page can still be opened by hand.
+    if (openBrowser && !openBrowser(page))
+        return fail(error, u"無法開啟瀏覽器,請以瀏覽器開啟下列網址完成憑證驗證:\n"_s + page.toString());
     return true;
 }
 

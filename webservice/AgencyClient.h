@@ -27,13 +27,14 @@ public:
     explicit AgencyClient(AppContext& ctx);
 
     // Opens the system's web browser on a page (the certificate page); QDesktopServices unless
-    // replaced (tests record the address instead).
-    std::function<void(const QUrl&)> openBrowser;
+    // replaced (tests record the address instead). False when no browser could be started.
+    std::function<bool(const QUrl&)> openBrowser;
     // Progress of a package upload: bytes sent and total.
     HttpProgress uploadProgress;
 
     // GET ".../getCheckToken?untcod=<commission number>": the reply's "token" becomes the
-    // certificate token, then the browser opens the certificate page. Returns at once.
+    // certificate token, then the browser opens the certificate page. Returns at once. When no
+    // browser starts, `error` gives the page's address to open by hand (the token is kept).
     bool RequestCertificateToken(QString* error);
     // false without any request when the token is empty; nothing on failure (including a reply
     // whose "checked" is missing or not true/false).

@@ -5,6 +5,7 @@
 #include "admin/AdminPassword.h"
 #include "admin/ui/TPasswordDlg.h"
 #include "admin/ui/TfmDBPath.h"
+#include "admin/ui/TfrmCopyTable.h"
 #include "app/AppContext.h"
 
 #include <QPushButton>
@@ -29,18 +30,21 @@ TFmSysManager::TFmSysManager(AppContext& ctx, QWidget* parent) : QDialog(parent)
     };
     m_setup = makeButton(u"系統設定"_s, u"SysSetup"_s);
     m_setup->setToolTip(u"權限9才有系統設定權限"_s);
+    m_backup = makeButton(u"資料庫備份"_s, u"SysBackup"_s);
     m_close = makeButton(u"結束"_s, u"SysClose"_s);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(16);
     layout->addStretch();
     layout->addWidget(m_setup, 0, Qt::AlignHCenter);
+    layout->addWidget(m_backup, 0, Qt::AlignHCenter);
     layout->addWidget(m_close, 0, Qt::AlignHCenter);
     layout->addStretch();
 
     RestoreFormGeometry(m_ctx.settings, this, FormGeometry::FmSysManager);
 
     connect(m_setup, &QPushButton::clicked, this, &TFmSysManager::SysSetupClick);
+    connect(m_backup, &QPushButton::clicked, this, &TFmSysManager::BackupClick);
     connect(m_close, &QPushButton::clicked, this, &TFmSysManager::close);
 }
 
@@ -54,6 +58,12 @@ void TFmSysManager::SysSetupClick()
 {
     TfmDBPath settingsScreen(m_ctx, this);
     settingsScreen.exec();
+}
+
+void TFmSysManager::BackupClick()
+{
+    TfrmCopyTable conversion(m_ctx, this);
+    conversion.exec();
 }
 
 void RunSystemManager(AppContext& ctx, QWidget* parent, bool askPassword)

@@ -18,9 +18,11 @@ public:
 
 private:
     void SysSetupClick();
+    void BackupClick();
 
     AppContext& m_ctx;
     QPushButton* m_setup;
+    QPushButton* m_backup;
     QPushButton* m_close;
 };
 

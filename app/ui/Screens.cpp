@@ -4,6 +4,7 @@
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "admin/ui/TFm_Help.h"
+#include "admin/ui/TfrmCopyTable.h"
 #include "kiosk/KioskDesk.h"
 #include "kiosk/KioskTexts.h"
 #include "kiosk/ui/TFmTolvin.h"
@@ -54,6 +55,10 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
     };
     kiosk->onOpenRoster = [this] { fmInitiative->openFor(ctx.state.servedWorkshopKey); };
     kiosk->onOpenHelp = [this] { help->openFor(u"簽到首頁"_s, u"簽到首頁"_s); };
+    kiosk->onShowConversion = [this, kiosk] {
+        TfrmCopyTable conversion(ctx, kiosk);
+        conversion.exec();
+    };
     kiosk->onOpenSystemManager = [this, kiosk](bool askPassword) { RunSystemManager(ctx, kiosk, askPassword); };
     // A sign-in typed in on the roster adds one to the kiosk's sign-in counter. It is stored
     // under the workshop key, which a recount of the chosen course's signs would not see.
@@ -65,6 +70,7 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
     agency = std::make_unique<AgencyClient>(ctx);
     workshopList = new WorkshopListPanel(ctx, *agency, fmSetup.get());
     fmSetup->onImportWorkshops = [this](QWidget* tabs) { workshopList->open(tabs); };
+    workshopList->onImported = [this] { fmSetup->FormActivate(); };
     fmSetup->onCheckCertificate = [this] { CertificateGuard(ctx, *agency).check(); };
     fmCourse->onUploadCourses = [this] {
         const std::optional<WorkshopRecord> rec = fmSetup->currentRecord();

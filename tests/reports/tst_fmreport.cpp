@@ -13,6 +13,7 @@
 #include "workshop/ui/Tdialog_course.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -130,7 +131,7 @@ private slots:
     }
 
     // A sheet command from its button: the modal preview pages and zooms, and closing it
-    // writes the PDF.
+    // writes the PDF. Pictures of both screens go to TOLVIN_SHOTS when set.
     void sheetButtonPreviewsThenWrites()
     {
         Fixture f;
@@ -140,7 +141,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&fm));
         int pages = 0;
         QString label;
+        const QString shots = qEnvironmentVariable("TOLVIN_SHOTS");
+        if (!shots.isEmpty())
+            fm.grab().save(QDir(shots).filePath(u"FmReport.png"_s));
         WhenModal<SheetPreview>([&](SheetPreview* p) {
+            if (!shots.isEmpty())
+                p->grab().save(QDir(shots).filePath(u"SheetPreview.png"_s));
             QTest::mouseClick(p->findChild<QToolButton*>(u"btnLast"_s), Qt::LeftButton);
             pages = p->page() + 1;
             label = p->pageLabel()->text();

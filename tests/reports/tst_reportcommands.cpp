@@ -1,5 +1,7 @@
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
+#include "app/Constants.h"
+#include "app/Demo.h"
 #include "app/TDM.h"
 #include "kiosk/PhotoFiles.h"
 #include "reports/PreparedSheet.h"
@@ -14,7 +16,9 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -350,6 +354,58 @@ private slots:
         QVERIFY(!previewed);
         QCOMPARE(f.env.prompter.texts().size(), 1);
         QVERIFY(f.env.prompter.texts().at(0).contains(u"NoSign.jpg"_s));
+    }
+
+    // The demo comes with a morning of signs and photos: its first photo sheet is filled.
+    void demoMorningFillsTheSheet_data()
+    {
+        QTest::addColumn<QTime>("now");
+        QTest::newRow("period under way") << QTime(10, 20);
+        QTest::newRow("late evening, first period over") << QTime(23, 30);
+    }
+    void demoMorningFillsTheSheet()
+    {
+        QFETCH(QTime, now);
+        QTemporaryDir tmp;
+        const QString folder = tmp.filePath(u"demo"_s);
+        const QDateTime when(QDate(2026, 5, 4), now);
+        QString error;
+        QVERIFY2(MakeDemo(folder, TestEnv::builtTemplatePath(), when, &error), qPrintable(error));
+        Settings settings(QDir(folder).filePath(Tolvin::IniFileName));
+        TDM dm(QDir(folder).filePath(Tolvin::TemplateDbFileName));
+        QVERIFY(dm.openWorking(QDir(QDir::fromNativeSeparators(settings.read(Keys::DataBaseLocationPath)))
+                                   .filePath(Tolvin::WorkingDbFileName)));
+        const QString key = DemoCourseId(when.date()) + QLatin1StringView(DemoEchelon);
+        const auto [first, second] = DemoPeriods(now);
+        const bool over = first.end < now.toString(u"HH:mm"_s);
+        // No sign after the moment the demo was made; the first five (the start script names
+        // them for the visitor) are not signed.
+        QCOMPARE(dm.QueryScalar(u"select count(*) from PSIO where IOTIME > ?"_s,
+                                {now.toString(u"HHmmss"_s)}).toInt(), 0);
+        QSqlQuery q(dm.Con1());
+        QVERIFY(q.exec(u"select ID from Booking order by RID limit 5"_s));
+        while (q.next())
+            QCOMPARE(dm.QueryScalar(u"select count(*) from PSIO where IDNO = ?"_s, {q.value(0)}).toInt(), 0);
+
+        ScriptedPrompter prompter;
+        ReportCommands c(dm, settings, prompter, folder);
+        c.Activate(key);
+        QMap<qint64, int> uses;
+        const SheetOutcome r = c.Sheet(Kind::Photo, picks(u"1150504(一)"_s, u"A001"_s + first.start),
+                                       [&](const PreparedSheet& s) {
+                                           for (const auto& page : s.pages)
+                                               for (const PreparedSheet::Item& item : page)
+                                                   if (!item.image.isNull())
+                                                       ++uses[item.image.cacheKey()];
+                                       });
+        QVERIFY2(r.ok, qPrintable(prompter.texts().join(u'\n')));
+        // Every photo is used once; the placeholder fills the rest.
+        const int photos = int(std::count(uses.cbegin(), uses.cend(), 1));
+        QCOMPARE(photos, over ? 46 : 23);
+        const QString text = pdfText(r.pdfPath);
+        QVERIFY(text.contains(u"遲到"_s));
+        if (const QString shots = qEnvironmentVariable("TOLVIN_SHOTS"); !shots.isEmpty())
+            QFile::copy(r.pdfPath, QDir(shots).filePath(u"demo-%1.pdf"_s.arg(QString::fromUtf8(QTest::currentDataTag())).replace(u' ', u'-')));
     }
 };
 

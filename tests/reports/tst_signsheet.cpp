@@ -212,6 +212,7 @@ private slots:
         QCOMPARE(SignSheet::maskedId(id, jobType), masked);
         QCOMPARE(SignSheet::sheetTime(u"092000"_s), u"09:20"_s);
         QCOMPARE(SignSheet::sheetTime(QString()), QString());
+        QCOMPARE(SignSheet::sheetTime(u"      "_s), QString()); // a blank fixed-width column
     }
 
     void pdfNames_data()

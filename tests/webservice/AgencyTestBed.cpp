@@ -14,7 +14,10 @@ AgencyTestBed::AgencyTestBed(const FakeCertificate& cert)
     env.settings->write(Keys::TrustedCaFile, cert.certFile);
     env.settings->write(Keys::NetTimeoutSeconds, u"10"_s);
     client = std::make_unique<AgencyClient>(*env.ctx);
-    client->openBrowser = [this](const QUrl& url) { opened.append(url); };
+    client->openBrowser = [this](const QUrl& url) {
+        opened.append(url);
+        return browserWorks;
+    };
 }
 
 void AgencyTestBed::setTokenChecked(bool checked)

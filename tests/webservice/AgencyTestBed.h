@@ -24,4 +24,5 @@ public:
     std::unique_ptr<FakeAgency> agency;
     std::unique_ptr<AgencyClient> client;
     QList<QUrl> opened;
+    bool browserWorks = true; // false: the browser cannot be started
 };

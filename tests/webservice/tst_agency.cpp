@@ -2,7 +2,7 @@
 // package upload's replies and the headers every request carries.
 
 #include "tests/support/TestRegistry.h"
-#include "tests/webservice/AgencyFixture.h"
+#include "tests/webservice/AgencyTestCase.h"
 #include "tests/webservice/AgencyTestBed.h"
 #include "webservice/AgencyClient.h"
 #include "webservice/CertificateGuard.h"
@@ -23,18 +23,12 @@ const QString VerifyAgain = u"憑證沒驗過或已逾時 請再 【驗自然人
 const QString NoWorkshop = u"尚未選定講習"_s;
 } // namespace
 
-class TestAgency : public QObject
+class TestAgency : public AgencyTestCase
 {
     Q_OBJECT
 
-    AgencyFixture fx;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(fx.makeCertificate(&error), qPrintable(error));
-    }
 
     void everyRequestCarriesAcceptAndUserAgent()
     {
@@ -74,6 +68,19 @@ private slots:
         QVERIFY(page.text().contains(u"完成憑證驗證"_s));
         QVERIFY(browser.postForm(QUrl(bed.agency->baseUrl() + u"/sctstulist/checkPki/confirm"_s), {{u"token"_s, token}}).ok());
         QCOMPARE(bed.client->IsCertificateVerified(&error), std::optional<bool>(true));
+    }
+
+    void noBrowserShowsTheAddress()
+    {
+        AgencyTestBed bed(fx.m_cert);
+        bed.browserWorks = false;
+        CertificateGuard guard(*bed.env.ctx, *bed.client);
+        QVERIFY(!guard.check());
+        const QString token = bed.env.state.certificateToken;
+        QVERIFY(!token.isEmpty());
+        QCOMPARE(bed.env.prompter.texts(),
+                 QStringList{u"無法開啟瀏覽器,請以瀏覽器開啟下列網址完成憑證驗證:\n"_s + bed.agency->baseUrl() +
+                             u"/sctstulist/checkPki?token="_s + token});
     }
 
     void emptyTokenMakesNoStatusRequest()

@@ -3,7 +3,7 @@
 
 #include "tests/support/Builders.h"
 #include "tests/support/TestRegistry.h"
-#include "tests/webservice/AgencyFixture.h"
+#include "tests/webservice/AgencyTestCase.h"
 #include "tests/webservice/AgencyTestBed.h"
 
 #include "app/ui/Screens.h"
@@ -30,7 +30,10 @@ struct Gui {
     explicit Gui(const FakeCertificate& cert) : bed(cert)
     {
         screens = std::make_unique<Screens>(*bed.env.ctx);
-        screens->agency->openBrowser = [this](const QUrl& url) { bed.opened.append(url); };
+        screens->agency->openBrowser = [this](const QUrl& url) {
+            bed.opened.append(url);
+            return true;
+        };
         setup = screens->fmSetup.get();
         setup->show();
         QApplication::setActiveWindow(setup);
@@ -56,18 +59,12 @@ struct Gui {
 
 } // namespace
 
-class TestAgencyScreens : public QObject
+class TestAgencyScreens : public AgencyTestCase
 {
     Q_OBJECT
 
-    AgencyFixture fx;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(fx.makeCertificate(&error), qPrintable(error));
-    }
 
     void certificateButtonOpensThePage()
     {
@@ -134,6 +131,12 @@ private slots:
         QCOMPARE(env.prompter.lastText(), u"匯入課程編號 :11300000001 及學員 2筆"_s);
         QCOMPARE(env.dm->QueryScalar(u"select count(*) from Courses where CourseId = ?"_s, {Number}).toInt(), 1);
         QCOMPARE(env.dm->QueryScalar(u"select count(*) from Course where INDEX_KEY = ?"_s, {QString(Number + u"00"_s)}).toInt(), 1);
+        QCOMPARE(env.dm->QueryScalar(u"select count(*) from Booking where INDEX_KEY = ?"_s, {QString(Number + u"00"_s)}).toInt(), 3);
+
+        // A double click on a row starts the import too; "No" leaves everything as it is.
+        env.prompter.setNextAnswer(1);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(2, 1)).center());
+        QCOMPARE(env.prompter.lastText(), u"匯入編號: 11300000001 講習名稱:職場安全 ??"_s);
         QCOMPARE(env.dm->QueryScalar(u"select count(*) from Booking where INDEX_KEY = ?"_s, {QString(Number + u"00"_s)}).toInt(), 3);
 
         QTest::mouseClick(gui.panelButton(u"離開"_s), Qt::LeftButton);

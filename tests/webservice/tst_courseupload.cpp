@@ -2,7 +2,7 @@
 
 #include "tests/support/Builders.h"
 #include "tests/support/TestRegistry.h"
-#include "tests/webservice/AgencyFixture.h"
+#include "tests/webservice/AgencyTestCase.h"
 #include "tests/webservice/AgencyTestBed.h"
 #include "webservice/AgencyClient.h"
 #include "webservice/CourseUpload.h"
@@ -25,11 +25,10 @@ void setTeacher(TestEnv& env, const QString& start, const QString& id)
 }
 } // namespace
 
-class TestCourseUpload : public QObject
+class TestCourseUpload : public AgencyTestCase
 {
     Q_OBJECT
 
-    AgencyFixture fx;
 
     // A workshop with three courses, each with a lecturer.
     static QString threeCourses(TestEnv& env)
@@ -54,11 +53,6 @@ class TestCourseUpload : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(fx.makeCertificate(&error), qPrintable(error));
-    }
 
     void refusalsSendNothing_data()
     {

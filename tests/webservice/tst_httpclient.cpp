@@ -2,7 +2,7 @@
 // encodings, progress, downloads and cookies.
 
 #include "tests/support/TestRegistry.h"
-#include "tests/webservice/AgencyFixture.h"
+#include "tests/webservice/AgencyTestCase.h"
 #include "webservice/HttpClient.h"
 
 #include "Fun/SettingKeys.h"
@@ -14,11 +14,10 @@
 
 using namespace Qt::StringLiterals;
 
-class TestHttpClient : public QObject
+class TestHttpClient : public AgencyTestCase
 {
     Q_OBJECT
 
-    AgencyFixture fx;
 
     HttpOptions trusted() const
     {
@@ -33,11 +32,6 @@ class TestHttpClient : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(fx.makeCertificate(&error), qPrintable(error));
-    }
     void init() { fx.startAgency(); }
 
     void getsAFileWithHeaders()

@@ -3,7 +3,7 @@
 
 #include "tests/support/Builders.h"
 #include "tests/support/TestRegistry.h"
-#include "tests/webservice/AgencyFixture.h"
+#include "tests/webservice/AgencyTestCase.h"
 #include "tests/webservice/AgencyTestBed.h"
 #include "webservice/RosterDocument.h"
 #include "webservice/WorkshopImport.h"
@@ -49,11 +49,10 @@ int count(TestEnv& env, const QString& sql, const SqlArgs& args = {})
 
 } // namespace
 
-class TestWorkshopImport : public QObject
+class TestWorkshopImport : public AgencyTestCase
 {
     Q_OBJECT
 
-    AgencyFixture fx;
 
     // Lists and imports the workshop in row 2 (element 1) with the answer `yes`.
     static bool importSecond(AgencyTestBed& bed, int* handled = nullptr, bool yes = true)
@@ -67,11 +66,6 @@ class TestWorkshopImport : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(fx.makeCertificate(&error), qPrintable(error));
-    }
 
     void importTwiceRefreshes()
     {

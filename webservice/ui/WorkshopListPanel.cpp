@@ -134,5 +134,6 @@ void WorkshopListPanel::download()
         return;
     }
     WorkshopImport import(m_ctx, m_client);
-    import.Import(chosen, row - 1);
+    if (import.Import(chosen, row - 1) && onImported)
+        onImported();
 }

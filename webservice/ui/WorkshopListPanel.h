@@ -7,6 +7,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <functional>
 
 struct AppContext;
 class AgencyClient;
@@ -23,6 +24,9 @@ public:
     void open(QWidget* tabs);
     // Imports the chosen row (row 1 when none, or the title row, is chosen).
     void download();
+
+    // After a workshop was imported (the workshop screen lists it again).
+    std::function<void()> onImported;
 
     QTableWidget* grid() const { return m_grid; }
     int chosenRow() const { return m_chosen; }
