@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -66,6 +67,32 @@ SheetPreview::SheetPreview(const PreparedSheet& sheet, QWidget* parent) : QDialo
     m_scroll->setWidget(m_view);
     layout->addWidget(m_scroll, 1);
     render();
+}
+
+void SheetPreview::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        showPage(m_page + 1);
+        return;
+    case Qt::Key_PageUp:
+        showPage(m_page - 1);
+        return;
+    case Qt::Key_Home:
+        showPage(0);
+        return;
+    case Qt::Key_End:
+        showPage(m_sheet.pageCount() - 1);
+        return;
+    case Qt::Key_Plus:
+        setZoom(m_zoom * 1.25);
+        return;
+    case Qt::Key_Minus:
+        setZoom(m_zoom / 1.25);
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
 }
 
 void SheetPreview::showPage(int page)

@@ -6,6 +6,7 @@
 
 class PreparedSheet;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QScrollArea;
 class QToolButton;
@@ -24,6 +25,9 @@ public:
 
     QLabel* pageView() const { return m_view; }
     QLabel* pageLabel() const { return m_pageLabel; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void render();

@@ -155,6 +155,12 @@ private slots:
             QVERIFY(p->pageView()->pixmap().width() > width);
             QTest::mouseClick(p->findChild<QToolButton*>(u"btnFirst"_s), Qt::LeftButton);
             QCOMPARE(p->page(), 0);
+            QTest::keyClick(p, Qt::Key_PageDown);
+            QCOMPARE(p->page(), 1);
+            QTest::keyClick(p, Qt::Key_PageDown); // stays on the last page
+            QCOMPARE(p->page(), 1);
+            QTest::keyClick(p, Qt::Key_Home);
+            QCOMPARE(p->page(), 0);
             QTest::mouseClick(p->findChild<QPushButton*>(u"btnClose"_s), Qt::LeftButton);
         });
         QTest::mouseClick(button(&fm, u"btnSimpleSheet"_s), Qt::LeftButton);
