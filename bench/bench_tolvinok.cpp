@@ -5,6 +5,7 @@
 //
 // Usage: bench_tolvinok [folder]   (default: a temporary folder, removed afterwards)
 
+#include "bench/BenchWorld.h"
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
 #include "Fun/ScriptedPrompter.h"
@@ -132,36 +133,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
-    const QString program = root + u"/program"_s;
-    const QString data = root + u"/data"_s;
-    QDir().mkpath(program);
-    QDir().mkpath(data);
-    const AppPaths paths(program);
-    QFile::remove(paths.templateFile());
-    QFile::remove(data + u"/SignIO.mdb"_s);
-    if (!QFile::copy(QStringLiteral(TOLVIN_TEMPLATE_PATH), paths.templateFile()) ||
-        !QFile::copy(paths.templateFile(), data + u"/SignIO.mdb"_s)) {
-        std::fprintf(stderr, "cannot copy the template %s\n", TOLVIN_TEMPLATE_PATH);
+    BenchWorld world(root, QDateTime(Today, QTime(9, 0)));
+    if (!world.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(world.error()));
         return 2;
     }
-    QFile::setPermissions(paths.templateFile(), QFile::ReadOwner | QFile::WriteOwner);
-    QFile::setPermissions(data + u"/SignIO.mdb"_s, QFile::ReadOwner | QFile::WriteOwner);
-
-    Settings settings(paths.iniFile());
-    settings.write(Keys::DataBaseLocationPath, QDir::toNativeSeparators(data));
-    settings.write(Keys::BackupLocationPath, QDir::toNativeSeparators(data + u"/Backup"_s));
-    settings.write(Keys::LifelongLearningPath, QDir::toNativeSeparators(data + u"/CSV"_s));
-    settings.write(Keys::ImageFileLocationPath, QDir::toNativeSeparators(data + u"/photos"_s));
-    AppState state;
-    SettableClock clock(QDateTime(Today, QTime(9, 0)));
-    ScriptedPrompter prompter;
-    TDM dm(paths.templateFile());
-    AppContext ctx{paths, dm, settings, state, clock, prompter};
-    QString error;
-    if (!dm.openWorking(data + u"/SignIO.mdb"_s, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 2;
-    }
+    TDM& dm = world.dm;
+    AppState& state = world.state;
+    SettableClock& clock = world.clock;
+    AppContext& ctx = world.ctx;
 
     QElapsedTimer t;
     t.start();

@@ -13,7 +13,14 @@
 #include "webservice/AuditFolders.h"
 #include "webservice/AuditUpload.h"
 #include "webservice/SignDownload.h"
+#include "webservice/ui/ExchangeProgressPanel.h"
 #include "webservice/ui/ReportScreenReports.h"
+#include "app/ui/Screens.h"
+#include "workshop/ui/TFmSetup.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 
 #include <QDir>
 #include <QFileInfo>
@@ -243,6 +250,47 @@ private slots:
         QVERIFY(!download.run(u"  "_s).imported);
         QCOMPARE(f.bed.env.prompter.texts(), QStringList{u"尚未選定講習"_s});
         QVERIFY(f.bed.agency->requests().isEmpty());
+    }
+
+    void workshopScreenButtonsRunTheFlows()
+    {
+        Flows f(fx.m_cert);
+        TestEnv& env = f.bed.env;
+        env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(8, 0)));
+        Screens screens(*env.ctx);
+        screens.agency->openBrowser = [&](const QUrl& url) {
+            f.bed.opened.append(url);
+            return true;
+        };
+        TFmSetup* setup = screens.fmSetup.get();
+        setup->show();
+        QApplication::setActiveWindow(setup);
+        setup->FormActivate();
+        QVERIFY(setup->currentRecord().has_value());
+        QString error;
+        QVERIFY(screens.agency->RequestCertificateToken(&error));
+        f.bed.setTokenChecked(true);
+        QVERIFY(MakePackage(downloadFixture(f.bed), Number, {otherPcLine(f.ids.at(2), u"090500"_s)}));
+
+        // The upload's progress replaces the number label while it runs.
+        QStringList progress;
+        auto* numberLabel = setup->findChild<QLabel*>(u"lblCourseId"_s);
+        const HttpProgress shown = screens.agency->uploadProgress;
+        screens.agency->uploadProgress = [&](qint64 sent, qint64 total) {
+            shown(sent, total);
+            progress.append(numberLabel->text());
+        };
+        QTest::mouseClick(setup->findChild<QPushButton*>(u"btnUploadSigns"_s), Qt::LeftButton);
+        QCOMPARE(f.bed.agency->packageUploads().size(), 1);
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last(), u"資料上傳進度 100 ％"_s);
+        QCOMPARE(numberLabel->text(), u"講習編號"_s);
+        QVERIFY(!screens.exchangePanel->isVisible());
+
+        QTest::mouseClick(setup->findChild<QPushButton*>(u"btnDownloadSigns"_s), Qt::LeftButton);
+        QCOMPARE(env.prompter.lastText(), u"總共 匯入筆數：1 筆\n"_s);
+        QCOMPARE(SignRows(*env.dm).size(), 3);
+        QVERIFY(!screens.exchangePanel->isVisible());
     }
 };
 
