@@ -211,3 +211,32 @@ bool SyncFileToDisk(const QString& path, QString* error)
         *error = u"cannot write "_s + path + u" to disk"_s;
     return ok;
 }
+
+bool WriteZipFile(const QString& path, const QList<QPair<QString, QByteArray>>& entries, QString* error)
+{
+    const QString partial = path + u".part"_s;
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(partial).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z)
+        return fail(error, u"cannot create "_s + partial);
+    for (const auto& [name, data] : entries) {
+        // The entries' bytes are read at close; the caller's list keeps them alive until then.
+        zip_source_t* src = zip_source_buffer(z, data.constData(), zip_uint64_t(data.size()), 0);
+        if (!src || zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(src);
+            zip_discard(z);
+            QFile::remove(partial);
+            return fail(error, u"cannot add "_s + name);
+        }
+    }
+    if (zip_close(z) != 0) {
+        zip_discard(z);
+        QFile::remove(partial);
+        return fail(error, u"cannot write "_s + partial);
+    }
+    if (!ReplaceFileAtomically(partial, path, error)) {
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
+}

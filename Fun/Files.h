@@ -1,6 +1,8 @@
 #pragma once
 // Folder, file and zip operations.
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // Creates the folder with every missing parent. Stops at the first level that cannot be created,
@@ -33,3 +35,6 @@ bool ReplaceFileAtomically(const QString& from, const QString& to, QString* erro
 
 // Forces what was written to `path` onto the disk.
 bool SyncFileToDisk(const QString& path, QString* error = nullptr);
+
+// Writes a zip holding the (name, content) entries, replacing `path` only when complete.
+bool WriteZipFile(const QString& path, const QList<QPair<QString, QByteArray>>& entries, QString* error = nullptr);

@@ -5,7 +5,9 @@
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
+#include "admin/ProgramUpdate.h"
 #include "app/Constants.h"
+#include "app/DemoUpdate.h"
 #include "app/TDM.h"
 #include "kiosk/PhotoFiles.h"
 
@@ -254,13 +256,16 @@ bool MakeDemo(const QString& folderArg, const QString& templatePath, const QDate
                                  key(Keys::ManualSuccessSound, u"True"_s),
                                  key(Keys::ServiceUrl, agency.url.isEmpty() ? Keys::ServiceUrl.defaultValue.toString()
                                                                             : agency.url),
-                                 key(Keys::TrustedCaFile, native(agency.caFile))},
+                                 key(Keys::TrustedCaFile, native(agency.caFile)),
+                                 key(Keys::UpdateUrl, agency.url.isEmpty() ? Keys::UpdateUrl.defaultValue.toString()
+                                                                           : DemoUpdateUrl(agency.url))},
                                 error))
         return false;
     // What the agency stand-in serves to this demo.
     const QString agencyFolder = dir.filePath(DemoAgencyFolderName());
     QDir(agencyFolder).removeRecursively();
-    if (!WriteDemoAgencyFixture(agencyFolder, now, error))
+    if (!WriteDemoAgencyFixture(agencyFolder, now, error) ||
+        !WriteDemoUpdate(agencyFolder, QFileInfo(templatePath).absoluteDir().filePath(ProgramUpdate::UpdaterName()), error))
         return false;
 
     const QDate today = now.date();

@@ -23,6 +23,10 @@ public:
     bool ok() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
 
+private:
+    QString m_error; // first: the folder set-up below reports into it
+
+public:
     QString data;
     AppPaths paths;
     Settings settings;
@@ -31,7 +35,4 @@ public:
     ScriptedPrompter prompter;
     TDM dm;
     AppContext ctx;
-
-private:
-    QString m_error;
 };

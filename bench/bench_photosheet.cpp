@@ -150,6 +150,11 @@ int main(int argc, char** argv)
     ScriptedPrompter prompter;
     ReportCommands commands(dm, settings, prompter, folder);
     commands.Activate(Key);
+    // The evaluation alone, to tell its share from the sheet's.
+    QElapsedTimer evaluation;
+    evaluation.start();
+    AttendanceEvaluation(dm, settings, prompter).EvaluateClassPeriod(commands.inputs(), u"1130501(三)"_s, code);
+    const double evaluationSeconds = evaluation.elapsed() / 1000.0;
     QElapsedTimer clock;
     qint64 previewAt = 0;
     int pages = 0;
@@ -172,7 +177,8 @@ int main(int argc, char** argv)
     }
     const double megabytes = QFileInfo(r.pdfPath).size() / 1048576.0;
     std::printf("photo sheet, %d trainees x 4 photos: %d pages\n", Trainees, pages);
-    std::printf("  evaluation + roster + layout: %.2f s\n", previewAt / 1000.0);
+    std::printf("  evaluation + roster + layout: %.2f s (evaluation alone %.2f s)\n", previewAt / 1000.0,
+                evaluationSeconds);
     std::printf("  PDF written:                  %.2f s\n", seconds - previewAt / 1000.0);
     std::printf("  total:                        %.2f s (target < %.0f s)\n", seconds, TargetSeconds);
     std::printf("  PDF size:                     %.2f MB (target < %.0f MB)\n", megabytes, TargetMegabytes);

@@ -5,7 +5,6 @@
 //
 // Usage: bench_tolvinok [folder]   (default: a temporary folder, removed afterwards)
 
-#include "bench/BenchWorld.h"
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
 #include "Fun/ScriptedPrompter.h"
@@ -13,6 +12,7 @@
 #include "Fun/Statements.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
+#include "bench/BenchFolder.h"
 #include "app/AppState.h"
 #include "app/TDM.h"
 #include "kiosk/KioskDesk.h"
@@ -133,15 +133,27 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
-    BenchWorld world(root, QDateTime(Today, QTime(9, 0)));
-    if (!world.ok()) {
-        std::fprintf(stderr, "%s\n", qPrintable(world.error()));
+    BenchFolder folder;
+    if (!folder.prepare(root, QStringLiteral(TOLVIN_TEMPLATE_PATH)))
+        return 2;
+    const QString& data = folder.data;
+    const AppPaths paths(folder.program);
+
+    Settings settings(paths.iniFile());
+    settings.write(Keys::DataBaseLocationPath, QDir::toNativeSeparators(data));
+    settings.write(Keys::BackupLocationPath, QDir::toNativeSeparators(data + u"/Backup"_s));
+    settings.write(Keys::LifelongLearningPath, QDir::toNativeSeparators(data + u"/CSV"_s));
+    settings.write(Keys::ImageFileLocationPath, QDir::toNativeSeparators(data + u"/photos"_s));
+    AppState state;
+    SettableClock clock(QDateTime(Today, QTime(9, 0)));
+    ScriptedPrompter prompter;
+    TDM dm(paths.templateFile());
+    AppContext ctx{paths, dm, settings, state, clock, prompter};
+    QString error;
+    if (!dm.openWorking(folder.workingFile, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
-    TDM& dm = world.dm;
-    AppState& state = world.state;
-    SettableClock& clock = world.clock;
-    AppContext& ctx = world.ctx;
 
     QElapsedTimer t;
     t.start();

@@ -11,7 +11,9 @@
 #include "reports/ReportTables.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QHash>
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -231,13 +233,10 @@ DayConfig ApprovedHours::ComputeDayWindows(const ReportInputs& in, const QString
     };
     QList<Row> rows;
     QSqlQuery q(m_dm.Con1());
-    q.setForwardOnly(true);
-    q.prepare(u" select TimeStart, TimeEnd, noonRS, nightRS, R1, R2, R3 from Course where INDEX_KEY = ? "
-              "and DateStart = ? order by TimeStart"_s);
-    q.addBindValue(in.workshopKey);
-    q.addBindValue(isoOf(rocDate));
     auto& [morning, afternoon, evening] = day.flagged;
-    if (q.exec()) {
+    if (ReportTables::Select(q, u" select TimeStart, TimeEnd, noonRS, nightRS, R1, R2, R3 from Course "
+                                "where INDEX_KEY = ? and DateStart = ? order by TimeStart"_s,
+                             {in.workshopKey, isoOf(rocDate)})) {
         while (q.next()) {
             const QString S = q.value(0).toString().trimmed();
             const QString E = q.value(1).toString().trimmed();
@@ -314,14 +313,23 @@ bool ApprovedHours::MergeBoundarySigns(const QString& rocDate, const DayConfig& 
             *error = readError;
         return false;
     }
-    for (EvaluationRow& row : rows) {
-        const EvaluationRow before = row;
-        MergeRow(row, day);
-        if ((row.oTime != before.oTime || row.iTime != before.iTime)
+    const QList<EvaluationRow> before = rows;
+    MergeBoundarySigns(rows, day);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const EvaluationRow& row = rows.at(i);
+        if ((row.oTime != before.at(i).oTime || row.iTime != before.at(i).iTime)
             && !ReportTables::UpdateBoundaryTimes(m_dm, row, error))
             return false;
     }
     return true;
+}
+
+void ApprovedHours::MergeBoundarySigns(QList<EvaluationRow>& rows, const DayConfig& day)
+{
+    if (!day.mergeMorning && !day.mergeEvening)
+        return;
+    for (EvaluationRow& row : rows)
+        MergeRow(row, day);
 }
 
 bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportProgress& progress, QString* error)
@@ -332,36 +340,38 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
     const HoursRules rules{in.tolerance, in.minutesPerHour, in.rollCallDeadline};
     AttendanceEvaluation credit(m_dm, m_settings, m_prompter);
 
-    // Read every sign of the workshop number from its first day on.
+    // Every sign of the workshop number from its first day on, by date, course key, person and
+    // time. The query follows the sign index (key, person, date), so the database sorts nothing;
+    // the few dates are put in order here, and so are the times of one person's key and date.
     QList<Sign> signs;
     {
         QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(u"select IDNO, IODATE, IOTIME, IOTYPE, INDEX_KEY from PSIO where INDEX_KEY like ? and IODATE >= ? "
-                  "order by IODATE, INDEX_KEY, IDNO, IOTIME"_s);
-        q.addBindValue(QString(number + u'%'));
-        q.addBindValue(rocOf(in.dateStart));
-        if (!q.exec())
-            return failed(error, q.lastError().text());
-        while (q.next())
-            signs.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
-                          q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
-                          q.value(4).toString().trimmed()});
-    }
-    QHash<QString, QString> roles;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(u"select ID, JOBTYPE from Booking where INDEX_KEY = ? order by RID"_s);
-        q.addBindValue(in.workshopKey);
-        if (!q.exec())
-            return failed(error, q.lastError().text());
+        if (!ReportTables::Select(q,
+                                  u"select IDNO, IODATE, IOTIME, IOTYPE, INDEX_KEY from PSIO where INDEX_KEY like ? "
+                                  "and IODATE >= ? order by INDEX_KEY, IDNO, IODATE"_s,
+                                  {QString(number + u'%'), rocOf(in.dateStart)}, &engine))
+            return failed(error, engine);
+        QMap<QString, QList<Sign>> byDate;
         while (q.next()) {
-            const QString id = q.value(0).toString().trimmed().toUpper();
-            if (!roles.contains(id))
-                roles.insert(id, q.value(1).toString().trimmed());
+            const QString date = q.value(1).toString().trimmed();
+            byDate[date].append({q.value(0).toString().trimmed(), date, q.value(2).toString().trimmed(),
+                                 q.value(3).toString().trimmed(), q.value(4).toString().trimmed()});
+        }
+        const auto sameGroup = [](const Sign& a, const Sign& b) {
+            return a.key.compare(b.key, Qt::CaseInsensitive) == 0 && a.idno.compare(b.idno, Qt::CaseInsensitive) == 0;
+        };
+        for (QList<Sign>& day : byDate) {
+            for (auto run = day.begin(); run != day.end();) {
+                auto end = std::find_if(run, day.end(), [&](const Sign& x) { return !sameGroup(*run, x); });
+                std::stable_sort(run, end, [](const Sign& a, const Sign& b) { return a.time < b.time; });
+                run = end;
+            }
+            signs.append(day);
         }
     }
+    const QHash<QString, QString> roles = ReportTables::RosterRoles(m_dm, in.workshopKey, &engine);
+    if (!engine.isEmpty())
+        return failed(error, engine);
     const int widest = m_dm.QueryScalar(u"select max(n) from (select count(*) as n from Course where INDEX_KEY = ? "
                                         "group by DateStart) as perDay"_s,
                                         {in.workshopKey})
@@ -381,27 +391,39 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
     } finish{db, tx, progress};
 
     if (!ReportTables::Recreate(m_dm, ReportTables::Rpt300, ReportTables::CreditColumns(widest), &engine)
-        || !ExecSqlQuiet(u"create index IX_IO_RPT300_Id_Date on "_s + ReportTables::Rpt300 + u" (IDNO, IODATE)"_s, db,
-                         {}, &engine)
-        || !ReportTables::Recreate(m_dm, ReportTables::Rpt200, ReportTables::HoursLayoutColumns(), &engine)
-        || !ExecSqlQuiet(u"create index IX_IO_RPT200_Date_Code on "_s + ReportTables::Rpt200 + u" (IODATE, cno4, IDNO)"_s,
-                         db, {}, &engine))
+        || !ReportTables::Recreate(m_dm, ReportTables::Rpt200, ReportTables::HoursLayoutColumns(), &engine))
         return failed(error, engine);
 
-    // Sign pass, one date at a time: rows are kept until the date is done, then stored and merged.
+    // Sign pass, one date at a time: the rows of a date are merged at its boundaries once the
+    // date is done, stored, and kept by course code for the hours below.
     progress.begin(int(signs.size()));
+    credit.BeginCredits();
     QString current;
+    QString currentIso;
     DayConfig day;
     QList<EvaluationRow> rows;
     QHash<QString, qsizetype> rowOf;
+    QHash<QString, QHash<QString, QList<EvaluationRow>>> rowsByDate;
     const auto flush = [&]() {
         if (current.isEmpty())
             return true;
+        MergeBoundarySigns(rows, day);
         if (!ReportTables::InsertRows(m_dm, rows, true, &engine))
             return false;
+        QHash<QString, QList<EvaluationRow>>& byCode = rowsByDate[current];
+        for (EvaluationRow& r : rows)
+            byCode[r.cno4.toUpper()].append(std::move(r));
+        // Trainees of a course in IDNO order, as the table would give them (the signs mostly
+        // came in that order already).
+        const auto byId = [](const EvaluationRow& a, const EvaluationRow& b) {
+            return a.idno.compare(b.idno, Qt::CaseInsensitive) < 0;
+        };
+        for (QList<EvaluationRow>& list : byCode)
+            if (!std::is_sorted(list.begin(), list.end(), byId))
+                std::stable_sort(list.begin(), list.end(), byId);
         rows.clear();
         rowOf.clear();
-        return MergeBoundarySigns(current, day, &engine);
+        return true;
     };
     for (qsizetype i = 0; i < signs.size(); ++i) {
         const Sign& s = signs.at(i);
@@ -409,6 +431,7 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
             if (!flush())
                 return failed(error, engine);
             current = s.date;
+            currentIso = isoOf(current);
             day = ComputeDayWindows(in, current);
         }
         const QString code = s.key.mid(number.size()).trimmed();
@@ -435,14 +458,15 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
                 row.oTime[p] = s.time;
                 if (IsEarly(s.time, day.windows.earlyLimits[p]))
                     row.ostat[p] = Early;
-                row.scr[p] = credit.CreditedHours(in, isoOf(current), row.iTime[p], row.oTime[p], s.idno);
+                row.scr[p] = credit.CreditedHours(in, currentIso, row.iTime[p], row.oTime[p], s.idno);
             }
         } else if (s.kind == u"9"_s) {
             row.pTime[size_t(RollCallSlot(s.time, u"12:00"_s, u"18:00"_s))] = s.time;
         }
         progress.advance(int(i + 1));
     }
-    if (!flush())
+    // Nothing looks rows of IO_RPT200 (hours layout) or IO_RPT300 up one by one: no index to write.
+    if (!flush() || !credit.WriteCredits(&engine))
         return failed(error, engine);
 
     // Hours per course and trainee.
@@ -452,12 +476,11 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
     QList<ScoreUnit> units;
     {
         QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(u" select DateStart, TimeStart, TimeEnd, CNo2, CNo4, Hours, Subject, noonRS, noonRE, nightRS, "
-                  "nightRE from Course where INDEX_KEY = ? order by DateStart, TimeStart"_s);
-        q.addBindValue(in.workshopKey);
-        if (!q.exec())
-            return failed(error, q.lastError().text());
+        if (!ReportTables::Select(q,
+                                  u" select DateStart, TimeStart, TimeEnd, CNo2, CNo4, Hours, Subject, noonRS, "
+                                  "noonRE, nightRS, nightRE from Course where INDEX_KEY = ? order by DateStart, TimeStart"_s,
+                                  {in.workshopKey}, &engine))
+            return failed(error, engine);
         while (q.next()) {
             const auto text = [&q](int c) { return q.value(c).toString().trimmed(); };
             ScoreUnit u;
@@ -482,12 +505,11 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
     const bool workshopMode = units.isEmpty();
     if (workshopMode) {
         QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(u" select DateStart, TimeStart, TimeEnd, CNo2, CNo4, TotHours, Course from Courses "
-                  "where trim(CourseId) || Echelon = ? order by RID"_s);
-        q.addBindValue(in.workshopKey);
-        if (!q.exec())
-            return failed(error, q.lastError().text());
+        if (!ReportTables::Select(q,
+                                  u" select DateStart, TimeStart, TimeEnd, CNo2, CNo4, TotHours, Course from Courses "
+                                  "where trim(CourseId) || Echelon = ? order by RID"_s,
+                                  {in.workshopKey}, &engine))
+            return failed(error, engine);
         if (q.next()) {
             const auto text = [&q](int c) { return q.value(c).toString().trimmed(); };
             ScoreUnit u;
@@ -509,7 +531,6 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
             firstHasBreaks.insert(u.rocDate, !u.noonRs.isEmpty() || !u.nightRs.isEmpty());
 
     QHash<QString, DayConfig> days;
-    QHash<QString, QHash<QString, QList<EvaluationRow>>> rowsByDate;
     QSqlQuery insert(db);
     if (!insert.prepare(u" insert into "_s + ReportTables::Score
                         + u" (INDEX_KEY ,IDNO ,IODATE,cno2,cno4,TimeStart,TimeEnd,t1,t2,t3,t4,t5,t6,Subject,memo2,"
@@ -520,20 +541,12 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
     for (ScoreUnit& u : units) {
         if (!days.contains(u.rocDate))
             days.insert(u.rocDate, ComputeDayWindows(in, u.rocDate));
-        if (!rowsByDate.contains(u.rocDate)) {
-            QHash<QString, QList<EvaluationRow>> byCode;
-            for (const EvaluationRow& r : ReportTables::ReadHoursRows(m_dm, u.rocDate, &engine))
-                byCode[r.cno4.toUpper()].append(r);
-            if (!engine.isEmpty())
-                return failed(error, engine);
-            rowsByDate.insert(u.rocDate, byCode);
-        }
         const DayConfig& unitDay = days[u.rocDate];
         u.S = hhmm(u.timeStart) + u"59"_s;
         u.E = hhmm(u.timeEnd);
         u.pattern = workshopMode || !firstHasBreaks.value(u.rocDate, false) ? u"100"_s
                                                                              : CoursePattern(u.S, u.noonRs, u.nightRs);
-        for (const EvaluationRow& r : rowsByDate[u.rocDate].value(u.courseCode.toUpper())) {
+        for (const EvaluationRow& r : rowsByDate.value(u.rocDate).value(u.courseCode.toUpper())) {
             const ScoreLine line = ScoreRow(u, r, unitDay, rules);
             const QVariantList values{text(number), text(r.idno), text(u.rocDate), text(u.cno2), text(u.courseCode),
                                       TimeTextToHHColonMM(u.S), TimeTextToHHColonMM(u.E),
@@ -584,9 +597,8 @@ ApprovedHoursResult ApprovedHours::exportFile(const ReportInputs& given, const Q
 
     GridTable table;
     QSqlQuery q(m_dm.Con1());
-    q.setForwardOnly(true);
+    QString engine;
     if (permit) {
-        QString engine;
         const QString sum = u"(select COALESCE(sum(gHours), 0) from "_s + ReportTables::Score
                             + u" where IDNO = Booking.ID and cno2 "_s;
         if (!ExecSqlQuiet(u"update Booking set GHour = "_s + sum + u"<> ?), Score = "_s + sum
@@ -596,10 +608,10 @@ ApprovedHoursResult ApprovedHours::exportFile(const ReportInputs& given, const Q
             return result;
         }
         table.titles = {u"講習編號"_s, u"身分證字號"_s, u"姓名"_s, u"時數"_s, u"選修"_s};
-        q.prepare(u"select INDEX_KEY, ID, NAME, GHour, Score from Booking where INDEX_KEY = ? order by ID"_s);
-        q.addBindValue(in.workshopKey);
-        if (!q.exec()) {
-            failed(&result.error, q.lastError().text());
+        if (!ReportTables::Select(q, u"select INDEX_KEY, ID, NAME, GHour, Score from Booking where INDEX_KEY = ? "
+                                     "order by ID"_s,
+                                  {in.workshopKey}, &engine)) {
+            failed(&result.error, engine);
             return result;
         }
         while (q.next())
@@ -609,11 +621,11 @@ ApprovedHoursResult ApprovedHours::exportFile(const ReportInputs& given, const Q
         table.titles = {u"講習編號"_s, u"身分證字號"_s, u"課程科目"_s, u"日期"_s,   u"開課起時"_s,
                         u"開課迄時"_s, u"開課時數"_s,   u"起時"_s,     u"迄時"_s, u"時數"_s,
                         u"必選修"_s,   u"課程名稱"_s,   u"備註"_s};
-        q.prepare(u"select INDEX_KEY, IDNO, cno4, IODATE, TimeStart, TimeEnd, Hours, t1, t2, t3, t4, t5, t6, gHours, "
-                  "cno2, Subject, Memo2 from "_s
-                  + ReportTables::Score);
-        if (!q.exec()) {
-            failed(&result.error, q.lastError().text());
+        if (!ReportTables::Select(q, u"select INDEX_KEY, IDNO, cno4, IODATE, TimeStart, TimeEnd, Hours, t1, t2, t3, t4, "
+                                     "t5, t6, gHours, cno2, Subject, Memo2 from "_s
+                                         + ReportTables::Score,
+                                  {}, &engine)) {
+            failed(&result.error, engine);
             return result;
         }
         while (q.next()) {

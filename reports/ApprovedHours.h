@@ -82,6 +82,8 @@ public:
     DayConfig ComputeDayWindows(const ReportInputs& in, const QString& rocDate) const;
     // Boundary merge of the IO_RPT200 rows of `rocDate` (when a merge flag of `day` is on).
     bool MergeBoundarySigns(const QString& rocDate, const DayConfig& day, QString* error = nullptr);
+    // The same on rows of one date held in memory.
+    static void MergeBoundarySigns(QList<EvaluationRow>& rows, const DayConfig& day);
 
     // 1 when the roll call is not configured or was signed in time; 0 with a remark otherwise
     // ("點名未到", "點名提前簽到", "點名簽到超過<deadline>分鐘"). `remark` is emptied first.

@@ -30,26 +30,6 @@ struct Sign {
     QString way;
 };
 
-// Roster roles of a workshop by upper-cased ID; the first row of an ID wins, as a lookup would.
-QHash<QString, QString> rosterRoles(const TDM& dm, const QString& workshopKey, QString* error)
-{
-    QHash<QString, QString> roles;
-    QSqlQuery q(dm.Con1());
-    q.setForwardOnly(true);
-    q.prepare(u"select ID, JOBTYPE from Booking where INDEX_KEY = ? order by RID"_s);
-    q.addBindValue(workshopKey);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return roles;
-    }
-    while (q.next()) {
-        const QString id = q.value(0).toString().trimmed().toUpper();
-        if (!roles.contains(id))
-            roles.insert(id, q.value(1).toString().trimmed());
-    }
-    return roles;
-}
-
 } // namespace
 
 QString EvaluationResult::lecturerListText() const
@@ -120,13 +100,12 @@ EvaluationResult AttendanceEvaluation::EvaluateClassPeriod(const ReportInputs& i
     QList<Sign> signs;
     {
         QSqlQuery q(m_dm.Con1());
-        q.setForwardOnly(true);
-        q.prepare(u"select IDNO, IODATE, IOTIME, IOTYPE, IOWay from PSIO where INDEX_KEY like ? and IODATE = ? "
-                  "order by IDNO, IODATE, IOTIME"_s);
-        q.addBindValue(QString(r.signPrefix + u'%'));
-        q.addBindValue(r.rocDate);
-        if (!q.exec()) {
-            fail(r, q.lastError().text());
+        QString error;
+        if (!ReportTables::Select(q,
+                                  u"select IDNO, IODATE, IOTIME, IOTYPE, IOWay from PSIO where INDEX_KEY like ? "
+                                  "and IODATE = ? order by IDNO, IODATE, IOTIME"_s,
+                                  {QString(r.signPrefix + u'%'), r.rocDate}, &error)) {
+            fail(r, error);
             return r;
         }
         while (q.next())
@@ -134,7 +113,7 @@ EvaluationResult AttendanceEvaluation::EvaluateClassPeriod(const ReportInputs& i
                           q.value(3).toString().trimmed(), q.value(4).toString().trimmed()});
     }
     QString error;
-    const QHash<QString, QString> roles = rosterRoles(m_dm, in.workshopKey, &error);
+    const QHash<QString, QString> roles = ReportTables::RosterRoles(m_dm, in.workshopKey, &error);
     if (!error.isEmpty()) {
         fail(r, error);
         return r;
@@ -154,14 +133,13 @@ EvaluationResult AttendanceEvaluation::EvaluateClassPeriod(const ReportInputs& i
     for (const CreditUnit& u : units)
         widest = qMax(widest, u.position);
     if (!ReportTables::Recreate(m_dm, ReportTables::Rpt200, ReportTables::SheetLayoutColumns(), &error)
-        || !ReportTables::Recreate(m_dm, ReportTables::Rpt300, ReportTables::CreditColumns(widest), &error)
-        || !ExecSqlQuiet(u"create index IX_IO_RPT300_Id_Date on "_s + ReportTables::Rpt300 + u" (IDNO, IODATE)"_s,
-                         db, {}, &error)) {
+        || !ReportTables::Recreate(m_dm, ReportTables::Rpt300, ReportTables::CreditColumns(widest), &error)) {
         fail(r, error);
         finish(false);
         return r;
     }
     m_creditColumns = qMax(8, widest);
+    BeginCredits();
 
     progress.begin(int(signs.size()));
     QList<EvaluationRow> rows;
@@ -209,7 +187,8 @@ EvaluationResult AttendanceEvaluation::EvaluateClassPeriod(const ReportInputs& i
         }
         progress.advance(int(i + 1));
     }
-    if (!ReportTables::InsertRows(m_dm, rows, false, &error)
+    // The sheets look the rows up by IDNO, one roster entry at a time.
+    if (!WriteCredits(&error) || !ReportTables::InsertRows(m_dm, rows, false, &error)
         || !ExecSqlQuiet(u"create index IX_IO_RPT200_IDNO on "_s + ReportTables::Rpt200 + u" (IDNO)"_s, db, {},
                          &error)) {
         fail(r, error);
@@ -258,14 +237,11 @@ PartWindows AttendanceEvaluation::ComputeCourseWindows(const ReportInputs& in, c
         *partFlags = kindSlots;
 
     QSqlQuery q(m_dm.Con1());
-    q.setForwardOnly(true);
-    q.prepare(u" select TimeStart, TimeEnd, noonRS, noonRE from Course where INDEX_KEY = ? and DateStart = ? "
-              "and COALESCE(CNo4,'') || COALESCE(TimeStart,'') = ? order by TimeStart"_s);
-    q.addBindValue(in.workshopKey);
-    q.addBindValue(date);
-    q.addBindValue(courseCode);
     QList<std::pair<QString, QString>> rows;
-    if (q.exec()) {
+    if (ReportTables::Select(q,
+                             u" select TimeStart, TimeEnd, noonRS, noonRE from Course where INDEX_KEY = ? "
+                             "and DateStart = ? and COALESCE(CNo4,'') || COALESCE(TimeStart,'') = ? order by TimeStart"_s,
+                             {in.workshopKey, date, courseCode})) {
         while (q.next()) {
             const QString S = q.value(0).toString().trimmed();
             const QString E = q.value(1).toString().trimmed();
@@ -293,12 +269,9 @@ QList<CreditUnit> AttendanceEvaluation::CreditUnits(const ReportInputs& in, cons
 {
     QList<CreditUnit> units;
     QSqlQuery q(m_dm.Con1());
-    q.setForwardOnly(true);
-    q.prepare(u" select TimeStart, TimeEnd, Hours from Course where INDEX_KEY = ? and DateStart = ? "
-              "order by TimeStart"_s);
-    q.addBindValue(in.workshopKey);
-    q.addBindValue(date);
-    if (q.exec()) {
+    if (ReportTables::Select(q, u" select TimeStart, TimeEnd, Hours from Course where INDEX_KEY = ? and DateStart = ? "
+                                "order by TimeStart"_s,
+                             {in.workshopKey, date})) {
         while (q.next())
             units.append({int(units.size()) + 1, q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
                           TextToInt(q.value(2).toString(), &m_prompter)});
@@ -328,8 +301,40 @@ int AttendanceEvaluation::CreditedHours(const ReportInputs& in, const QString& d
     return hours;
 }
 
+void AttendanceEvaluation::BeginCredits()
+{
+    m_gathering = true;
+    m_creditRows.clear();
+    m_creditPositions.clear();
+}
+
+bool AttendanceEvaluation::WriteCredits(QString* error)
+{
+    m_gathering = false;
+    int widest = 0;
+    for (const QList<int>& positions : std::as_const(m_creditPositions))
+        for (int p : positions)
+            widest = qMax(widest, p);
+    if (!ReportTables::InsertCredits(m_dm, m_creditRows, m_creditPositions, widest, &m_creditColumns, error))
+        return false;
+    m_creditRows.clear();
+    m_creditPositions.clear();
+    return true;
+}
+
 bool AttendanceEvaluation::MarkCourseCredit(const QString& id, const QString& date, int position)
 {
+    if (m_gathering) {
+        const QString key = id.toUpper() + u'\x1f' + date;
+        auto found = m_creditPositions.find(key);
+        if (found == m_creditPositions.end()) {
+            m_creditRows.append({id, date});
+            found = m_creditPositions.insert(key, {});
+        }
+        if (!found->contains(position))
+            found->append(position);
+        return true;
+    }
     QString error;
     if (ReportTables::MarkCredit(m_dm, id, date, position, &m_creditColumns, &error))
         return true;

@@ -10,6 +10,7 @@
 #include "reports/ReportInputs.h"
 #include "reports/ReportProgress.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,11 @@ public:
     // "V" into cos<position> of the IO_RPT300 row of `id` and `date`, inserting it when missing.
     bool MarkCourseCredit(const QString& id, const QString& date, int position);
 
+    // From BeginCredits on, marks are gathered and WriteCredits stores them in one go (IO_RPT300
+    // is rebuilt empty at the start of a run, so each signer and date becomes one new row).
+    void BeginCredits();
+    bool WriteCredits(QString* error = nullptr);
+
     // The units of a day as CreditedHours counts them.
     QList<CreditUnit> CreditUnits(const ReportInputs& in, const QString& date) const;
 
@@ -87,4 +93,7 @@ private:
     QString m_unitsKey;
     QList<CreditUnit> m_units;
     int m_creditColumns = -1;
+    bool m_gathering = false;
+    QList<std::pair<QString, QString>> m_creditRows; // (id, date) in the order first credited
+    QHash<QString, QList<int>> m_creditPositions;   // by id + date
 };

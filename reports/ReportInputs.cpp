@@ -5,6 +5,7 @@
 #include "Fun/Settings.h"
 #include "Fun/TextToInt.h"
 #include "app/TDM.h"
+#include "reports/ReportTables.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -18,11 +19,11 @@ ReportInputs ReadReportInputs(const TDM& dm, const Settings& settings, const QSt
     in.workshopKey = workshopKey;
 
     QSqlQuery q(dm.Con1());
-    q.setForwardOnly(true);
-    q.prepare(u"select CourseId, Course, DateStart, DateEnd, TimeStart, TimeEnd, TotHours, Place, SignType, "
-              "CNo2, CNo4, CourseContent from Courses where trim(CourseId) || Echelon = ? order by RID"_s);
-    q.addBindValue(workshopKey);
-    if (q.exec() && q.next()) {
+    if (ReportTables::Select(q, u"select CourseId, Course, DateStart, DateEnd, TimeStart, TimeEnd, TotHours, Place, "
+                                "SignType, CNo2, CNo4, CourseContent from Courses where trim(CourseId) || Echelon = ? "
+                                "order by RID"_s,
+                             {workshopKey})
+        && q.next()) {
         const auto text = [&q](int i) { return q.value(i).toString(); };
         in.found = true;
         in.courseId = text(0).trimmed();

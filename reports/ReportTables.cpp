@@ -40,15 +40,21 @@ QString suffix(int part)
     return part == 0 ? QString() : QString::number(part + 1);
 }
 
-// Names of the row's values in the order rowValues() gives them.
-QStringList valueColumns()
+// Columns a row fills, in the order rowValues() gives them. Photo columns only in the sheet
+// layout; pstat1..3 (and cno2 of the hours layout) stay NULL, as nothing fills them.
+QStringList valueColumns(bool photos)
 {
     QStringList cols;
-    for (int p = 0; p < 3; ++p)
-        cols << u"iTime"_s + suffix(p) << u"oTime"_s + suffix(p) << u"ipic"_s + suffix(p) << u"opic"_s + suffix(p)
-             << u"istat"_s + suffix(p) << u"ostat"_s + suffix(p);
-    cols << u"pTime1"_s << u"pTime2"_s << u"pTime3"_s << u"ppic1"_s << u"ppic2"_s << u"ppic3"_s << u"pstat1"_s
-         << u"pstat2"_s << u"pstat3"_s << u"scr"_s << u"scr2"_s << u"scr3"_s << u"JOBTYPE"_s;
+    for (int p = 0; p < 3; ++p) {
+        cols << u"iTime"_s + suffix(p) << u"oTime"_s + suffix(p);
+        if (photos)
+            cols << u"ipic"_s + suffix(p) << u"opic"_s + suffix(p);
+        cols << u"istat"_s + suffix(p) << u"ostat"_s + suffix(p);
+    }
+    cols << u"pTime1"_s << u"pTime2"_s << u"pTime3"_s;
+    if (photos)
+        cols << u"ppic1"_s << u"ppic2"_s << u"ppic3"_s;
+    cols << u"scr"_s << u"scr2"_s << u"scr3"_s << u"JOBTYPE"_s;
     return cols;
 }
 
@@ -58,17 +64,20 @@ QVariant text(const QString& s)
     return s.isNull() ? QVariant(u""_s) : QVariant(s);
 }
 
-QVariantList rowValues(const EvaluationRow& r)
+QVariantList rowValues(const EvaluationRow& r, bool photos)
 {
     QVariantList v;
-    for (size_t p = 0; p < 3; ++p)
-        v << text(r.iTime[p]) << text(r.oTime[p]) << text(r.ipic[p]) << text(r.opic[p]) << text(r.istat[p])
-          << text(r.ostat[p]);
+    for (size_t p = 0; p < 3; ++p) {
+        v << text(r.iTime[p]) << text(r.oTime[p]);
+        if (photos)
+            v << text(r.ipic[p]) << text(r.opic[p]);
+        v << text(r.istat[p]) << text(r.ostat[p]);
+    }
     for (size_t i = 0; i < 3; ++i)
         v << text(r.pTime[i]);
-    for (size_t i = 0; i < 3; ++i)
-        v << text(r.ppic[i]);
-    v << u""_s << u""_s << u""_s;
+    if (photos)
+        for (size_t i = 0; i < 3; ++i)
+            v << text(r.ppic[i]);
     v << r.scr[0] << r.scr[1] << r.scr[2] << text(r.jobType);
     return v;
 }
@@ -81,6 +90,34 @@ bool fail(QString* error, const QString& text)
 }
 
 } // namespace
+
+bool Select(QSqlQuery& q, const QString& sql, const QVariantList& args, QString* error)
+{
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant& v : args)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok && error)
+        *error = q.lastError().text();
+    return ok;
+}
+
+QHash<QString, QString> RosterRoles(const TDM& dm, const QString& workshopKey, QString* error)
+{
+    QHash<QString, QString> roles;
+    QSqlQuery q(dm.Con1());
+    if (!Select(q, u"select ID, JOBTYPE from Booking where INDEX_KEY = ? order by RID"_s, {workshopKey}, error))
+        return roles;
+    while (q.next()) {
+        const QString id = q.value(0).toString().trimmed().toUpper();
+        if (!roles.contains(id))
+            roles.insert(id, q.value(1).toString().trimmed());
+    }
+    return roles;
+}
 
 QString SheetLayoutColumns()
 {
@@ -120,19 +157,20 @@ bool Recreate(TDM& dm, const QString& table, const QString& columns, QString* er
 
 bool InsertRows(TDM& dm, const QList<EvaluationRow>& rows, bool hoursLayout, QString* error)
 {
-    QStringList cols = valueColumns();
+    // The hours layout holds hundreds of rows per course: it binds only what it fills.
+    QStringList cols = valueColumns(!hoursLayout);
     cols.prepend(u"IDNO"_s);
     if (hoursLayout)
-        cols = QStringList{u"cno2"_s, u"cno4"_s, u"IODATE"_s} + cols;
+        cols = QStringList{u"cno4"_s, u"IODATE"_s} + cols;
     const QString marks = QStringList(cols.size(), u"?"_s).join(u',');
     QSqlQuery q(dm.Con1());
     if (!q.prepare(u"insert into "_s + Rpt200 + u" ("_s + cols.join(u',') + u") values ("_s + marks + u')'))
         return fail(error, q.lastError().text());
     for (const EvaluationRow& r : rows) {
-        QVariantList v = rowValues(r);
+        QVariantList v = rowValues(r, !hoursLayout);
         v.prepend(text(r.idno));
         if (hoursLayout)
-            v = QVariantList{u""_s, text(r.cno4), text(r.ioDate)} + v;
+            v = QVariantList{text(r.cno4), text(r.ioDate)} + v;
         for (const QVariant& x : v)
             q.addBindValue(x);
         if (!q.exec())
@@ -145,14 +183,10 @@ QList<EvaluationRow> ReadHoursRows(TDM& dm, const QString& rocDate, QString* err
 {
     QList<EvaluationRow> rows;
     QSqlQuery q(dm.Con1());
-    q.setForwardOnly(true);
-    q.prepare(u"select IDNO, cno4, IODATE, "_s + valueColumns().join(u',') + u" from "_s + Rpt200
-              + u" where IODATE = ? order by IDNO"_s);
-    q.addBindValue(rocDate);
-    if (!q.exec()) {
-        fail(error, q.lastError().text());
+    if (!Select(q, u"select IDNO, cno4, IODATE, "_s + valueColumns(false).join(u',') + u" from "_s + Rpt200
+                       + u" where IODATE = ? order by IDNO"_s,
+                {rocDate}, error))
         return rows;
-    }
     while (q.next()) {
         EvaluationRow r;
         int c = 0;
@@ -163,16 +197,11 @@ QList<EvaluationRow> ReadHoursRows(TDM& dm, const QString& rocDate, QString* err
         for (size_t p = 0; p < 3; ++p) {
             r.iTime[p] = next();
             r.oTime[p] = next();
-            r.ipic[p] = next();
-            r.opic[p] = next();
             r.istat[p] = next();
             r.ostat[p] = next();
         }
         for (size_t i = 0; i < 3; ++i)
             r.pTime[i] = next();
-        for (size_t i = 0; i < 3; ++i)
-            r.ppic[i] = next();
-        c += 3; // pstat1..3
         for (size_t i = 0; i < 3; ++i)
             r.scr[i] = q.value(c++).toInt();
         r.jobType = next();
@@ -204,11 +233,12 @@ int CreditColumnCount(TDM& dm)
 
 namespace ReportTables {
 
-bool MarkCredit(TDM& dm, const QString& id, const QString& date, int position, int* knownColumns, QString* error)
+namespace {
+// Adds cos columns until the table has `needed` of them.
+bool widenCredits(TDM& dm, int needed, int* knownColumns, QString* error)
 {
     int columns = knownColumns && *knownColumns >= 0 ? *knownColumns : CreditColumnCount(dm);
-    const QString col = u"cos"_s + QString::number(position);
-    while (columns < position) {
+    while (columns < needed) {
         const QString add = u"cos"_s + QString::number(columns + 1);
         if (!ExecSqlQuiet(u"alter table "_s + Rpt300 + u" add column "_s + add + u" char(5)"_s, dm.Con1(), {}, error))
             return false;
@@ -216,6 +246,41 @@ bool MarkCredit(TDM& dm, const QString& id, const QString& date, int position, i
     }
     if (knownColumns)
         *knownColumns = columns;
+    return true;
+}
+} // namespace
+
+bool InsertCredits(TDM& dm, const QList<std::pair<QString, QString>>& rows, const QHash<QString, QList<int>>& positions,
+                   int widest, int* knownColumns, QString* error)
+{
+    if (rows.isEmpty())
+        return true;
+    if (!widenCredits(dm, widest, knownColumns, error))
+        return false;
+    QStringList cols{u"IDNO"_s, u"IODATE"_s};
+    for (int i = 1; i <= widest; ++i)
+        cols.append(u"cos"_s + QString::number(i));
+    QSqlQuery q(dm.Con1());
+    if (!q.prepare(u"insert into "_s + Rpt300 + u" ("_s + cols.join(u',') + u") values ("_s
+                   + QStringList(cols.size(), u"?"_s).join(u',') + u')'))
+        return fail(error, q.lastError().text());
+    for (const auto& [id, date] : rows) {
+        const QList<int> marked = positions.value(id.toUpper() + u'\x1f' + date);
+        q.addBindValue(id);
+        q.addBindValue(date);
+        for (int i = 1; i <= widest; ++i)
+            q.addBindValue(marked.contains(i) ? QVariant(u"V"_s) : QVariant(QMetaType::fromType<QString>()));
+        if (!q.exec())
+            return fail(error, q.lastError().text());
+    }
+    return true;
+}
+
+bool MarkCredit(TDM& dm, const QString& id, const QString& date, int position, int* knownColumns, QString* error)
+{
+    if (!widenCredits(dm, position, knownColumns, error))
+        return false;
+    const QString col = u"cos"_s + QString::number(position);
 
     QSqlQuery q(dm.Con1());
     q.prepare(u"update "_s + Rpt300 + u" set "_s + col + u" = 'V' where IDNO = ? and IODATE = ?"_s);

@@ -4,10 +4,12 @@
 
 #include "reports/EvaluationRow.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantList>
 
+class QSqlQuery;
 class TDM;
 
 namespace ReportTables {
@@ -22,6 +24,13 @@ QString HoursLayoutColumns();
 // IO_RPT300 with cos1..cos<max(8, courseColumns)> so that no credited course loses its mark.
 QString CreditColumns(int courseColumns);
 QString ScoreColumns();
+
+// Runs a forward-only select with its values bound; false with `error` filled on failure.
+bool Select(QSqlQuery& query, const QString& sql, const QVariantList& args, QString* error = nullptr);
+
+// Roster roles (JOBTYPE) of a workshop by upper-cased, trimmed ID. The first row of an ID wins,
+// as a lookup of that ID would find it; IDs compare without regard to case.
+QHash<QString, QString> RosterRoles(const TDM& dm, const QString& workshopKey, QString* error = nullptr);
 
 // Drops `table` when it exists and creates it with `columns`.
 bool Recreate(TDM& dm, const QString& table, const QString& columns, QString* error = nullptr);
@@ -38,6 +47,11 @@ int CreditColumnCount(TDM& dm);
 // none and the column when the table is too narrow (`knownColumns` caches the width; -1 unknown).
 bool MarkCredit(TDM& dm, const QString& id, const QString& date, int position, int* knownColumns,
                 QString* error = nullptr);
+
+// New IO_RPT300 rows: "V" in the cos column of each position credited to (id, date); `positions`
+// is keyed by the upper-cased id + "\x1f" + date. The table is widened to `widest` columns when needed.
+bool InsertCredits(TDM& dm, const QList<std::pair<QString, QString>>& rows, const QHash<QString, QList<int>>& positions,
+                   int widest, int* knownColumns, QString* error = nullptr);
 
 // The operator's message for a failed statement of a report run, with the engine's text.
 QString FailureText(const QString& engineText);

@@ -5,6 +5,7 @@
 #include "admin/AdminPassword.h"
 #include "admin/ui/TPasswordDlg.h"
 #include "admin/ui/TfmDBPath.h"
+#include "admin/ui/TfmUpdate.h"
 #include "admin/ui/TfrmCopyTable.h"
 #include "app/AppContext.h"
 
@@ -31,6 +32,7 @@ TFmSysManager::TFmSysManager(AppContext& ctx, QWidget* parent) : QDialog(parent)
     m_setup = makeButton(u"系統設定"_s, u"SysSetup"_s);
     m_setup->setToolTip(u"權限9才有系統設定權限"_s);
     m_backup = makeButton(u"資料庫備份"_s, u"SysBackup"_s);
+    m_update = makeButton(u"版本更新偵測"_s, u"SysUpdate"_s);
     m_close = makeButton(u"結束"_s, u"SysClose"_s);
 
     auto* layout = new QVBoxLayout(this);
@@ -38,6 +40,7 @@ TFmSysManager::TFmSysManager(AppContext& ctx, QWidget* parent) : QDialog(parent)
     layout->addStretch();
     layout->addWidget(m_setup, 0, Qt::AlignHCenter);
     layout->addWidget(m_backup, 0, Qt::AlignHCenter);
+    layout->addWidget(m_update, 0, Qt::AlignHCenter);
     layout->addWidget(m_close, 0, Qt::AlignHCenter);
     layout->addStretch();
 
@@ -45,6 +48,7 @@ TFmSysManager::TFmSysManager(AppContext& ctx, QWidget* parent) : QDialog(parent)
 
     connect(m_setup, &QPushButton::clicked, this, &TFmSysManager::SysSetupClick);
     connect(m_backup, &QPushButton::clicked, this, &TFmSysManager::BackupClick);
+    connect(m_update, &QPushButton::clicked, this, &TFmSysManager::UpdateClick);
     connect(m_close, &QPushButton::clicked, this, &TFmSysManager::close);
 }
 
@@ -64,6 +68,12 @@ void TFmSysManager::BackupClick()
 {
     TfrmCopyTable conversion(m_ctx, this);
     conversion.exec();
+}
+
+void TFmSysManager::UpdateClick()
+{
+    TfmUpdate update(m_ctx, this);
+    update.exec();
 }
 
 void RunSystemManager(AppContext& ctx, QWidget* parent, bool askPassword)

@@ -19,10 +19,12 @@ public:
 private:
     void SysSetupClick();
     void BackupClick();
+    void UpdateClick();
 
     AppContext& m_ctx;
     QPushButton* m_setup;
     QPushButton* m_backup;
+    QPushButton* m_update;
     QPushButton* m_close;
 };
 

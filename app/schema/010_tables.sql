@@ -70,7 +70,8 @@ CREATE TABLE Booking (
   ZIP       varchar(5)  COLLATE NOCASE,
   Address   varchar(50) COLLATE NOCASE,
   LINE      varchar(30) COLLATE NOCASE,
-  GHour     varchar(2)  COLLATE NOCASE,
+  -- Approved required hours; as wide as Score so that sums of 100 hours and more stay whole.
+  GHour     varchar(5)  COLLATE NOCASE,
   Score     varchar(5)  COLLATE NOCASE,
   JOBTYPE   varchar(20) COLLATE NOCASE,
   CR_TYPE   varchar(10) COLLATE NOCASE,

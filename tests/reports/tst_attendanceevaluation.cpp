@@ -4,6 +4,7 @@
 #include "reports/AttendanceRules.h"
 #include "reports/ReportTables.h"
 
+#include "tests/reports/ReportFixtures.h"
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
@@ -33,36 +34,6 @@ QStringList columnsOf(TDM& dm, const QString& table)
     for (int i = 0; i < rec.count(); ++i)
         names.append(rec.fieldName(i));
     return names;
-}
-
-// Builders without designated initializers (they would leave the rest unset under -Wextra).
-CourseData course(const QString& start, const QString& end, int hours, const QString& cno4 = u"A001"_s,
-                  const QString& date = u"2024/05/01"_s)
-{
-    CourseData c;
-    c.start = start;
-    c.end = end;
-    c.hours = hours;
-    c.cno4 = cno4;
-    c.date = date;
-    return c;
-}
-
-PersonData person(const QString& id, const QString& name, const QString& jobType = u"學員"_s)
-{
-    PersonData p;
-    p.id = id;
-    p.name = name;
-    p.jobType = jobType;
-    return p;
-}
-
-WorkshopData workshop(const QString& dateStart, const QString& dateEnd)
-{
-    WorkshopData w;
-    w.dateStart = dateStart;
-    w.dateEnd = dateEnd;
-    return w;
 }
 
 } // namespace
@@ -202,12 +173,12 @@ private slots:
         TDM& dm = *env.dm;
         env.settings->writeBool(Keys::PhotoOnSign, true);
         const QString key = AddWorkshop(dm);
-        AddCourse(dm, key, course(u"09:00"_s, u"12:00"_s, 3));
+        AddCourse(dm, key, ReportCourse(u"09:00"_s, u"12:00"_s, 3));
         ExecSqlQuiet(u"update Course set teacherID = ?"_s, dm.Con1(), {Teacher});
-        AddPerson(dm, key, person(Id1, u"王小明"_s));
-        AddPerson(dm, key, person(Id2, u"李美玲"_s));
-        AddPerson(dm, key, person(u"D123456789"_s, u"張志強"_s));
-        AddPerson(dm, key, person(Teacher, u"陳老師"_s, u"講師"_s));
+        AddPerson(dm, key, ReportPerson(Id1, u"王小明"_s));
+        AddPerson(dm, key, ReportPerson(Id2, u"李美玲"_s));
+        AddPerson(dm, key, ReportPerson(u"D123456789"_s, u"張志強"_s));
+        AddPerson(dm, key, ReportPerson(Teacher, u"陳老師"_s, u"講師"_s));
         const QString signKey = u"11300000001A00109:00"_s;
         const QString day = u"1130501"_s;
         AddSign(dm, signKey, Id1, day, u"085510"_s, u"0"_s);
@@ -324,10 +295,7 @@ private slots:
         TestEnv env;
         TDM& dm = *env.dm;
         const QString key = AddWorkshop(dm);
-        CourseData c = course(u"09:00"_s, u"16:00"_s, 6);
-        c.noonRS = u"12:00"_s;
-        c.noonRE = u"13:00"_s;
-        AddCourse(dm, key, c);
+        AddCourse(dm, key, ReportNoonCourse());
         AttendanceEvaluation eval(dm, *env.settings, env.prompter);
         QString flags;
         const PartWindows w =
@@ -350,7 +318,7 @@ private slots:
     {
         TestEnv env;
         TDM& dm = *env.dm;
-        WorkshopData w = workshop(u"2024/05/01"_s, u"2024/05/02"_s);
+        WorkshopData w = ReportWorkshop(u"2024/05/01"_s, u"2024/05/02"_s);
         w.timeEnd = u"16:00"_s;
         w.signType = u"110011"_s;
         const QString key = AddWorkshop(dm, w);
@@ -385,8 +353,8 @@ private slots:
     {
         TestEnv env;
         TDM& dm = *env.dm;
-        const QString key = AddWorkshop(dm, workshop(u"2024/05/01"_s, u"2024/05/03"_s));
-        AddCourse(dm, key, course(u"09:00"_s, u"12:00"_s, 3, u"A001"_s, u"2024/05/02"_s));
+        const QString key = AddWorkshop(dm, ReportWorkshop(u"2024/05/01"_s, u"2024/05/03"_s));
+        AddCourse(dm, key, ReportCourse(u"09:00"_s, u"12:00"_s, 3, u"A001"_s, u"2024/05/02"_s));
         AddSign(dm, u"11300000001A00109:00"_s, Id1, u"1130501"_s, u"090000"_s, u"0"_s);
         AddSign(dm, u"11300000001A00109:00"_s, Id2, u"1130502"_s, u"090000"_s, u"0"_s);
         AttendanceEvaluation eval(dm, *env.settings, env.prompter);
@@ -403,7 +371,7 @@ private slots:
         TDM& dm = *env.dm;
         const QString key = AddWorkshop(dm);
         for (int h = 8; h < 17; ++h)
-            AddCourse(dm, key, course(PadTime(h), PadTime(h).replace(u":00"_s, u":50"_s), 1,
+            AddCourse(dm, key, ReportCourse(PadTime(h), PadTime(h).replace(u":00"_s, u":50"_s), 1,
                                       u"A"_s + QString::number(100 + h)));
         AddSign(dm, u"11300000001A10808:00"_s, Id1, u"1130501"_s, u"075500"_s, u"0"_s);
         AddSign(dm, u"11300000001A10808:00"_s, Id1, u"1130501"_s, u"170000"_s, u"1"_s);

@@ -11,6 +11,8 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
@@ -175,6 +177,22 @@ bool FakeAgency::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     m_requests.append(r);
 
     const Canned reply = serve(r);
+    if (reply.status == 200 && m_withoutLength.contains(r.path)) {
+        // No length: the body comes in pieces, as from a slow server, and ends with the connection.
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + reply.contentType + "\r\nConnection: close\r\n\r\n");
+        auto* pacer = new QTimer(socket);
+        const qsizetype piece = qMax<qsizetype>(1, reply.body.size() / 8);
+        QObject::connect(pacer, &QTimer::timeout, socket, [socket, pacer, body = reply.body, piece, at = qsizetype(0)]() mutable {
+            socket->write(body.mid(at, piece));
+            at += piece;
+            if (at >= body.size()) {
+                pacer->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        pacer->start(60);
+        return true;
+    }
     QHttpServerResponder responder = makeResponder(request, socket);
     // A session cookie like the service's, so clients can be seen returning it.
     if (r.header("cookie").contains("AGENCYSESSION="))
@@ -257,6 +275,8 @@ FakeAgency::Canned FakeAgency::serveService(const QString& path, const Request& 
 
 FakeAgency::Canned FakeAgency::serveFile(const QString& path) const
 {
+    if (m_fileReplies.contains(path))
+        return m_fileReplies.value(path);
     if (m_files.contains(path)) {
         const auto& [content, type] = m_files.value(path);
         return {200, content, type};

@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 
 class FakeAgency final : public QAbstractHttpServer
@@ -58,6 +59,11 @@ public:
     void setRoster(const QString& clssno, const QByteArray& document) { m_rosters.insert(clssno, document); }
     // A file served at `urlPath` ("/daror/TolvinVer.txt").
     void addFile(const QString& urlPath, const QByteArray& content, const QByteArray& contentType = "text/plain");
+    // The reply to a request for the file at `urlPath` ("/daror/TolvinVer.txt"), error statuses
+    // included; it takes precedence over files.
+    void setFileReply(const QString& urlPath, const Canned& reply) { m_fileReplies.insert(urlPath, reply); }
+    // Sends the file at `urlPath` without its length: the body ends when the connection closes.
+    void setWithoutLength(const QString& urlPath) { m_withoutLength.insert(urlPath); }
     // Answers `path` (below "/cco", e.g. "/sctstulist/api/clszip") with this reply instead.
     void setReply(const QString& path, const Canned& reply) { m_canned.insert(path, reply); }
     void clearReplies() { m_canned.clear(); }
@@ -99,6 +105,8 @@ private:
     QHash<QString, QByteArray> m_rosters;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;
     QHash<QString, Canned> m_canned;
+    QHash<QString, Canned> m_fileReplies;
+    QSet<QString> m_withoutLength;
     QString m_courseMsg = QStringLiteral("OK");
     QHash<QString, bool> m_checked;
     QStringList m_tokenOrder;

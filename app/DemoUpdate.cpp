@@ -1,0 +1,39 @@
+#include "app/DemoUpdate.h"
+
+#include "Fun/Files.h"
+#include "admin/ProgramUpdate.h"
+#include "app/Constants.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+QString DemoUpdateUrl(const QString& agencyUrl)
+{
+    QUrl url(agencyUrl);
+    url.setPath(u"/daror"_s);
+    return url.toString();
+}
+
+QString NextVersion(const QString& version)
+{
+    QStringList parts = version.split(u'.');
+    parts.last() = QString::number(parts.last().toLongLong() + 1);
+    return parts.join(u'.');
+}
+
+bool WriteDemoUpdate(const QString& agencyFolder, const QString& updaterPath, QString* error)
+{
+    QFile updater(updaterPath);
+    if (!updater.open(QIODevice::ReadOnly))
+        return true;
+    const QString folder = QDir(agencyFolder).filePath(u"files/daror"_s);
+    const QString note = u"示範更新 "_s + NextVersion(FileVersionText()) + u"：由版本更新偵測下載，runUpdate 換上的檔案。\n"_s;
+    return ForceFolder(folder, error) &&
+           WriteFileAtomically(QDir(folder).filePath(Tolvin::AppSystemName + u"Ver.txt"_s),
+                               NextVersion(FileVersionText()).toUtf8() + "\n", error) &&
+           WriteZipFile(QDir(folder).filePath(Tolvin::AppSystemName + u"Update.zip"_s),
+                        {{ProgramUpdate::UpdaterName(), updater.readAll()}, {u"更新說明.txt"_s, note.toUtf8()}}, error);
+}
