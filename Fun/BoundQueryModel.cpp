@@ -7,11 +7,7 @@
 bool BoundQueryModel::run(const SqlCondition& statement, const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    if (!q.prepare(statement.sql))
-        return false;
-    for (const QVariant& a : statement.args)
-        q.addBindValue(a);
-    if (!q.exec())
+    if (!PrepareAndRun(q, statement.sql, statement.args))
         return false;
     setQuery(std::move(q));
     while (canFetchMore())

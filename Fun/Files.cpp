@@ -176,8 +176,23 @@ QString FileVersionText()
 
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error)
 {
+    // Unbuffered: a write cut short by a full disk shows in the count written. Through the buffer
+    // the short write passed unnoticed, and the cut file replaced the good one.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    const qint64 written = f.write(data);
+    if (written != data.size()) {
+        if (error)
+            *error = written < 0 ? f.errorString()
+                                 : u"no space left on device: %1 of %2 bytes written"_s.arg(written).arg(data.size());
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
         if (error)
             *error = f.errorString();
         return false;

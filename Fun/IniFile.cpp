@@ -1,8 +1,9 @@
 #include "Fun/IniFile.h"
 
+#include "Fun/Files.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -140,8 +141,10 @@ bool load(const QString& path, Document& doc, QString* error)
 
 bool save(const QString& path, const Document& doc, QString* error)
 {
+    // A file nobody may write is read-only for root as well: the rename would replace it anyway.
     const QFileInfo info(path);
-    if (info.exists() && !info.isWritable()) {
+    constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite))) {
         if (error)
             *error = path + u": the file is read-only"_s;
         return false;
@@ -153,16 +156,10 @@ bool save(const QString& path, const Document& doc, QString* error)
     if (doc.finalBreak && !doc.lines.isEmpty())
         data += doc.eol.toUtf8();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QString why;
+    if (!WriteFileAtomically(path, data, &why)) {
         if (error)
-            *error = path + u": "_s + file.errorString();
-        return false;
-    }
-    if (file.write(data) != data.size() || !file.commit()) {
-        if (error)
-            *error = path + u": "_s + file.errorString();
-        file.cancelWriting();
+            *error = path + u": "_s + why;
         return false;
     }
     return true;

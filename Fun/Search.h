@@ -6,9 +6,11 @@
 //   "Date:Field", "Numeric:Field", "Stringc:Field"   an explicit type
 //   "Table->Field"        the column of another table, matched through an IN sub-query
 //   "F1|F2|F3"            the value is matched with LIKE against any of the columns
-// Values are always bound. A value that is a condition of its own (it contains " OR ", or "IN"
-// with parentheses) is kept as SQL text: that is a feature of the search boxes, and it only ever
-// runs inside the one prepared SELECT, which cannot change data.
+// What a user types never becomes SQL text. A value may be a condition of its own, and these
+// forms are understood on the searched column: alternatives joined by " OR " (each may repeat the
+// column name), "IN (a, b, ...)", a leading comparison operator ("=", ">", ">=", "<", "<=", "<>")
+// and "IS NULL" / "IS NOT NULL". Each becomes placeholders with bound values; anything else is a
+// plain value (begins-with, or equality on a numeric column).
 
 #include "Fun/SqlCondition.h"
 
@@ -19,8 +21,14 @@ struct SearchInput {
     QString value;
 };
 
-// The comparison that follows a column name, e.g. " LIKE ?" with "abc%".
+// The comparison that follows a column name for one alternative, e.g. " LIKE ?" with "abc%".
 SqlCondition BuildCondition(const QString& value, const QString& typeName);
+
+// The whole condition on `column` (an expression from code): one alternative gives
+// column + BuildCondition, several give " ( column c1 OR column c2 ... ) ". `name` is the
+// column's bare name, which an alternative may repeat ("= 'a' OR NAME = 'b'").
+SqlCondition BuildColumnCondition(const QString& column, const QString& name, const QString& value,
+                                  const QString& typeName);
 
 // " ( c1 Like ? Or c2 Like ? ) " for a column list with "|"; empty without "|".
 SqlCondition BuildLikeAny(const QString& columnList, const QString& value);

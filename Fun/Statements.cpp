@@ -9,11 +9,10 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+const QString NoRowText = QStringLiteral("找不到這筆資料，可能已被刪除或不屬於目前的講習");
 
-bool prepareAndRun(QSqlQuery& q, const QString& sql, const SqlArgs& args, QString* error)
+bool PrepareAndRun(QSqlQuery& q, const QString& sql, const SqlArgs& args, QString* error)
 {
-    q.setForwardOnly(true);
     if (!q.prepare(sql)) {
         if (error)
             *error = q.lastError().text();
@@ -29,6 +28,8 @@ bool prepareAndRun(QSqlQuery& q, const QString& sql, const SqlArgs& args, QStrin
     return true;
 }
 
+namespace {
+
 QVariant trimmed(const QVariant& v)
 {
     if (v.isNull())
@@ -43,7 +44,8 @@ QVariant trimmed(const QVariant& v)
 QVariant QueryScalarOn(const QString& sql, const QSqlDatabase& db, const SqlArgs& args, QString* error)
 {
     QSqlQuery q(db);
-    if (!prepareAndRun(q, sql, args, error) || !q.next())
+    q.setForwardOnly(true);
+    if (!PrepareAndRun(q, sql, args, error) || !q.next())
         return {};
     return trimmed(q.value(0));
 }
@@ -53,7 +55,8 @@ QStringList QueryColumnListOn(const QString& column, const QString& sql, const Q
 {
     QStringList out;
     QSqlQuery q(db);
-    if (!prepareAndRun(q, sql, args, error))
+    q.setForwardOnly(true);
+    if (!PrepareAndRun(q, sql, args, error))
         return out;
     int index = 0;
     if (!column.isEmpty()) {
@@ -72,7 +75,8 @@ QStringList QueryColumnListOn(const QString& column, const QString& sql, const Q
 bool ExecSqlQuiet(const QString& sql, const QSqlDatabase& db, const SqlArgs& args, QString* error)
 {
     QSqlQuery q(db);
-    return prepareAndRun(q, sql, args, error);
+    q.setForwardOnly(true);
+    return PrepareAndRun(q, sql, args, error);
 }
 
 bool ExecSqlOn(const QString& sql, const QSqlDatabase& db, Prompter* prompter, const SqlArgs& args)
@@ -97,7 +101,7 @@ bool ExecSqlScript(const QString& script, const QSqlDatabase& db, Prompter* prom
 }
 
 bool UpdateColumnsByRid(const QString& table, qint64 rid, const QList<QPair<QString, QVariant>>& values,
-                        const QSqlDatabase& db, QString* error)
+                        const QSqlDatabase& db, QString* error, const QString& andSql, const SqlArgs& andArgs)
 {
     if (values.isEmpty())
         return true;
@@ -108,7 +112,18 @@ bool UpdateColumnsByRid(const QString& table, qint64 rid, const QList<QPair<QStr
         args.append(value);
     }
     args.append(rid);
-    return ExecSqlQuiet(u"update "_s + table + u" set "_s + sets.join(u", "_s) + u" where RID = ?"_s, db, args, error);
+    args += andArgs;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!PrepareAndRun(q, u"update "_s + table + u" set "_s + sets.join(u", "_s) + u" where RID = ?"_s + andSql, args,
+                       error))
+        return false;
+    if (q.numRowsAffected() == 0) {
+        if (error)
+            *error = NoRowText;
+        return false;
+    }
+    return true;
 }
 
 bool TableExistsOn(const QString& table, const QSqlDatabase& db)

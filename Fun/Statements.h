@@ -12,8 +12,17 @@
 #include <QVariantList>
 
 class Prompter;
+class QSqlQuery;
 
 using SqlArgs = QVariantList;
+
+// Why a change by RID did nothing: the row is gone or outside the current workshop.
+extern const QString NoRowText;
+
+// The one prepare-bind-run door: prepares `sql` on the query's connection, binds `args` in order
+// and runs it. On failure `error` gets the engine's text.
+[[nodiscard]] bool PrepareAndRun(QSqlQuery& q, const QString& sql, const SqlArgs& args = {},
+                                 QString* error = nullptr);
 
 // First column of the first row; text values come back trimmed. No row or NULL gives an
 // invalid QVariant (toString() "" and toInt() 0).
@@ -25,20 +34,22 @@ QStringList QueryColumnListOn(const QString& column, const QString& sql, const Q
                               const SqlArgs& args = {}, QString* error = nullptr);
 
 // Runs a statement; on failure shows the SQL followed by "執行失敗" and returns false.
-bool ExecSqlOn(const QString& sql, const QSqlDatabase& db, Prompter* prompter, const SqlArgs& args = {});
+[[nodiscard]] bool ExecSqlOn(const QString& sql, const QSqlDatabase& db, Prompter* prompter, const SqlArgs& args = {});
 
 // Runs a statement and reports failure only to the caller (the silent runner).
-bool ExecSqlQuiet(const QString& sql, const QSqlDatabase& db, const SqlArgs& args = {},
+[[nodiscard]] bool ExecSqlQuiet(const QString& sql, const QSqlDatabase& db, const SqlArgs& args = {},
                   QString* error = nullptr);
 
 // Splits the trimmed script at ";" and runs each non-empty piece with ExecSqlOn; a failing
 // piece is reported and the next still runs. Returns whether all succeeded.
-bool ExecSqlScript(const QString& script, const QSqlDatabase& db, Prompter* prompter);
+[[nodiscard]] bool ExecSqlScript(const QString& script, const QSqlDatabase& db, Prompter* prompter);
 
 // "update <table> set <c1> = ?, ... where RID = ?" with the values bound; column names come from
-// code. Nothing to set is a success.
-bool UpdateColumnsByRid(const QString& table, qint64 rid, const QList<QPair<QString, QVariant>>& values,
-                        const QSqlDatabase& db, QString* error = nullptr);
+// code; `andSql` (with `andArgs`) narrows the row further, e.g. " and INDEX_KEY = ?". Nothing to set
+// is a success; no row matched is a failure.
+[[nodiscard]] bool UpdateColumnsByRid(const QString& table, qint64 rid, const QList<QPair<QString, QVariant>>& values,
+                                      const QSqlDatabase& db, QString* error = nullptr, const QString& andSql = {},
+                                      const SqlArgs& andArgs = {});
 
 bool TableExistsOn(const QString& table, const QSqlDatabase& db);
 

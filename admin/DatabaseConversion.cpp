@@ -16,6 +16,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -72,6 +74,47 @@ bool isYes(const QVariant& v)
     const QString t = v.toString().trimmed().toLower();
     return !(t.isEmpty() || t == u"0"_s || t == u"false"_s || t == u"no"_s || t == u"n"_s || t == u"f"_s);
 }
+
+QString textOf(sqlite3_value* v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+// isYes and isBlankKey for a value as the engine holds it.
+bool isYesValue(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return false;
+    case SQLITE_INTEGER:
+        return sqlite3_value_int64(v) != 0;
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(v) != 0;
+    default:
+        return isYes(textOf(v));
+    }
+}
+
+bool isBlankValue(sqlite3_value* v)
+{
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_NULL || ((type == SQLITE_TEXT || type == SQLITE_BLOB) && textOf(v).trimmed().isEmpty());
+}
+
+// A prepared statement of the engine itself, finalized with its scope.
+struct Statement {
+    sqlite3_stmt* s = nullptr;
+    Statement(sqlite3* db, const QString& sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (db)
+            sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(s); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool ok() const { return s != nullptr; }
+};
 
 bool isBlankKey(const QVariant& v)
 {
@@ -227,6 +270,9 @@ void DatabaseConversion::closeOld()
 bool DatabaseConversion::backup(const QString& backupFile)
 {
     m_failure = {};
+    // A blank backup folder would put the copy wherever the program happens to run.
+    if (QFileInfo(backupFile).isRelative())
+        return fail({}, 0, u"備份目錄未設定或不是完整路徑"_s);
     if (!openOld())
         return false;
     QString error;
@@ -286,7 +332,7 @@ bool DatabaseConversion::rebuild()
     if (!ok)
         return fail({}, 0, why);
     {
-        // Long counts, index builds and the check keep the screen alive too.
+        // Long counts, the commit and the check keep the screen alive too.
         SqliteHeartbeat oldBeat(m_old, [this] { report(m_last.stage, m_last.table, m_last.value, m_last.maximum); });
         SqliteHeartbeat newBeat(m_new, [this] { report(m_last.stage, m_last.table, m_last.value, m_last.maximum); });
         ok = m_new.transaction() || fail({}, 0, m_new.lastError().text());
@@ -390,35 +436,71 @@ bool DatabaseConversion::exporting(const QString& table, const QString& keyField
     const qint64 keyed = key.isEmpty() ? countRows(m_old, oldTable) : countRows(m_old, oldTable, keyedCondition(key));
     m_expectedRows.insert(table, before + keyed);
 
-    QSqlQuery write(m_new);
+    // The rows go straight from engine to engine: a value is bound as it is stored, with no
+    // conversion on the way, which a million signs notice. The statements carry only names
+    // from the two schemas; every value is bound.
+    const bool carriesDate = keyAt >= 0 && std::any_of(oldCols.cbegin(), oldCols.cend(), [](const Column& c) {
+        return c.name.compare(u"IODATE"_s, Qt::CaseInsensitive) == 0;
+    });
+    QStringList selected;
+    for (const Carry& c : plan)
+        selected.append(quoted(c.oldName));
+    const int keyIndex = key.isEmpty() ? -1 : int(selected.size());
+    if (!key.isEmpty())
+        selected.append(quoted(key));
+    const int dateIndex = carriesDate ? int(selected.size()) : -1;
+    if (carriesDate)
+        selected.append(u"IODATE"_s);
+    if (selected.isEmpty())
+        selected.append(u"1"_s);
     const QString insert = names.isEmpty() ? QString(u"insert into "_s + quoted(table) + u" default values"_s)
                                            : QString(u"insert into "_s + quoted(table) + u" ("_s + names.join(u", "_s) +
                                                      u") values ("_s + QStringList(names.size(), u"?"_s).join(u", "_s) + u')');
-    if (!write.prepare(insert))
-        return fail(table, 0, write.lastError().text());
-    QList<int> from;
-    int dateIndex = -1;
+    sqlite3* from = SqliteHandleOf(m_old);
+    sqlite3* to = SqliteHandleOf(m_new);
+    Statement read(from, u"select "_s + selected.join(u", "_s) + u" from "_s + quoted(oldTable));
+    Statement write(to, insert);
+    if (!read.ok() || !write.ok())
+        return fail(table, 0, QString::fromUtf8(sqlite3_errmsg(read.ok() ? to : from)));
+
     // Indexes are kept up to date row by row: building them afterwards would be quicker but
     // sorts for seconds without a chance to report progress.
-    return forEachOldRow(table, oldTable, key, [&](const QSqlQuery& read, qint64 row) {
-        if (from.isEmpty() && !plan.isEmpty()) {
-            const QSqlRecord rec = read.record();
-            for (const Carry& c : plan)
-                from.append(rec.indexOf(c.oldName));
-            dateIndex = rec.indexOf(u"IODATE"_s);
-        }
+    const qint64 total = countRows(m_old, oldTable);
+    qint64 row = 0;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(read.s)) == SQLITE_ROW) {
+        ++row;
+        report(ConversionProgress::Stage::Rows, table, row, total);
+        if (keyIndex >= 0 && isBlankValue(sqlite3_column_value(read.s, keyIndex)))
+            continue;
         for (int i = 0; i < plan.size(); ++i) {
-            const QVariant v = read.value(from.at(i));
-            if (plan.at(i).yesNo)
-                write.bindValue(i, isYes(v) ? u"Y"_s : u"N"_s);
-            else if (i == keyAt && v.toString().size() == 15)
-                // A sign stored under the course number and subject only gets its course's start.
-                write.bindValue(i, QString(v.toString() + courseStart(v.toString(), read.value(dateIndex).toString())));
-            else
-                write.bindValue(i, v);
+            sqlite3_value* v = sqlite3_column_value(read.s, i);
+            if (plan.at(i).yesNo) {
+                sqlite3_bind_text(write.s, i + 1, isYesValue(v) ? "Y" : "N", 1, SQLITE_STATIC);
+                continue;
+            }
+            // A sign stored under the course number and subject only gets its course's start.
+            const int bytes = sqlite3_value_type(v) == SQLITE_TEXT ? sqlite3_value_bytes(v) : 0;
+            if (i == keyAt && bytes >= 15 && bytes <= 60) {
+                const QString k = textOf(v);
+                if (k.size() == 15) {
+                    const QString date = dateIndex >= 0 ? textOf(sqlite3_column_value(read.s, dateIndex)) : QString();
+                    const QByteArray full = QString(k + courseStart(k, date)).toUtf8();
+                    sqlite3_bind_text(write.s, i + 1, full.constData(), int(full.size()), SQLITE_TRANSIENT);
+                    continue;
+                }
+            }
+            sqlite3_bind_value(write.s, i + 1, v);
         }
-        return write.exec() || fail(table, row, write.lastError().text());
-    });
+        const bool written = sqlite3_step(write.s) == SQLITE_DONE;
+        sqlite3_reset(write.s);
+        if (!written)
+            return fail(table, row, QString::fromUtf8(sqlite3_errmsg(to)));
+    }
+    if (rc != SQLITE_DONE)
+        return fail(table, row, QString::fromUtf8(sqlite3_errmsg(from)));
+    report(ConversionProgress::Stage::Finished, table, total, total);
+    return true;
 }
 
 bool DatabaseConversion::forEachOldRow(const QString& table, const QString& oldTable, const QString& key,

@@ -50,19 +50,21 @@ bool HelpTexts::saveSystemText(const QString& helpId, const QString& screenName,
     const QString update = u" Update SYS_Help set HelpText = ?  where helpID = ? and JobScreen = ?"_s;
     const QString insert = u" insert into SYS_Help (helpID,JobScreen,HelpText) Values(?,?,? )"_s;
 
+    // Both copies report a failed write: a help text that seems saved but is not would be lost.
+    bool ok = true;
     if (customAvailable()) {
+        const QSqlDatabase work = m_ctx.dm.Con1();
         if (m_ctx.dm.QueryScalar(count, key).toInt() >= 1)
-            m_ctx.dm.ExecSql(update, {text, helpId, screenName});
+            ok = ExecSqlOn(update, work, &m_ctx.prompter, {text, helpId, screenName});
         else
-            m_ctx.dm.ExecSql(insert, {helpId, screenName, text});
+            ok = ExecSqlOn(insert, work, &m_ctx.prompter, {helpId, screenName, text});
     }
 
     const QSqlDatabase tpl = m_ctx.dm.ConSample();
-    bool ok;
     if (QueryScalarOn(count, tpl, key).toInt() >= 1)
-        ok = ExecSqlOn(update, tpl, &m_ctx.prompter, {text, helpId, screenName});
+        ok = ExecSqlOn(update, tpl, &m_ctx.prompter, {text, helpId, screenName}) && ok;
     else
-        ok = ExecSqlOn(insert, tpl, &m_ctx.prompter, {helpId, screenName, text});
+        ok = ExecSqlOn(insert, tpl, &m_ctx.prompter, {helpId, screenName, text}) && ok;
     return ok;
 }
 
@@ -70,11 +72,12 @@ bool HelpTexts::saveCustomText(const QString& helpId, const QString& screenName,
 {
     if (!customAvailable())
         return false;
+    const QSqlDatabase work = m_ctx.dm.Con1();
     if (m_ctx.dm.QueryScalar(u" select count(*) from SYS_Help"_s + KeyCondition, {helpId, screenName}).toInt() >= 1)
-        return m_ctx.dm.ExecSql(u" Update SYS_Help set HelpText2 = ?  where helpID = ? and JobScreen = ?"_s,
-                                {text, helpId, screenName});
-    return m_ctx.dm.ExecSql(u" insert into SYS_Help (helpID,JobScreen,HelpText2) Values(?,?,? )"_s,
-                            {helpId, screenName, text});
+        return ExecSqlOn(u" Update SYS_Help set HelpText2 = ?  where helpID = ? and JobScreen = ?"_s, work,
+                         &m_ctx.prompter, {text, helpId, screenName});
+    return ExecSqlOn(u" insert into SYS_Help (helpID,JobScreen,HelpText2) Values(?,?,? )"_s, work, &m_ctx.prompter,
+                     {helpId, screenName, text});
 }
 
 HelpTexts::MemoLayout HelpTexts::layoutFor(bool customEmpty)

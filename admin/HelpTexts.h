@@ -35,11 +35,12 @@ public:
     bool customAvailable() const;
     QString customText(const QString& helpId, const QString& screenName) const;
 
-    // Into the working database (when it has SYS_Help, errors ignored) and into the template.
-    // Returns false when the template statement failed (already reported).
-    bool saveSystemText(const QString& helpId, const QString& screenName, const QString& text);
-    // Into the working database only; false when it has no SYS_Help or the statement failed.
-    bool saveCustomText(const QString& helpId, const QString& screenName, const QString& text);
+    // Into the working database (when it has SYS_Help) and into the template. Returns false when
+    // a statement failed (each failure is reported).
+    [[nodiscard]] bool saveSystemText(const QString& helpId, const QString& screenName, const QString& text);
+    // Into the working database only; false when it has no SYS_Help or the statement failed
+    // (reported).
+    [[nodiscard]] bool saveCustomText(const QString& helpId, const QString& screenName, const QString& text);
 
     // The upper memo grows when there is no custom text to show.
     static MemoLayout layoutFor(bool customEmpty);

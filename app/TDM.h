@@ -28,7 +28,7 @@ public:
     QVariant QueryScalar(const QString& sql, const SqlArgs& args = {}, QString* error = nullptr) const;
     QStringList QueryColumnList(const QString& column, const QString& sql, const SqlArgs& args = {}) const;
     // Errors are swallowed; the result only tells the caller.
-    bool ExecSql(const QString& sql, const SqlArgs& args = {}) const;
+    [[nodiscard]] bool ExecSql(const QString& sql, const SqlArgs& args = {}) const;
     bool TableExists(const QString& table) const;
 
     // Help context: the screen or page whose help texts the help screen shows.

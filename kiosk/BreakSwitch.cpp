@@ -3,6 +3,7 @@
 #include "Fun/DateText.h"
 #include "Fun/Prompter.h"
 #include "Fun/Statements.h"
+#include "kiosk/SignStore.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -19,12 +20,9 @@ void BreakSwitch::release(const QSqlDatabase& db, Prompter& prompter, const QStr
         return;
 
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(u"select CNo4, Subject, TimeStart, TimeEnd from Course where INDEX_KEY = ? and DateStart = ? "
-              "order by TimeStart"_s);
-    q.addBindValue(workshopKey);
-    q.addBindValue(date);
-    if (!q.exec())
+    if (!PrepareAndRun(q, u"select CNo4, Subject, TimeStart, TimeEnd from Course where INDEX_KEY = ? and DateStart = ? "
+                          "order by TimeStart"_s,
+                       {workshopKey, date}))
         return;
 
     bool havePrev = false;
@@ -71,13 +69,12 @@ void BreakSwitch::release(const QSqlDatabase& db, Prompter& prompter, const QStr
         prompter.message(u"時間區間"_s + intervals + u" 才會有自動 功能"_s, Prompter::Kind::Information);
 }
 
-BreakSwitch::Decision BreakSwitch::decide(const QSqlDatabase& db, Prompter& prompter, const QString& courseId,
+BreakSwitch::Decision BreakSwitch::decide(const SignStore& signs, Prompter& prompter, const QString& courseId,
                                           const QString& saveId, const QString& rocToday) const
 {
-    const QString sql = u"select IOTIME from psio where INDEX_KEY like ? and IDNO = ? and IOTYPE = ? and IODATE = ? "_s;
-    const QString a = QueryScalarOn(sql, db, {QString(courseId + prevCode), saveId, prevIn, rocToday}).toString();
-    const QString b = QueryScalarOn(sql, db, {QString(courseId + prevCode), saveId, prevOut, rocToday}).toString();
-    const QString c = QueryScalarOn(sql, db, {QString(courseId + nextCode), saveId, u"0"_s, rocToday}).toString();
+    const QString a = signs.timeOf(courseId + prevCode, saveId, prevIn, rocToday);
+    const QString b = signs.timeOf(courseId + prevCode, saveId, prevOut, rocToday);
+    const QString c = signs.timeOf(courseId + nextCode, saveId, u"0"_s, rocToday);
 
     Decision d;
     if (a.size() == 6 && b.size() != 6) {

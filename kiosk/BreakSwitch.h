@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class SignStore;
 class Prompter;
 
 class BreakSwitch final
@@ -26,7 +27,7 @@ public:
     // The sign a swipe makes while the switch is on: the previous course's leave kind when its
     // arrival is there and its leave missing, else a sign-in to the next course when missing,
     // else the message with both times.
-    Decision decide(const QSqlDatabase& db, Prompter& prompter, const QString& courseId, const QString& saveId,
+    Decision decide(const SignStore& signs, Prompter& prompter, const QString& courseId, const QString& saveId,
                     const QString& rocToday) const;
 
     // Timer: whether the next course has begun (`now` "HH:MM" later than its start), which turns

@@ -85,7 +85,9 @@ std::pair<QString, quint16> ClockCheck::ServerAddress(const QString& setting)
 
 void ClockCheck::log(const QString& timeText, const QString& status)
 {
-    m_ctx.dm.ExecSql(u"insert into TimeLog (TimeStr,STATUS) values (?,?)"_s, {timeText, status});
+    // The log is evidence only: the kiosk keeps taking signs without a dialog, and the NTP flag
+    // still carries the check's result into each sign.
+    (void)m_ctx.dm.ExecSql(u"insert into TimeLog (TimeStr,STATUS) values (?,?)"_s, {timeText, status});
 }
 
 void ClockCheck::set_SNTP(const QString& marker)

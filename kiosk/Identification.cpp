@@ -119,12 +119,9 @@ Identification::TailResult Identification::tailLookup(const QString& entry)
         if (ids.size() < 2)
             return;
         QSqlQuery q(db());
-        q.setForwardOnly(true);
-        q.prepare(u"select NAME, ID from "_s + table() + u" where substr(ID,6,5) = ? "_s + restriction() +
-                  u" order by NAME "_s);
-        for (const QVariant& v : withRestriction({tail}))
-            q.addBindValue(v);
-        if (q.exec())
+        if (PrepareAndRun(q, u"select NAME, ID from "_s + table() + u" where substr(ID,6,5) = ? "_s + restriction() +
+                                 u" order by NAME "_s,
+                          withRestriction({tail})))
             while (q.next())
                 result.choices.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
     };
@@ -155,11 +152,9 @@ bool Identification::GetIDName(const QString& id, const QString& currentKind)
     if (!column.isEmpty()) {
         // The row's ID and IDNO come along: GetSaveId maps between them on the same row.
         QSqlQuery q(db());
-        q.setForwardOnly(true);
-        q.prepare(u"select NAME, ID, IDNO from "_s + table() + u" where "_s + column + u" = ? "_s + restriction());
-        for (const QVariant& v : withRestriction({id}))
-            q.addBindValue(v);
-        if (q.exec() && q.next()) {
+        if (PrepareAndRun(q, u"select NAME, ID, IDNO from "_s + table() + u" where "_s + column + u" = ? "_s + restriction(),
+                          withRestriction({id}))
+            && q.next()) {
             lookedUpName = q.value(0).toString().trimmed();
             m_found = {column, id, q.value(1).toString().trimmed(), q.value(2).toString().trimmed()};
         }

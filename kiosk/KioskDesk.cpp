@@ -3,6 +3,7 @@
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
 #include "Fun/Dialogs.h"
+#include "Fun/ErrorText.h"
 #include "Fun/Files.h"
 #include "Fun/Prompter.h"
 #include "Fun/Settings.h"
@@ -19,6 +20,8 @@
 #include "kiosk/FakeCamera.h"
 #include "kiosk/KioskTexts.h"
 #include "kiosk/PhotoStore.h"
+#include "kiosk/SignKinds.h"
+#include "kiosk/SignStore.h"
 #include "kiosk/SoundPlayer.h"
 #include "kiosk/WorkshopChoice.h"
 #include "workshop/CourseDayStrings.h"
@@ -26,7 +29,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -247,10 +249,9 @@ QStringList KioskDesk::courseLines() const
 
 void KioskDesk::countToday()
 {
-    const QString sql = u"select count(*) from psio where INDEX_KEY like ? and IOTYPE = ? and IODATE = ? "_s;
+    const SignStore signs(ctx);
     for (int k = 0; k < 6; ++k)
-        counts[size_t(k)] = ctx.dm.QueryScalar(sql, {QString(ctx.state.courseSignKey + u'%'), QString::number(k), rocToday()})
-                                .toInt();
+        counts[size_t(k)] = signs.count(ctx.state.courseSignKey, QString::number(k), rocToday());
 }
 
 void KioskDesk::GetSetting()
@@ -349,17 +350,14 @@ void KioskDesk::kindClick(const QString& code, bool byHand)
     if (!windows.accepts(code, nowHHMM()) && p < 7) {
         checkedKind.clear();
         if (byHand) {
-            const bool arrival = code == u"0"_s || code == u"2"_s || code == u"4"_s;
-            ctx.prompter.message(arrival ? u"上課前60分鐘內始得簽到!"_s : u"下課已逾60分鐘不得簽退!"_s,
+            ctx.prompter.message(SignKinds::isArrival(code) ? u"上課前60分鐘內始得簽到!"_s : u"下課已逾60分鐘不得簽退!"_s,
                                  Prompter::Kind::Warning);
         }
     } else {
         checkedKind = code;
     }
     if (currentKind == u"0"_s)
-        InCnt = ctx.dm.QueryScalar(u"select count(*) from psio where INDEX_KEY like ? and IOTYPE = '0' and IODATE = ? "_s,
-                                   {QString(ctx.state.servedWorkshopKey + u'%'), rocToday()})
-                    .toInt();
+        InCnt = SignStore(ctx).count(ctx.state.servedWorkshopKey, u"0"_s, rocToday());
     breakSwitch.checked = false;
 }
 
@@ -519,7 +517,7 @@ void KioskDesk::TolvinOK(QString identifier)
 
     if (breakSwitch.checked) {
         const BreakSwitch::Decision d =
-            breakSwitch.decide(ctx.dm.Con1(), ctx.prompter, CourseIdOfKey(ctx.state.currentWorkshopKey), saveId, today);
+            breakSwitch.decide(SignStore(ctx), ctx.prompter, CourseIdOfKey(ctx.state.currentWorkshopKey), saveId, today);
         if (d.refused)
             return;
         ctx.state.courseSignKey = d.courseSignKey;
@@ -527,55 +525,23 @@ void KioskDesk::TolvinOK(QString identifier)
         rowKind = d.rowKind;
     }
 
-    // The duplicate check and the insert form one write transaction, taken at once, so that two
-    // kiosks on one file cannot both write the same sign.
-    const QSqlDatabase db = ctx.dm.Con1();
-    QSqlQuery tx(db);
-    if (!tx.exec(u"BEGIN IMMEDIATE"_s)) {
-        ctx.prompter.message(u"BEGIN IMMEDIATE執行失敗"_s, Prompter::Kind::Error);
+    const RecordResult recorded =
+        SignStore(ctx).record({saveId, today, now, rowKind, rowKey, signWay, computerNo},
+                              SignStore::sameDayUnder(ctx.state.courseSignKey, today), rowKind == u"9"_s);
+    if (recorded.outcome == RecordResult::Outcome::Failed) {
+        ctx.prompter.message(recorded.failedStep + u"執行失敗"_s, Prompter::Kind::Error);
         MediaPlay(ErrorWave);
         return;
     }
-    QString earlier;
-    QString earlierWay;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(u"select IOTIME, IOWay from psio where INDEX_KEY like ? and IDNO = ? and IOTYPE = ? and IODATE = ? "_s);
-        q.addBindValue(QString(ctx.state.courseSignKey + u'%'));
-        q.addBindValue(saveId);
-        q.addBindValue(rowKind);
-        q.addBindValue(today);
-        if (q.exec() && q.next()) {
-            duplicate = true;
-            earlier = q.value(0).toString().trimmed();
-            earlierWay = q.value(1).toString().trimmed();
-        }
-    }
-    bool wrote = false;
-    if (!duplicate || rowKind == u"9"_s) {
-        duplicate = false;
-        wrote = ExecSqlOn(u"insert into PSIO (IDNO, IODATE, IOTIME, IOTYPE, INDEX_KEY, IOWay, DOOR, NET, NTP) "
-                          "values (?,?,?,?,?,?,?,'N',?)"_s,
-                          db, &ctx.prompter,
-                          {saveId, today, now, rowKind, rowKey, signWay, computerNo,
-                           ctx.state.ntpVerified ? u"Y"_s : u"N"_s});
-        if (!wrote) {
-            tx.exec(u"ROLLBACK"_s);
-            MediaPlay(ErrorWave);
-            return;
-        }
-    }
-    if (!tx.exec(u"COMMIT"_s)) {
-        tx.exec(u"ROLLBACK"_s);
-        ctx.prompter.message(u"COMMIT執行失敗"_s, Prompter::Kind::Error);
-        MediaPlay(ErrorWave);
-        return;
-    }
+    duplicate = recorded.outcome == RecordResult::Outcome::Duplicate;
+    const bool wrote = !duplicate;
+    const QString earlier = recorded.earlierTime;
+    const QString earlierWay = recorded.earlierWay;
     lastRowKind = rowKind;
     if (wrote)
         ident.noteOwnSignWritten();
 
+    QString walkInError;
     QString photo;
     if (wrote) {
         const int k = rowKind.toInt();
@@ -605,15 +571,16 @@ void KioskDesk::TolvinOK(QString identifier)
     if (showId == ident.lookedUpName)
         ident.lookedUpName.clear();
 
-    const bool arrival = rowKind == u"0"_s || rowKind == u"2"_s || rowKind == u"4"_s;
-    if (arrival && preBooking && (signer == u"內部"_s || signer == u"內外"_s) && !saveColumn.isEmpty()) {
+    if (SignKinds::isArrival(rowKind) && preBooking && (signer == u"內部"_s || signer == u"內外"_s) && !saveColumn.isEmpty()) {
         const int n = ctx.dm.QueryScalar(u"select count(*) from Booking where INDEX_KEY = ? and "_s + saveColumn +
                                              u" = ? "_s,
                                          {ctx.state.servedWorkshopKey, saveId})
                           .toInt();
-        if (n == 0)
-            ctx.dm.ExecSql(u"insert into Booking ("_s + saveColumn + u", NAME, INDEX_KEY, CR_TYPE) values (?, ?, ?, '臨時')"_s,
-                           {saveId, ident.lookedUpName, ctx.state.servedWorkshopKey});
+        QString error;
+        if (n == 0
+            && !ExecSqlQuiet(u"insert into Booking ("_s + saveColumn + u", NAME, INDEX_KEY, CR_TYPE) values (?, ?, ?, '臨時')"_s,
+                             ctx.dm.Con1(), {saveId, ident.lookedUpName, ctx.state.servedWorkshopKey}, &error))
+            walkInError = ErrorText(u"臨時學員未加入報名資料"_s, error);
     }
 
     const QString shownTime = duplicate ? earlier : now;
@@ -627,6 +594,11 @@ void KioskDesk::TolvinOK(QString identifier)
     // message box, so an unattended kiosk keeps taking signs.
     if (!m_photoError.isEmpty()) {
         ident.errorText = u"簽到照片存檔失敗："_s + m_photoError;
+        errorVisible = true;
+    }
+    // Likewise a walk-in who could not be added to the roster: the sign stands, the strip says it.
+    if (!walkInError.isEmpty()) {
+        ident.errorText = walkInError;
         errorVisible = true;
     }
 }
@@ -643,12 +615,11 @@ bool KioskDesk::deleteLine(int index)
     if (t.isEmpty())
         return false;
     const QString kind = line.kind.isEmpty() ? lastRowKind : line.kind;
-    const QString where = u" from psio where INDEX_KEY like ? and IDNO = ? and IOTYPE = ? and IODATE = ? and IOTIME like ? "_s;
-    const QVariantList args{QString(CourseIdOfKey(ctx.state.servedWorkshopKey) + u'%'), line.hint, kind, rocToday(),
-                            QString(t + u'%')};
-    if (ctx.dm.QueryScalar(u"select count(*)"_s + where, args).toInt() <= 0)
+    const SignStore signs(ctx);
+    const SignStore::ListedSign listed{CourseIdOfKey(ctx.state.servedWorkshopKey), line.hint, kind, rocToday(), t};
+    if (signs.countListed(listed) <= 0)
         return false;
     if (!AskYesNo(ctx.prompter, line.text + u'\n' + u"紀錄是否確定刪除?"_s))
         return false;
-    return ExecSqlOn(u"delete"_s + where, ctx.dm.Con1(), &ctx.prompter, args);
+    return signs.removeListed(listed);
 }

@@ -1,6 +1,7 @@
 #include "kiosk/KioskTexts.h"
 
 #include "Fun/DateText.h"
+#include "kiosk/SignKinds.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,39 +37,13 @@ QString amplify_Timestring(const QString& a, const QString& b)
 
 QString VioTypec(const QString& kind)
 {
-    if (kind == u"0"_s)
-        return u"簽到"_s;
-    if (kind == u"1"_s)
-        return u"簽退"_s;
-    if (kind == u"2"_s)
-        return u"午到"_s;
-    if (kind == u"3"_s)
-        return u"午退"_s;
-    if (kind == u"4"_s)
-        return u"晚到"_s;
-    if (kind == u"5"_s)
-        return u"晚退"_s;
-    if (kind == u"9"_s)
-        return u"點名"_s;
-    return u"@@@"_s;
+    const SignKind* k = SignKinds::find(kind);
+    return k ? k->caption : u"@@@"_s;
 }
 
 QColor KindColor(const QString& kind)
 {
-    // Arrivals in cool colours, leaves in warm ones, so the list reads at a glance.
-    if (kind == u"0"_s)
-        return QColor(0x00, 0x33, 0xcc);
-    if (kind == u"1"_s)
-        return QColor(0xcc, 0x00, 0x00);
-    if (kind == u"2"_s)
-        return QColor(0x00, 0x80, 0x40);
-    if (kind == u"3"_s)
-        return QColor(0xcc, 0x55, 0x00);
-    if (kind == u"4"_s)
-        return QColor(0x00, 0x70, 0x90);
-    if (kind == u"5"_s)
-        return QColor(0x99, 0x00, 0x66);
-    return QColor(Qt::black);
+    return SignKinds::color(kind);
 }
 
 QString get_iotime(const QString& lineText)

@@ -19,11 +19,7 @@ QList<WorkshopRow> loadRows(const QSqlDatabase& db, const QString& sql, const QV
 {
     QList<WorkshopRow> rows;
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant& v : args)
-        q.addBindValue(v);
-    if (!q.exec())
+    if (!PrepareAndRun(q, sql, args))
         return rows;
     while (q.next())
         rows.append(WorkshopRow::fromRecord(q.record()));

@@ -3,6 +3,7 @@
 #include "Fun/DateText.h"
 #include "Fun/Clock.h"
 #include "Fun/Dialogs.h"
+#include "Fun/ErrorText.h"
 #include "Fun/GridText.h"
 #include "Fun/Serial.h"
 #include "Fun/Settings.h"
@@ -10,6 +11,7 @@
 #include "app/AppContext.h"
 #include "app/TDM.h"
 #include "kiosk/KioskTexts.h"
+#include "kiosk/SignStore.h"
 #include "records/SignKindNames.h"
 
 #include <QSqlDatabase>
@@ -29,6 +31,11 @@ QString codeSql(const QString& column)
 }
 
 const QString kLayoutType = u"PSPN_DBGRID1"_s;
+
+QString SignInFailureText(const QString& engineText)
+{
+    return ErrorText(u"簽到未儲存"_s, engineText);
+}
 
 } // namespace
 
@@ -153,10 +160,11 @@ SqlCondition Roster::query(const QList<SearchInput>& inputs, const QString& sign
     m_signDate = signDate.trimmed();
     m_firstField = firstColumnField(signType());
     m_where = BuildFormFilter(inputs, {}, {}, {});
-    // Without a workshop there is no roster: listing (and "全刪" of) every workshop's rows is
-    // never what is meant.
+    // Whatever the search boxes hold, the roster is the current workshop's (and without a
+    // workshop there is none).
+    m_where += SqlCondition{m_where.sql.isEmpty() ? u" where INDEX_KEY = ?"_s : u" and INDEX_KEY = ?"_s, {m_key}};
     if (m_key.trimmed().isEmpty())
-        m_where += m_where.sql.isEmpty() ? u" where 1 = 0"_s : u" and 1 = 0"_s;
+        m_where += u" and 1 = 0"_s;
     m_sort.clear();
     m_hasQuery = true;
     return statement();
@@ -189,13 +197,7 @@ SqlCondition Roster::statement() const
 
 QString Roster::signTime(const QString& person, const QString& kind, const QString& signDate) const
 {
-    SqlCondition sql{u"select IOTIME from PSIO where iotype = ? and "_s, {kind}};
-    sql += signScope(u"index_key"_s);
-    sql += SqlCondition{u" and IDNO = ? "_s, {person}};
-    if (!signDate.isEmpty())
-        sql += SqlCondition{u" and IODATE = ? "_s, {signDate}};
-    sql += u"order by RID limit 1"_s;
-    const QString time = m_ctx.dm.QueryScalar(sql.sql, sql.args).toString();
+    const QString time = SignStore(m_ctx).firstTime(person, kind, signScope(u"index_key"_s), signDate);
     return kind == kSignInKind ? time : NormalizeTimeText(time, u"HH:MM"_s);
 }
 
@@ -203,39 +205,49 @@ Roster::SignInResult Roster::manualSignIn(Person person, bool preBooking, const 
                                           QString* generatedId)
 {
     QSqlDatabase db = m_ctx.dm.Con1();
+    // The sign is stored under the column the roster (and the kiosk) compare with PSIO.IDNO, so
+    // the new sign-in shows in the roster and no second one can follow. A person without that
+    // identifier is refused before anything is written.
+    const bool byId = personColumn() == u"ID";
+    if (!byId && person.idno.trimmed().isEmpty()) {
+        const QString caption = layoutTitle(u"IDNO"_s).isEmpty() ? u"員工編號"_s : layoutTitle(u"IDNO"_s);
+        m_ctx.prompter.message(person.name.trimmed() + u" 沒有"_s + caption + u"，無法簽到。請先在「單筆明細」填入"_s
+                                   + caption + u"再簽到。"_s,
+                               Prompter::Kind::Warning);
+        return SignInResult::NoIdentifier;
+    }
     if (person.id.trimmed().isEmpty()) {
         person.id = preBooking ? NextSerialWhere(db, u"Booking"_s, {u" Index_key = ? and "_s, {kioskWorkshopKey}},
                                                  u"VID"_s, u"ID"_s)
                                : NextSerial(db, u"PSPN"_s, u"VID"_s, u"ID"_s, 10);
-        m_ctx.dm.ExecSql(u"update PSPN set ID = ? where NAME = ? "_s, {person.id, person.name});
-        m_ctx.dm.ExecSql(u"update Booking set ID = ? where NAME = ? AND index_key = ? "_s,
-                         {person.id, person.name, m_key});
+        QString error;
+        if (!ExecSqlQuiet(u"update PSPN set ID = ? where NAME = ? "_s, db, {person.id, person.name}, &error)
+            || !ExecSqlQuiet(u"update Booking set ID = ? where NAME = ? AND index_key = ? "_s, db,
+                             {person.id, person.name, m_key}, &error)) {
+            m_ctx.prompter.message(SignInFailureText(error), Prompter::Kind::Error);
+            return SignInResult::Failed;
+        }
         if (generatedId)
             *generatedId = person.id;
     }
-    // The sign is stored under the column the roster (and the kiosk) compare with PSIO.IDNO, so
-    // the new sign-in shows in the roster and no second one can follow.
-    const QString ident = (personColumn() == u"ID" ? person.id : person.idno).trimmed();
-    if (ident.isEmpty())
-        return SignInResult::NoIdentifier;
+    const QString ident = (byId ? person.id : person.idno).trimmed();
 
-    db.transaction();
-    // A sign-in taken at the kiosk (under a course sign key) counts as well.
-    SqlCondition count{u"select count(*) from PSIO where iotype = ? and "_s, {kSignInKind}};
-    count += signScope(u"index_key"_s);
-    count += SqlCondition{u" and IDNO = ? "_s, {ident}};
-    const int existing = m_ctx.dm.QueryScalar(count.sql, count.args).toInt();
-    if (existing > 0) {
-        db.rollback();
-        return SignInResult::AlreadySigned;
-    }
+    // A sign-in taken at the kiosk (under a course sign key), on any day, counts as well.
     const QDateTime now = m_ctx.clock.now();
-    m_ctx.dm.ExecSql(u"insert into PSIO (Door, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, INDEX_KEY) "
-                     "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                     {m_ctx.settings.read(Keys::ComputerNo), ident, FormatDateText(u"yyymmdd"_s, now),
-                      TimeToHHMMSS(now.time()), kSignInKind, u"IT"_s, u"N"_s, m_key});
-    db.commit();
-    return SignInResult::Stored;
+    const RecordResult recorded = SignStore(m_ctx).record(
+        {ident, FormatDateText(u"yyymmdd"_s, now), TimeToHHMMSS(now.time()), kSignInKind, m_key, u"IT"_s,
+         m_ctx.settings.read(Keys::ComputerNo)},
+        signScope(u"INDEX_KEY"_s));
+    switch (recorded.outcome) {
+    case RecordResult::Outcome::Stored:
+        return SignInResult::Stored;
+    case RecordResult::Outcome::Duplicate:
+        return SignInResult::AlreadySigned;
+    case RecordResult::Outcome::Failed:
+        break;
+    }
+    m_ctx.prompter.message(SignInFailureText(recorded.error), Prompter::Kind::Error);
+    return SignInResult::Failed;
 }
 
 bool Roster::needsRegistration(const QString& workshopKey) const
@@ -255,9 +267,16 @@ bool Roster::deleteAll()
     }
     if (!AskYesNo(m_ctx.prompter, u"妳真的要清除嗎?"_s))
         return false;
+    // The listing is limited to the workshop already; the delete says so again on its own.
     SqlCondition sql{u" delete  From Booking "_s, {}};
     sql += m_where;
-    return m_ctx.dm.ExecSql(sql.sql, sql.args);
+    sql += SqlCondition{u" and INDEX_KEY = ?"_s, {m_key}};
+    QString error;
+    if (!ExecSqlQuiet(sql.sql, m_ctx.dm.Con1(), sql.args, &error)) {
+        m_ctx.prompter.message(ErrorText(u"報名資料未刪除"_s, error), Prompter::Kind::Error);
+        return false;
+    }
+    return true;
 }
 
 QStringList Roster::detailFields()
@@ -278,10 +297,8 @@ QVariantMap Roster::newRowValues() const
 QVariantMap Roster::loadRow(int rid) const
 {
     QSqlQuery q(m_ctx.dm.Con1());
-    q.prepare(u"select * from Booking where RID = ?"_s);
-    q.addBindValue(rid);
     QVariantMap out;
-    if (q.exec() && q.next()) {
+    if (PrepareAndRun(q, u"select * from Booking where RID = ?"_s, {rid}) && q.next()) {
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
             out.insert(rec.fieldName(i), rec.value(i));
@@ -310,11 +327,10 @@ int Roster::insertRow(const QVariantMap& values)
     if (columns.isEmpty())
         return -1;
     QSqlQuery q(m_ctx.dm.Con1());
-    q.prepare(u"insert into Booking ("_s + columns.join(u", "_s) + u") values ("_s + marks.join(u", "_s) + u')');
-    for (const QVariant& a : args)
-        q.addBindValue(a);
-    if (!q.exec()) {
-        m_ctx.prompter.message(q.lastError().text(), Prompter::Kind::Error);
+    QString error;
+    if (!PrepareAndRun(q, u"insert into Booking ("_s + columns.join(u", "_s) + u") values ("_s + marks.join(u", "_s) + u')',
+                       args, &error)) {
+        m_ctx.prompter.message(error, Prompter::Kind::Error);
         return -1;
     }
     return q.lastInsertId().toInt();
@@ -327,8 +343,8 @@ bool Roster::updateRow(int rid, const QVariantMap& values)
         if (knownColumn(it.key()))
             sets.append({it.key(), it.value().toString()});
     QString error;
-    if (!UpdateColumnsByRid(u"Booking"_s, rid, sets, m_ctx.dm.Con1(), &error)) {
-        m_ctx.prompter.message(error, Prompter::Kind::Error);
+    if (!UpdateColumnsByRid(u"Booking"_s, rid, sets, m_ctx.dm.Con1(), &error, u" and INDEX_KEY = ?"_s, {m_key})) {
+        m_ctx.prompter.message(ErrorText(u"報名資料未儲存"_s, error), Prompter::Kind::Error);
         return false;
     }
     return true;
@@ -338,5 +354,6 @@ bool Roster::deleteRow(int rid)
 {
     if (!ConfirmDelete(m_ctx.prompter))
         return false;
-    return m_ctx.dm.ExecSql(u"delete from Booking where RID = ?"_s, {rid});
+    return ExecSqlOn(u"delete from Booking where RID = ? and INDEX_KEY = ?"_s, m_ctx.dm.Con1(), &m_ctx.prompter,
+                     {rid, m_key});
 }

@@ -72,9 +72,11 @@ public:
         QString id;
         QString idno;
     };
-    enum class SignInResult { Stored, AlreadySigned, NoIdentifier };
+    enum class SignInResult { Stored, AlreadySigned, NoIdentifier, Failed };
     // Sign-in typed in by the operator: a person without ID first gets a "VID" number (from PSPN,
-    // or with `preBooking` from the kiosk workshop's roster); no second sign-in is stored.
+    // or with `preBooking` from the kiosk workshop's roster); no second sign-in is stored. A person
+    // without the stored identifier is refused with a message before anything is written; a
+    // failed write is reported with its reason.
     SignInResult manualSignIn(Person person, bool preBooking, const QString& kioskWorkshopKey,
                               QString* generatedId = nullptr);
 

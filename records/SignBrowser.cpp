@@ -1,11 +1,13 @@
 #include "records/SignBrowser.h"
 
 #include "Fun/Dialogs.h"
+#include "Fun/ErrorText.h"
 #include "Fun/GridText.h"
 #include "Fun/Settings.h"
 #include "app/AppContext.h"
 #include "app/TDM.h"
 #include "kiosk/PhotoFiles.h"
+#include "kiosk/SignStore.h"
 #include "records/Roster.h"
 #include "records/SignKindNames.h"
 
@@ -170,8 +172,9 @@ bool SignBrowser::updateSign(int rid, const QVariantMap& values)
         if (isEditableField(it.key()))
             sets.append({it.key(), it.value().toString()});
     QString error;
-    if (!UpdateColumnsByRid(u"PSIO"_s, rid, sets, m_ctx.dm.Con1(), &error)) {
-        m_ctx.prompter.message(error, Prompter::Kind::Error);
+    // Only a sign of this workshop number changes, whatever the search boxes listed.
+    if (!SignStore(m_ctx).update(rid, sets, courseId(), &error)) {
+        m_ctx.prompter.message(ErrorText(u"簽到資料未儲存"_s, error), Prompter::Kind::Error);
         return false;
     }
     return true;
@@ -181,5 +184,10 @@ bool SignBrowser::deleteSign(int rid)
 {
     if (!ConfirmDelete(m_ctx.prompter))
         return false;
-    return m_ctx.dm.ExecSql(u"delete from PSIO where RID = ?"_s, {rid});
+    QString error;
+    if (!SignStore(m_ctx).remove(rid, courseId(), &error)) {
+        m_ctx.prompter.message(ErrorText(u"簽到資料未刪除"_s, error), Prompter::Kind::Error);
+        return false;
+    }
+    return true;
 }

@@ -344,7 +344,8 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
     // time. The query follows the sign index (key, person, date), so the database sorts nothing;
     // the few dates are put in order here, and so are the times of one person's key and date.
     QList<Sign> signs;
-    {
+    // Without a workshop number the prefix would take in the signs of every workshop.
+    if (!number.isEmpty()) {
         QSqlQuery q(db);
         if (!ReportTables::Select(q,
                                   u"select IDNO, IODATE, IOTIME, IOTYPE, INDEX_KEY from PSIO where INDEX_KEY like ? "

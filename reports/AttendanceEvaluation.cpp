@@ -98,7 +98,8 @@ EvaluationResult AttendanceEvaluation::EvaluateClassPeriod(const ReportInputs& i
 
     // Read the signs first: the progress bar needs their number.
     QList<Sign> signs;
-    {
+    // Without a workshop number the prefix would take in the signs of every workshop.
+    if (!r.signPrefix.trimmed().isEmpty()) {
         QSqlQuery q(m_dm.Con1());
         QString error;
         if (!ReportTables::Select(q,

@@ -78,10 +78,10 @@ bool CourseUpload::run(const QString& courseId, const QString& echelon)
     const QString key = courseId.trimmed() + echelon.trimmed();
     // The courses the course screen lists for this workshop, in date and start order.
     QSqlQuery q(m_ctx.dm.Con1());
-    q.setForwardOnly(true);
-    if (!q.prepare(u"select * from Course where INDEX_KEY = ? order by DateStart ,TimeStart"_s)
-        || (q.addBindValue(key), !q.exec())) {
-        p.message(u"課程資料讀取失敗\n"_s + q.lastError().text(), Prompter::Kind::Error);
+    QString readError;
+    if (!PrepareAndRun(q, u"select * from Course where INDEX_KEY = ? order by DateStart ,TimeStart"_s, {key},
+                       &readError)) {
+        p.message(u"課程資料讀取失敗\n"_s + readError, Prompter::Kind::Error);
         return false;
     }
     QByteArray data = "[";

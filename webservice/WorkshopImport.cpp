@@ -47,8 +47,9 @@ public:
     }
     void run(const QString& sql, const SqlArgs& args)
     {
+        // A failure lands in m_error, which every later step checks before it runs.
         if (m_error.isEmpty())
-            ExecSqlQuiet(sql, m_db, args, &m_error);
+            (void)ExecSqlQuiet(sql, m_db, args, &m_error);
     }
     bool ok() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }

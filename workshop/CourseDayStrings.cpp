@@ -1,6 +1,7 @@
 #include "workshop/CourseDayStrings.h"
 
 #include "Fun/DateText.h"
+#include "Fun/Statements.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -38,13 +39,8 @@ CourseDayStrings get_IOtypeTimeString_new(const QSqlDatabase& db, const QString&
     sql += u"order by DateStart, TimeStart"_s;
 
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant& v : args)
-        q.addBindValue(v);
-
     CourseDayStrings out;
-    if (!q.exec())
+    if (!PrepareAndRun(q, sql, args))
         return out;
 
     QString kinds = u"11"_s;

@@ -8,6 +8,7 @@
 #include "Fun/TextToInt.h"
 #include "app/AppContext.h"
 #include "app/TDM.h"
+#include "kiosk/SignStore.h"
 #include "workshop/Pickers.h"
 
 #include <QSqlError>
@@ -23,23 +24,6 @@ namespace
 
 const QStringList kListFields = {u"DateStart"_s, u"Subject"_s, u"TimeStart"_s, u"TimeEnd"_s,
                                  u"Hours"_s,     u"teacher"_s, u"CNo4"_s};
-
-bool prepareAndRun(QSqlQuery& q, const QString& sql, const SqlArgs& args, QString* error)
-{
-    if (!q.prepare(sql)) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    for (const QVariant& a : args)
-        q.addBindValue(a);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    return true;
-}
 
 QString text(const QSqlQuery& q, const char* column)
 {
@@ -101,7 +85,7 @@ QList<CourseRow> CourseRules::load(const QString& screenKey, const QString& sort
     sql += u" order by "_s + order;
 
     QSqlQuery q(m_ctx.dm.Con1());
-    if (!prepareAndRun(q, sql.sql, sql.args, nullptr))
+    if (!PrepareAndRun(q, sql.sql, sql.args))
         return rows;
     while (q.next())
         rows.append(rowFrom(q));
@@ -111,7 +95,7 @@ QList<CourseRow> CourseRules::load(const QString& screenKey, const QString& sort
 CourseRow CourseRules::loadOne(int rid) const
 {
     QSqlQuery q(m_ctx.dm.Con1());
-    if (prepareAndRun(q, u"select * from Course where RID = ?"_s, {rid}, nullptr) && q.next())
+    if (PrepareAndRun(q, u"select * from Course where RID = ?"_s, {rid}) && q.next())
         return rowFrom(q);
     return {};
 }
@@ -159,10 +143,7 @@ QString CourseRules::checkBeforePost(const CourseRow& row, const QString& screen
         const QString signKey = WorkshopNumberOf(screenKey) + remembered.cno4 + remembered.timeStart;
         const QString rocDate = FormatDateText(
             u"YYYMMDD"_s, ParseDateTextOrToday(remembered.dateStart, u"YYYY/MM/DD"_s, &m_ctx.clock));
-        const int signs = m_ctx.dm
-                              .QueryScalar(u"select count(*) from PSIO where INDEX_KEY = ? and IODATE = ?"_s,
-                                           {signKey, rocDate})
-                              .toInt();
+        const int signs = SignStore(m_ctx).countUnderKeyOn(signKey, rocDate);
         if (signs > 0)
             return u"已經開始刷卡,不允許變更日期、起始時間 或 編號 "_s;
     }
@@ -204,7 +185,7 @@ bool CourseRules::store(CourseRow& row, QString* error) const
         row.nightRS,  row.nightRE, row.r1,      row.r2,        row.r3,        row.courseContent};
     QSqlQuery q(m_ctx.dm.Con1());
     if (row.rid == 0) {
-        if (!prepareAndRun(
+        if (!PrepareAndRun(
                 q,
                 u"insert into Course (INDEX_KEY, CNo2, CNo4, Subject, DateStart, TimeStart, TimeEnd, Hours, "
                 "teacher, teacherID, noonRS, noonRE, nightRS, nightRE, R1, R2, R3, CourseContent) "
@@ -216,7 +197,7 @@ bool CourseRules::store(CourseRow& row, QString* error) const
     }
     SqlArgs args = values;
     args.append(row.rid);
-    return prepareAndRun(
+    return PrepareAndRun(
         q,
         u"update Course set INDEX_KEY = ?, CNo2 = ?, CNo4 = ?, Subject = ?, DateStart = ?, "
         "TimeStart = ?, TimeEnd = ?, Hours = ?, teacher = ?, teacherID = ?, noonRS = ?, noonRE = ?, "
@@ -234,10 +215,10 @@ void CourseRules::ADO_CourseAfterPost(const CourseRow& row, const QString& works
                           .QueryScalar(u"select count(*) from Booking where INDEX_KEY like ? and ID = ?"_s,
                                        {QString(workshopKey + u'%'), id})
                           .toInt();
+    // The course is stored; a lecturer missing from the roster is said, not hidden.
     if (known == 0)
-        m_ctx.dm.ExecSql(
-            u"insert into Booking (ID, NAME, INDEX_KEY, CR_TYPE, JOBTYPE) values (?, ?, ?, '課程', '講師')"_s,
-            {id, name, workshopKey});
+        (void)ExecSqlOn(u"insert into Booking (ID, NAME, INDEX_KEY, CR_TYPE, JOBTYPE) values (?, ?, ?, '課程', '講師')"_s,
+                        m_ctx.dm.Con1(), &m_ctx.prompter, {id, name, workshopKey});
 }
 
 bool CourseRules::confirmDelete(const CourseRow& row) const
@@ -247,7 +228,7 @@ bool CourseRules::confirmDelete(const CourseRow& row) const
 
 bool CourseRules::remove(int rid) const
 {
-    return m_ctx.dm.ExecSql(u"delete from Course where RID = ?"_s, {rid});
+    return ExecSqlOn(u"delete from Course where RID = ?"_s, m_ctx.dm.Con1(), &m_ctx.prompter, {rid});
 }
 
 QString CourseRules::lecturerIdFor(const QString& workshopKey, const QString& name) const
@@ -275,8 +256,8 @@ QList<SubjectCode> CourseRules::subjectCodes() const
     QList<SubjectCode> codes;
     const QString type = u"課程科目"_s + m_ctx.settings.read(Keys::CommissionNo).left(1);
     QSqlQuery q(m_ctx.dm.Con1());
-    if (!prepareAndRun(q, u"select CODE_SEQ, CODE_DESC from sys_code where CODE_TYPE = ? order by CODE_SEQ"_s,
-                       {type}, nullptr))
+    if (!PrepareAndRun(q, u"select CODE_SEQ, CODE_DESC from sys_code where CODE_TYPE = ? order by CODE_SEQ"_s,
+                       {type}))
         return codes;
     while (q.next())
         codes.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
@@ -322,7 +303,9 @@ QString CourseRules::rewriteDateBet(const QString& workshopKey) const
              key))
         days.append(parseDay(d));
     const QString bet = BuildDateBet(first, last, days).left(255);
-    m_ctx.dm.ExecSql(u"update Courses set DateBet = ? where trim(CourseId) || Echelon = ?"_s,
-                     {bet, workshopKey});
+    // A workshop whose day string was not rewritten would show the kiosk wrong days: say so.
+    if (!ExecSqlOn(u"update Courses set DateBet = ? where trim(CourseId) || Echelon = ?"_s, m_ctx.dm.Con1(),
+                   &m_ctx.prompter, {bet, workshopKey}))
+        return {};
     return bet;
 }

@@ -7,6 +7,7 @@
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/TDM.h"
+#include "kiosk/SignStore.h"
 #include "Fun/Clock.h"
 #include "workshop/WorkshopRules.h"
 
@@ -61,12 +62,7 @@ QList<WorkshopRecord> readAll(const QSqlDatabase& db, const SqlCondition& statem
 {
     QList<WorkshopRecord> out;
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(statement.sql))
-        return out;
-    for (const QVariant& v : statement.args)
-        q.addBindValue(v);
-    if (!q.exec())
+    if (!PrepareAndRun(q, statement.sql, statement.args))
         return out;
     while (q.next())
         out.append(readRecord(q));
@@ -152,10 +148,7 @@ bool WorkshopStore::save(WorkshopRecord& rec)
 
     // 1. The same number and echelon on another record.
     QSqlQuery dup(db);
-    dup.prepare(u"select RID from Courses where CourseId = ? and Echelon = ?"_s);
-    dup.addBindValue(r.courseId);
-    dup.addBindValue(r.echelon);
-    if (dup.exec()) {
+    if (PrepareAndRun(dup, u"select RID from Courses where CourseId = ? and Echelon = ?"_s, {r.courseId, r.echelon})) {
         while (dup.next()) {
             if (dup.value(0).toLongLong() != r.rid) {
                 m_ctx.prompter.message(u"課程編號重覆"_s, Prompter::Kind::Warning);
@@ -216,8 +209,9 @@ bool WorkshopStore::save(WorkshopRecord& rec)
                                 {QString(key + u'%'), teacherId})
                    .toInt()
                == 0)
-        m_ctx.dm.ExecSql(u"Insert into Booking ( ID, NAME ,Index_key,CR_TYPE,JOBTYPE ) Values ( ?, ?, ?, ?, ? )"_s,
-                         {teacherId, teacher, key, u"課程"_s, u"講師"_s});
+        // The workshop itself is stored; a lecturer missing from the roster is said, not hidden.
+        (void)ExecSqlOn(u"Insert into Booking ( ID, NAME ,Index_key,CR_TYPE,JOBTYPE ) Values ( ?, ?, ?, ?, ? )"_s, db,
+                        &m_ctx.prompter, {teacherId, teacher, key, u"課程"_s, u"講師"_s});
     return true;
 }
 
@@ -251,9 +245,7 @@ bool WorkshopStore::numberLocked(const WorkshopRecord& rec) const
     const QString key = WorkshopRules::workshopKey(courseId, rec.echelon);
     if (m_ctx.dm.QueryScalar(u"select count(*) from Course where INDEX_KEY = ?"_s, {key}).toInt() > 0)
         return true;
-    return m_ctx.dm.QueryScalar(u"select count(*) from PSIO where INDEX_KEY LIKE ?"_s, {QString(courseId + u'%')})
-               .toInt()
-           > 0;
+    return SignStore(m_ctx).countOfWorkshop(courseId) > 0;
 }
 
 bool WorkshopStore::startKiosk(const WorkshopRecord& rec)
@@ -301,18 +293,15 @@ bool WorkshopStore::markPersonsFromSigns(const WorkshopRecord& rec)
         m_ctx.prompter.message(u"尚未選定課程"_s, Prompter::Kind::Warning);
         return false;
     }
-    return m_ctx.dm.ExecSql(
-        u"UPDATE PSPN SET STATUS = 'A' WHERE IDNO IN ( SELECT IDNO FROM PSIO WHERE INDEX_KEY like ? )"_s,
-        {QString(courseId + u'%')});
+    return SignStore(m_ctx).markSigners(courseId);
 }
 
 QList<QPair<QString, QString>> WorkshopStore::subjectCodes() const
 {
     QList<QPair<QString, QString>> out;
     QSqlQuery q(m_ctx.dm.Con1());
-    q.prepare(u"select CODE_SEQ, CODE_DESC from sys_code where CODE_TYPE = ? order by CODE_SEQ"_s);
-    q.addBindValue(QString(u"課程科目"_s + CommissionLetter(m_ctx.settings.read(Keys::CommissionNo))));
-    if (q.exec())
+    if (PrepareAndRun(q, u"select CODE_SEQ, CODE_DESC from sys_code where CODE_TYPE = ? order by CODE_SEQ"_s,
+                      {QString(u"課程科目"_s + CommissionLetter(m_ctx.settings.read(Keys::CommissionNo)))}))
         while (q.next())
             out.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
     return out;

@@ -93,14 +93,16 @@ void TFm_Help::applyLayout(bool customEmpty)
 
 void TFm_Help::saveSystemClick()
 {
-    m_texts.saveSystemText(m_ctx.state.helpId, m_ctx.dm.vString, m_systemMemo->toPlainText());
-    m_modified = false;
+    // A failed save was reported; the text stays marked as unsaved.
+    if (m_texts.saveSystemText(m_ctx.state.helpId, m_ctx.dm.vString, m_systemMemo->toPlainText()))
+        m_modified = false;
 }
 
 void TFm_Help::saveCustomClick()
 {
-    m_texts.saveCustomText(m_ctx.state.helpId, m_ctx.dm.vString, m_customMemo->toPlainText());
-    m_modified = false;
+    if (m_texts.saveCustomText(m_ctx.state.helpId, m_ctx.dm.vString, m_customMemo->toPlainText())
+        || !m_texts.customAvailable())
+        m_modified = false;
 }
 
 void TFm_Help::reject()

@@ -6,6 +6,7 @@
 #include "Fun/Serial.h"
 #include "Fun/Statements.h"
 #include "Fun/TextToInt.h"
+#include "tests/support/OldContentWitness.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 
@@ -52,6 +53,7 @@ private slots:
         QTest::newRow("ab") << u"ab"_s << u"YWI="_s;
         QTest::newRow("empty pads to three") << QString() << u"A==="_s;
         QTest::newRow("longer") << u"Password1"_s << u"UGFzc3dvcmQx"_s;
+        QTest::newRow("plus and slash") << QString::fromLatin1("\xFB\xFF\xBF?>?") << u"+/+/Pz4/"_s;
     }
     void base64()
     {
@@ -109,7 +111,7 @@ private slots:
     void serialWhere()
     {
         TestEnv env;
-        env.dm->ExecSql(u"insert into Booking (INDEX_KEY, ID) values ('K1','VID0000005'), ('K2','VID0000009')"_s);
+        QVERIFY(env.dm->ExecSql(u"insert into Booking (INDEX_KEY, ID) values ('K1','VID0000005'), ('K2','VID0000009')"_s));
         QCOMPARE(NextSerialWhere(env.dm->Con1(), u"Booking"_s, {u"INDEX_KEY = ? and "_s, {u"K1"_s}}, u"VID"_s,
                                  u"ID"_s),
                  u"VID0000006"_s);
@@ -248,6 +250,17 @@ private slots:
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         QCOMPARE(QString::fromUtf8(bytes.mid(3)), u"身分證字號,姓名\r\nA1,王\r\nB2,李\r\n"_s);
         QCOMPARE(ExportQuestionText(2, file), u"2 筆資料匯出 檔名為"_s + file + u" 要開啟嗎? "_s);
+        f.close();
+
+        // An export over an earlier one puts a whole new file in place; the earlier file is never
+        // written into (a second name of it keeps its content).
+        OldContentWitness earlier(file);
+        QVERIFY2(earlier.isValid(), qPrintable(earlier.error()));
+        t.rows.removeLast();
+        QCOMPARE(WriteGridText(t, u","_s, file), 1);
+        QCOMPARE(earlier.linkedContent(), bytes);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll().mid(3)), u"身分證字號,姓名\r\nA1,王\r\n"_s);
     }
 
     void dialogs()

@@ -31,10 +31,20 @@ private slots:
         QTest::newRow("date op") << u">2024/01/01"_s << u"Date"_s << u" > ?"_s << QVariantList{u"2024/01/01"_s};
         QTest::newRow("date plain") << u"2024/01"_s << u"Date"_s << u" LIKE ?"_s << QVariantList{u"2024/01%"_s};
         QTest::newRow("is null") << u"is null"_s << u"string"_s << u" IS NULL "_s << QVariantList{};
-        QTest::newRow("own condition OR") << u"NAME like 'a%' OR NAME like 'b%'"_s << u"string"_s
-                                          << u" NAME like 'a%' OR NAME like 'b%'"_s << QVariantList{};
-        QTest::newRow("own condition IN") << u"IN ('1','2')"_s << u"string"_s << u" IN ('1','2')"_s
-                                          << QVariantList{};
+        QTest::newRow("is not null") << u"IS  NOT null"_s << u"string"_s << u" IS NOT NULL "_s << QVariantList{};
+        QTest::newRow("word beginning with is") << u"Isabel"_s << u"string"_s << u" LIKE ?"_s
+                                                << QVariantList{u"Isabel%"_s};
+        QTest::newRow("in list") << u"IN ('1', \"2\",3)"_s << u"string"_s << u" IN (?, ?, ?)"_s
+                                 << QVariantList{u"1"_s, u"2"_s, u"3"_s};
+        QTest::newRow("in list numeric") << u"in (4, 5)"_s << u"numeric"_s << u" IN (?, ?)"_s
+                                         << QVariantList{4.0, 5.0};
+        QTest::newRow("in list statement is data") << u"IN (1); delete from Booking; --)"_s << u"string"_s
+                                                   << u" IN (?)"_s
+                                                   << QVariantList{u"1); delete from Booking; --"_s};
+        QTest::newRow("quoted after operator") << u"= 'it''s'"_s << u"string"_s << u" = ?"_s
+                                               << QVariantList{u"it's"_s};
+        QTest::newRow("name with IN and parentheses") << u"LINUX (1)"_s << u"string"_s << u" LIKE ?"_s
+                                                      << QVariantList{u"LINUX (1)%"_s};
         QTest::newRow("quote is data") << u"O'Brien"_s << u"string"_s << u" LIKE ?"_s << QVariantList{u"O'Brien%"_s};
         QTest::newRow("trimmed") << u"  abc "_s << u"string"_s << u" LIKE ?"_s << QVariantList{u"abc%"_s};
     }
@@ -47,6 +57,74 @@ private slots:
         const SqlCondition c = BuildCondition(value, type);
         QCOMPARE(c.sql, sql);
         QCOMPARE(c.args, args);
+    }
+
+    // Alternatives joined by OR all compare the searched column; nothing typed becomes SQL.
+    void columnCondition_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("args");
+        QTest::newRow("one value") << u"王"_s << u"NAME LIKE ?"_s << QVariantList{u"王%"_s};
+        QTest::newRow("or with column repeated")
+            << u"= 'a' OR name = 'b'"_s << u" ( NAME = ? OR NAME = ? ) "_s << QVariantList{u"a"_s, u"b"_s};
+        QTest::newRow("or of plain values") << u"王 or 陳"_s << u" ( NAME LIKE ? OR NAME LIKE ? ) "_s
+                                            << QVariantList{u"王%"_s, u"陳%"_s};
+        QTest::newRow("always true stays data")
+            << u"= 'x' OR 1=1 OR 1=1"_s << u" ( NAME = ? OR NAME LIKE ? OR NAME LIKE ? ) "_s
+            << QVariantList{u"x"_s, u"1=1%"_s, u"1=1%"_s};
+        QTest::newRow("or with in and is null") << u"IN (a,b) OR IS NULL"_s
+                                                << u" ( NAME IN (?, ?) OR NAME IS NULL  ) "_s
+                                                << QVariantList{u"a"_s, u"b"_s};
+        QTest::newRow("or with another column stays data")
+            << u"='a' OR ID = 'b'"_s << u" ( NAME = ? OR NAME LIKE ? ) "_s
+            << QVariantList{u"a"_s, u"ID = 'b'%"_s};
+    }
+    void columnCondition()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, args);
+        const SqlCondition c = BuildColumnCondition(u"NAME"_s, u"NAME"_s, value, u"string"_s);
+        QCOMPARE(c.sql, sql);
+        QCOMPARE(c.args, args);
+    }
+
+    // Run on a table: a condition typed into a search box finds only what it names.
+    void typedConditionsRunBound_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("found");
+        QTest::newRow("always true") << u"= 'x' OR 1=1 OR 1=1"_s << 1;
+        QTest::newRow("alternatives") << u"= 'x' OR NAME = 'other'"_s << 2;
+        QTest::newRow("in list") << u"IN ('x', 'LINUX (1)')"_s << 2;
+        QTest::newRow("parentheses in a name") << u"LINUX (1)"_s << 1;
+        QTest::newRow("is null") << u"is null"_s << 1;
+        QTest::newRow("closing quote") << u"x' OR '1'='1"_s << 0;
+    }
+    void typedConditionsRunBound()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, found);
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"typed"_s);
+        db.setDatabaseName(u":memory:"_s);
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(u"create table Booking (NAME text collate nocase, INDEX_KEY text)"_s));
+            QVERIFY(q.exec(u"insert into Booking values ('x', 'K1'), ('LINUX (1)', 'K1'), ('other', 'K1'), "
+                           "(NULL, 'K1')"_s));
+            const SqlCondition c = BuildFormFilter({{u"NAME"_s, value}}, {u"select count(*) from Booking"_s, {}}, {}, {});
+            QSqlQuery s(db);
+            QVERIFY(s.prepare(c.sql));
+            for (const auto& a : c.args)
+                s.addBindValue(a);
+            QVERIFY2(s.exec() && s.next(), qPrintable(c.sql));
+            QCOMPARE(s.value(0).toInt(), found);
+        }
+        db.close();
+        db = {};
+        QSqlDatabase::removeDatabase(u"typed"_s);
     }
 
     void likeAny()

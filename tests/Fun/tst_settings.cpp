@@ -2,6 +2,7 @@
 #include "Fun/ScriptedPrompter.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
+#include "tests/support/OldContentWitness.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QDir>
@@ -12,7 +13,8 @@
 #include <QTest>
 
 #ifdef Q_OS_UNIX
-#include <unistd.h>
+#include <csignal>
+#include <sys/resource.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -35,6 +37,38 @@ QByteArray readBytes(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+#ifdef Q_OS_UNIX
+// While it lives, no file of this process may grow beyond `bytes`: writes past it fail as on a
+// full disk (the signal such a write raises is ignored meanwhile).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (getrlimit(RLIMIT_FSIZE, &m_old) != 0)
+            return;
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_set)
+            setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    bool m_set = false;
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
+#endif
 
 } // namespace
 
@@ -262,37 +296,49 @@ private slots:
         QVERIFY(QDir(m_dir.path()).rmdir(u"Tolvin.ini"_s));
     }
 
-    void readOnlyFolderKeepsOldFile()
+    // A write puts a whole new file in place (temporary file + rename) and never writes into the
+    // old one: a second name of the old file keeps the old content.
+    void writeReplacesTheWholeFile()
+    {
+        QVERIFY(writeBytes(m_path, "[Base]\nComputerNo=01\n"));
+        OldContentWitness old(m_path);
+        QVERIFY2(old.isValid(), qPrintable(old.error()));
+        Settings settings(m_path);
+        QVERIFY(settings.WriteSetting(u"Base"_s, u"ComputerNo"_s, u"02"_s));
+        QCOMPARE(readBytes(m_path), QByteArray("[Base]\nComputerNo=02\n"));
+        QCOMPARE(old.linkedContent(), QByteArray("[Base]\nComputerNo=01\n"));
+    }
+
+    // A write that fails half-way (the disk takes no more) leaves the old file whole and no
+    // temporary file behind. The file size limit stops any user, root included.
+    void failedWriteKeepsOldFile()
     {
 #ifdef Q_OS_UNIX
-        if (geteuid() == 0)
-            QSKIP("root ignores folder permissions");
-        const QString folder = m_dir.filePath(u"ro"_s);
-        QVERIFY(QDir().mkpath(folder));
-        const QString path = folder + u"/Tolvin.ini"_s;
-        QVERIFY(writeBytes(path, "[Base]\nComputerNo=01\n"));
-        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        Settings settings(path);
+        const QByteArray before = "[Base]\nComputerNo=01\n";
+        QVERIFY(writeBytes(m_path, before));
+        Settings settings(m_path);
         QString error;
-        const bool written = settings.WriteSetting(u"Base"_s, u"ComputerNo"_s, u"02"_s, &error);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        bool written = true;
+        {
+            FileSizeLimit limit(8);
+            QVERIFY2(limit.isSet(), "the file size limit cannot be set");
+            written = settings.WriteSetting(u"Base"_s, u"Company Name"_s, u"一個很長的單位名稱"_s, &error);
+        }
         QVERIFY(!written);
         QVERIFY(!error.isEmpty());
-        QCOMPARE(readBytes(path), QByteArray("[Base]\nComputerNo=01\n"));
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"Tolvin.ini"_s});
+        QCOMPARE(readBytes(m_path), before);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Tolvin.ini"_s});
 #else
-        QSKIP("folder permissions are a Unix test");
+        QSKIP("the file size limit is a Unix facility");
 #endif
     }
 
-    // A read-only settings file is not replaced behind the operator's back.
+    // A settings file marked read-only is not replaced behind the operator's back, whoever runs
+    // the program (root too, as the Windows read-only mark stops administrators as well).
     void readOnlyFileKept()
     {
-#ifdef Q_OS_UNIX
-        if (geteuid() == 0)
-            QSKIP("root ignores file permissions");
         QVERIFY(writeBytes(m_path, "[Base]\nComputerNo=01\n"));
-        QVERIFY(QFile::setPermissions(m_path, QFileDevice::ReadOwner));
+        QVERIFY(QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
         Settings settings(m_path);
         QString error;
         const bool written = settings.WriteSetting(u"Base"_s, u"ComputerNo"_s, u"02"_s, &error);
@@ -300,9 +346,6 @@ private slots:
         QVERIFY(!written);
         QVERIFY(!error.isEmpty());
         QCOMPARE(readBytes(m_path), QByteArray("[Base]\nComputerNo=01\n"));
-#else
-        QSKIP("file permissions are a Unix test");
-#endif
     }
 };
 

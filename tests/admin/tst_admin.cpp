@@ -98,6 +98,7 @@ private slots:
         QTest::newRow("ascii") << u"abc"_s << u"YWJj"_s;
         QTest::newRow("padding") << u"Tolvin9"_s << u"VG9sdmluOQ=="_s;
         QTest::newRow("utf-8") << u"管理"_s << u"566h55CG"_s;
+        QTest::newRow("plus and slash") << u"密碼?>?"_s << u"5a+G56K8Pz4/"_s;
         QTest::newRow("empty") << QString() << QString();
     }
 

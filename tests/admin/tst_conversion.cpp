@@ -204,6 +204,43 @@ private slots:
         QCOMPARE(env.dm->QueryScalar(DatabaseVersionQuery()).toString(), u"older"_s);
     }
 
+    void blankBackupFolderRefused()
+    {
+        TestEnv env;
+        DatabaseConversion conversion(filesOf(env));
+        const auto result = conversion.run(*env.dm, DatabaseConversion::BackupFilePath(u"  "_s, u"x.mdb"_s), true);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.message.contains(u"備份目錄未設定"_s), qPrintable(result.message));
+        QVERIFY(!QFileInfo::exists(u"x.mdb"_s));
+        QVERIFY(env.dm->Con1().isOpen());
+    }
+
+    // Another program with the database open (its WAL file still there) keeps the rebuild from
+    // replacing the file under it.
+    void rebuildRefusedWhileDatabaseInUse()
+    {
+        TestEnv env;
+        const QString key = AddWorkshop(*env.dm);
+        AddSign(*env.dm, key + u"A001"_s, u"A1"_s, u"1130501"_s, u"085900"_s, u"0"_s);
+        QVERIFY(env.dm->ExecSql(u"update sys_code set CODE_SEQ = 'older' where CODE_TYPE = 'DBVersion'"_s));
+        const QString other = u"other-program"_s;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, other);
+            db.setDatabaseName(env.workingDbPath());
+            QVERIFY(db.open());
+            QVERIFY(QueryScalarOn(u"select count(*) from PSIO"_s, db).toInt() == 1);
+            DatabaseConversion conversion(filesOf(env));
+            const auto result = conversion.run(*env.dm, backupFileOf(env), false);
+            QVERIFY(!result.ok);
+            QVERIFY2(result.message.contains(u"資料庫正由其他程式使用中"_s), qPrintable(result.message));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(other);
+        QVERIFY(env.dm->Con1().isOpen());
+        QCOMPARE(env.dm->QueryScalar(DatabaseVersionQuery()).toString(), u"older"_s);
+        QCOMPARE(env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 1);
+    }
+
     void rebuildFromOlderSchema()
     {
         TestEnv env;
@@ -296,6 +333,57 @@ private slots:
         for (const auto& [table, rows] : {std::pair{u"Booking"_s, 5}, {u"Courses"_s, 1}, {u"Course"_s, 1},
                                           {u"PSIO"_s, 1}, {u"PSPN"_s, 1}, {u"TimeLog"_s, 1}})
             QCOMPARE(env.dm->QueryScalar(u"select count(*) from "_s + table).toInt(), rows);
+    }
+
+    // Every connection the program opens keeps what it writes as promised: the working database
+    // in WAL with every commit synced to disk (synchronous FULL = 2); the template with a rollback
+    // journal, as it is copied as a file, and synced as well; the rebuild's scratch copy without
+    // journal or syncing (it is thrown away on any failure and synced once before it takes the
+    // working database's place); the working database on the rebuilt file as before.
+    void durability_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<int>("synchronous");
+        QTest::newRow("working") << u"working"_s << u"wal"_s << 2;
+        QTest::newRow("template") << u"template"_s << u"delete"_s << 2;
+        QTest::newRow("rebuild") << u"rebuild"_s << u"off"_s << 0;
+        QTest::newRow("working on the rebuilt file") << u"rebuilt"_s << u"wal"_s << 2;
+    }
+    void durability()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, journal);
+        QFETCH(int, synchronous);
+        TestEnv env;
+        QString gotJournal = u"(not seen)"_s;
+        int gotSynchronous = -1;
+        const auto read = [&](const QSqlDatabase& db) {
+            gotJournal = QueryScalarOn(u"PRAGMA journal_mode"_s, db).toString();
+            gotSynchronous = QueryScalarOn(u"PRAGMA synchronous"_s, db).toInt();
+        };
+        if (connection == u"working"_s) {
+            read(env.dm->Con1());
+        } else if (connection == u"template"_s) {
+            read(env.dm->ConSample());
+        } else {
+            const QFileInfo scratch(filesOf(env).rebuild);
+            DatabaseConversion conversion(filesOf(env), [&](const ConversionProgress& p) {
+                if (connection != u"rebuild"_s || p.stage != ConversionProgress::Stage::Rows)
+                    return;
+                for (const QString& name : QSqlDatabase::connectionNames()) {
+                    const QSqlDatabase db = QSqlDatabase::database(name, false);
+                    if (db.isOpen() && QFileInfo(db.databaseName()) == scratch)
+                        read(db);
+                }
+            });
+            const auto result = conversion.run(*env.dm, backupFileOf(env), false);
+            QVERIFY2(result.ok, qPrintable(result.message));
+            if (connection == u"rebuilt"_s)
+                read(env.dm->Con1());
+        }
+        QCOMPARE(gotJournal, journal);
+        QCOMPARE(gotSynchronous, synchronous);
     }
 
     void interruptedRebuildKeepsDatabase_data()

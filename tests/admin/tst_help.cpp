@@ -113,7 +113,25 @@ private slots:
         QVERIFY(env.prompter.shown().isEmpty());
     }
 
-    // Failures on the template are reported with the statement; the working one stays silent.
+    // A failed write on the working database is reported too, and the save does not count.
+    void workingFailureReported()
+    {
+        TestEnv env;
+        QVERIFY(env.dm->ExecSql(u"create trigger refuse before insert on SYS_Help "
+                                "begin select raise(abort, 'disk is full'); end"_s));
+        HelpTexts help(*env.ctx);
+        QVERIFY(!help.saveSystemText(NewId, NewScreen, u"文字"_s));
+        QCOMPARE(env.prompter.texts(),
+                 QStringList{u" insert into SYS_Help (helpID,JobScreen,HelpText) Values(?,?,? )執行失敗"_s});
+        // The template still took it.
+        QCOMPARE(column(env.dm->ConSample(), u"HelpText"_s, NewId, NewScreen), u"文字"_s);
+        env.prompter.clear();
+        QVERIFY(!help.saveCustomText(NewId, NewScreen, u"自訂"_s));
+        QCOMPARE(env.prompter.texts(),
+                 QStringList{u" insert into SYS_Help (helpID,JobScreen,HelpText2) Values(?,?,? )執行失敗"_s});
+    }
+
+    // Failures on the template are reported with the statement.
     void templateFailureReported()
     {
         TestEnv env;
@@ -158,8 +176,8 @@ private slots:
     void activationShowsBothTexts()
     {
         TestEnv env;
-        env.dm->ExecSql(u"update SYS_Help set HelpText2 = ? where helpID = ? and JobScreen = ?"_s,
-                        {u"本站說明"_s, u"系統設定"_s, u"一般設定"_s});
+        QVERIFY(env.dm->ExecSql(u"update SYS_Help set HelpText2 = ? where helpID = ? and JobScreen = ?"_s,
+                                {u"本站說明"_s, u"系統設定"_s, u"一般設定"_s}));
         TFm_Help w(*env.ctx);
         w.FormActivate(u"系統設定"_s, u"一般設定"_s);
         w.show();

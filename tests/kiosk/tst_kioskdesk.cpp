@@ -3,6 +3,7 @@
 #include "Fun/Statements.h"
 #include "kiosk/KioskTexts.h"
 #include "tests/kiosk/KioskFakes.h"
+#include "tests/support/RivalWriter.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QSqlDatabase>
@@ -13,19 +14,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The workshop of the fixture: one course A001 09:00-12:00 today, three trainees; two of them
-// share the ID tail 56789.
+// The workshop of the fixture: one course A001 09:00-12:00 today, four trainees; two of them
+// share the ID tail 56789, one has letters in its tail.
 QString seed(KioskFixture& k, bool bookin = true, const QString& signer = u"外部"_s)
 {
     WorkshopData w;
     w.bookin = bookin;
     const QString key = AddWorkshop(*k.env.dm, w);
-    k.env.dm->ExecSql(u"update Courses set Signer = ?"_s, {signer});
+    RunSql(*k.env.dm, u"update Courses set Signer = ?"_s, {signer});
     AddCourse(*k.env.dm, key);
     if (bookin) {
         AddPerson(*k.env.dm, key, {u"A123456789"_s, u"王小明"_s, u"100001"_s, {}, u"學員"_s});
         AddPerson(*k.env.dm, key, {u"B223456789"_s, u"陳大文"_s, u"100002"_s, {}, u"學員"_s});
         AddPerson(*k.env.dm, key, {u"C100012345"_s, u"林一"_s, u"100003"_s, {}, u"學員"_s});
+        AddPerson(*k.env.dm, key, {u"A1234AB12C"_s, u"吳字母"_s, u"100004"_s, {}, u"學員"_s});
         // Another workshop's trainee with the same tail must not be found.
         AddPerson(*k.env.dm, u"1130000000201"_s, {u"D100012345"_s, u"別班"_s, u"200001"_s, {}, u"學員"_s});
     }
@@ -131,6 +133,8 @@ private slots:
                                      << QString();
         QTest::newRow("none") << u"99999"_s << QString() << QString() << QStringList()
                               << u"(99999)無此身分證字號"_s;
+        QTest::newRow("tail with letters typed in the other case")
+            << u"ab12c"_s << QString() << u"100004"_s << QStringList() << QString();
         QTest::newRow("full ID") << u"B223456789"_s << QString() << u"100002"_s << QStringList() << QString();
         QTest::newRow("full ID, lower case") << u"b223456789"_s << QString() << u"100002"_s << QStringList()
                                              << QString();
@@ -350,7 +354,7 @@ private slots:
         KioskFixture k;
         k.env.settings->write(Keys::IdDisplayKind, showKind);
         seed(k);
-        k.env.dm->ExecSql(u"update Booking set IDNO = ? where ID = 'C100012345'"_s, {idno});
+        QVERIFY(k.env.dm->ExecSql(u"update Booking set IDNO = ? where ID = 'C100012345'"_s, {idno}));
         ready(k);
         k.desk.entryConfirmed(u"12345"_s);
         QVERIFY(k.desk.lines[0].text.startsWith(shown + u' '));
@@ -369,10 +373,27 @@ private slots:
         QCOMPARE(k.env.dm->QueryScalar(u"select CARDID || NAME || CR_TYPE from Booking where CR_TYPE = '臨時'"_s)
                      .toString(),
                  u"100003林一臨時"_s);
-        k.env.dm->ExecSql(u"delete from Booking where CR_TYPE = '臨時'"_s);
+        QVERIFY(k.env.dm->ExecSql(u"delete from Booking where CR_TYPE = '臨時'"_s));
         k.desk.kindClick(u"1"_s, true);
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from Booking where CR_TYPE = '臨時'"_s).toInt(), 0);
+    }
+
+    // A walk-in the roster refuses: the sign stands, the red strip says what was not stored.
+    void walkInFailureShown()
+    {
+        KioskFixture k;
+        seed(k, true, u"內部"_s);
+        ready(k);
+        k.desk.saveColumn = u"CARDID"_s;
+        QVERIFY(k.env.dm->ExecSql(u"create trigger refuse before insert on Booking "
+                                  "begin select raise(abort, 'database or disk is full'); end"_s));
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(lastSign(k, u"IDNO || IOTYPE"_s), u"1000030"_s);
+        QVERIFY(k.desk.errorVisible);
+        QVERIFY(k.desk.ident.errorText.startsWith(
+            u"臨時學員未加入報名資料：磁碟已滿，請清出磁碟空間後再試\ndatabase or disk is full"_s));
+        QVERIFY(k.env.prompter.shown().isEmpty()); // nothing modal on the kiosk
     }
 
     // Deleting a listed sign finds it under the workshop number.
@@ -401,7 +422,7 @@ private slots:
     {
         KioskFixture k;
         seed(k, false);
-        k.env.dm->ExecSql(u"insert into PSPN (ID, NAME, IDNO) values ('F123412345', '周全', '500001')"_s);
+        QVERIFY(k.env.dm->ExecSql(u"insert into PSPN (ID, NAME, IDNO) values ('F123412345', '周全', '500001')"_s));
         ready(k);
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(lastSign(k, u"IDNO"_s), u"500001"_s);
@@ -452,7 +473,7 @@ private slots:
     {
         KioskFixture k;
         seed(k);
-        k.env.dm->ExecSql(u"update Booking set IDNO = '' where ID = 'C100012345'"_s);
+        QVERIFY(k.env.dm->ExecSql(u"update Booking set IDNO = '' where ID = 'C100012345'"_s));
         ready(k);
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(k.signCount(), 0);
@@ -486,6 +507,27 @@ private slots:
             QVERIFY(q.exec(u"ROLLBACK"_s));
         }
         CloseConnection(u"otherKiosk"_s);
+    }
+
+    // Another kiosk holds the write lock and stores the same sign a second later: this kiosk
+    // waits for it, then finds that sign and shows the repeat instead of storing a second one.
+    void sameSignFromAnotherKiosk()
+    {
+        KioskFixture k;
+        seed(k);
+        ready(k);
+        RivalWriter rival(k.env.workingDbPath(),
+                          {u"100003"_s, u"1130501"_s, u"085958"_s, u"0"_s, u"11300000001A00109:00"_s, u"SC"_s, u"02"_s},
+                          1000);
+        QVERIFY2(rival.waitUntilLocked(), qPrintable(rival.error()));
+        k.desk.entryConfirmed(u"12345"_s);
+        QVERIFY2(rival.finish(), qPrintable(rival.error()));
+        QCOMPARE(k.signCount(), 1);
+        QCOMPARE(lastSign(k, u"DOOR || IOTIME"_s), u"02085958"_s);
+        QCOMPARE(k.sound.played, QStringList{u"TolvinDup.wav"_s});
+        QVERIFY(!k.desk.errorVisible);
+        QCOMPARE(k.desk.lines[0].text, u"100003 林一08:59 已簽到"_s);
+        QVERIFY(k.env.prompter.texts().isEmpty());
     }
 
     void camera()

@@ -379,6 +379,9 @@ private slots:
         QTest::newRow("morning") << u"09:00"_s << u"12:00"_s << u"12:10"_s << u"0"_s << u"1"_s;
         QTest::newRow("across 13:00") << u"09:00"_s << u"14:00"_s << u"14:10"_s << u"2"_s << u"3"_s;
         QTest::newRow("across 18:30") << u"13:30"_s << u"19:00"_s << u"19:10"_s << u"4"_s << u"5"_s;
+        // Ending exactly at the mark is not across it.
+        QTest::newRow("ending at 13:00") << u"09:00"_s << u"13:00"_s << u"13:10"_s << u"0"_s << u"1"_s;
+        QTest::newRow("ending at 18:30") << u"13:30"_s << u"18:30"_s << u"18:40"_s << u"0"_s << u"1"_s;
     }
     void breakSwitchKinds()
     {

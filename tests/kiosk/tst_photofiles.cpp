@@ -6,6 +6,7 @@
 #include "kiosk/FakeCamera.h"
 #include "kiosk/JpegPhotoStore.h"
 #include "kiosk/PhotoFiles.h"
+#include "tests/support/OldContentWitness.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 
@@ -126,10 +127,17 @@ private slots:
         QCOMPARE(reader.size(), QSize(640, 480));
         QCOMPARE(store.subFolder(), u"11305"_s);
 
-        // A retake lands on the same file and replaces it whole; no temporary file stays behind.
+        // A retake lands on the same file and replaces it whole: a new file is put in place, the
+        // first one is never written into (a second name of it keeps the first photo), and no
+        // temporary file stays behind.
         const QByteArray first = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
         QVERIFY(camera.setSize(QSize(320, 240)));
-        QCOMPARE(store.savePhoto(camera.currentFrame(), sampleSign()), path);
+        {
+            OldContentWitness firstPhoto(path);
+            QVERIFY2(firstPhoto.isValid(), qPrintable(firstPhoto.error()));
+            QCOMPARE(store.savePhoto(camera.currentFrame(), sampleSign()), path);
+            QCOMPARE(firstPhoto.linkedContent(), first);
+        }
         QCOMPARE(QImageReader(path).size(), QSize(320, 240));
         QFile again(path);
         QVERIFY(again.open(QIODevice::ReadOnly));

@@ -468,7 +468,7 @@ private slots:
     void noWorkshop()
     {
         Kiosk k;
-        k.env.dm->ExecSql(u"delete from Courses"_s);
+        QVERIFY(k.env.dm->ExecSql(u"delete from Courses"_s));
         k.form->resize(1366, 768);
         k.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(k.form));
@@ -531,8 +531,8 @@ private slots:
     void noCourseToday()
     {
         Kiosk k;
-        k.env.dm->ExecSql(u"delete from Course"_s);
-        k.env.dm->ExecSql(u"update Courses set SignType = '000000'"_s);
+        QVERIFY(k.env.dm->ExecSql(u"delete from Course"_s));
+        QVERIFY(k.env.dm->ExecSql(u"update Courses set SignType = '000000'"_s));
         QVERIFY(k.open());
         QVERIFY(!k.get<QRadioButton>(u"RadioButton1"_s)->isVisible());
         QCOMPARE(k.get<QLabel>(u"Panel1Caption"_s)->text(), u"本日無課程明細資料 或重選今日課程"_s);

@@ -10,6 +10,7 @@
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/GuiDriver.h"
+#include "tests/support/RivalWriter.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QApplication>
@@ -192,7 +193,7 @@ private slots:
         QCOMPARE(f.roster.layoutTitle(u"CalIoTime"_s), QString());
         QVERIFY(f.roster.fieldLayout(u"CARDID"_s).visible);
         QCOMPARE(f.roster.fieldLayout(u"CARDID"_s).caption, u"卡片序號"_s);
-        f.env.dm->ExecSql(u"update SYS_code set MARK = '-1' where CODE_TYPE = 'PSPN_DBGRID1' and CODE_SEQ = 'CARDID'"_s);
+        QVERIFY(f.env.dm->ExecSql(u"update SYS_code set MARK = '-1' where CODE_TYPE = 'PSPN_DBGRID1' and CODE_SEQ = 'CARDID'"_s));
         QVERIFY(!f.roster.fieldLayout(u"CARDID"_s).visible);
         // A field without a layout row counts as visible with an empty caption.
         QVERIFY(f.roster.fieldLayout(u"NoSuchField"_s).visible);
@@ -278,11 +279,11 @@ private slots:
         QFETCH(QString, expected);
         RosterFixture f;
         f.env.settings->write(Keys::IdStoreKind, u"身分證字號"_s);
-        f.env.dm->ExecSql(u"insert into PSPN (ID, NAME) values ('VID0000041', '甲'), ('A100000001', '乙')"_s);
+        QVERIFY(f.env.dm->ExecSql(u"insert into PSPN (ID, NAME) values ('VID0000041', '甲'), ('A100000001', '乙')"_s));
         AddPerson(*f.env.dm, f.key, {u"VID0000007"_s, u"丙"_s, {}, {}, u"學員"_s});
         AddPerson(*f.env.dm, kCourseId + u"02"_s, {u"VID0000020"_s, u"丁"_s, {}, {}, u"學員"_s});
         AddPerson(*f.env.dm, f.key, {QString(), u"O'Neil 林"_s, {}, {}, u"學員"_s});
-        f.env.dm->ExecSql(u"insert into PSPN (ID, NAME) values ('', ?)"_s, {u"O'Neil 林"_s});
+        QVERIFY(f.env.dm->ExecSql(u"insert into PSPN (ID, NAME) values ('', ?)"_s, {u"O'Neil 林"_s}));
 
         QString generated;
         QCOMPARE(f.roster.manualSignIn({u"O'Neil 林"_s, {}, {}}, preBooking, f.key, &generated),
@@ -301,13 +302,74 @@ private slots:
 
     void manualSignInWithoutIdentifier()
     {
-        // Signs store the employee number, and this person has none: nothing is stored under
-        // an empty identifier.
+        // Signs store the employee number (the default), and this person has none: refused with
+        // a message, before anything (not even a generated VID) is written.
         RosterFixture f;
-        AddPerson(*f.env.dm, f.key, {u"A123456789"_s, u"王小明"_s, {}, {}, u"學員"_s});
-        QCOMPARE(f.roster.manualSignIn({u"王小明"_s, u"A123456789"_s, {}}, false, {}),
-                 Roster::SignInResult::NoIdentifier);
+        AddPerson(*f.env.dm, f.key, {QString(), u"王小明"_s, {}, {}, u"學員"_s});
+        QCOMPARE(f.roster.manualSignIn({u"王小明"_s, {}, {}}, false, {}), Roster::SignInResult::NoIdentifier);
         QCOMPARE(f.count(u"select count(*) from PSIO"_s), 0);
+        QCOMPARE(f.env.dm->QueryScalar(u"select COALESCE(ID, '') from Booking"_s).toString(), QString());
+        QCOMPARE(f.env.prompter.shown().size(), 1);
+        QCOMPARE(f.env.prompter.lastText(),
+                 u"王小明 沒有員工編號，無法簽到。請先在「單筆明細」填入員工編號再簽到。"_s);
+    }
+
+    // A kiosk holds the write lock and stores this person's sign-in a second later: the manual
+    // sign-in waits for it and finds that sign-in instead of storing a second one.
+    void manualSignInAfterAnotherKiosk()
+    {
+        RosterFixture f;
+        AddPerson(*f.env.dm, f.key, {u"A123456789"_s, u"王小明"_s, u"E00001"_s, {}, u"學員"_s});
+        RivalWriter kiosk(f.env.workingDbPath(),
+                          {u"E00001"_s, u"1130502"_s, u"085500"_s, u"0"_s, kCourseId + u"A00109:00"_s, u"KB"_s, u"02"_s},
+                          1000);
+        QVERIFY2(kiosk.waitUntilLocked(), qPrintable(kiosk.error()));
+        QCOMPARE(f.roster.manualSignIn({u"王小明"_s, u"A123456789"_s, u"E00001"_s}, false, {}),
+                 Roster::SignInResult::AlreadySigned);
+        QVERIFY2(kiosk.finish(), qPrintable(kiosk.error()));
+        QCOMPARE(f.count(u"select count(*) from PSIO"_s), 1);
+        QCOMPARE(f.roster.signTime(u"E00001"_s, u"0"_s), u"085500"_s);
+        QVERIFY(f.env.prompter.shown().isEmpty());
+    }
+
+    // A sign-in the database refuses is reported with its reason, never as stored.
+    void manualSignInFailureIsReported()
+    {
+        RosterFixture f;
+        AddPerson(*f.env.dm, f.key, {u"A123456789"_s, u"王小明"_s, u"E00001"_s, {}, u"學員"_s});
+        QVERIFY(f.env.dm->ExecSql(u"create trigger refuse before insert on PSIO "
+                                  "begin select raise(abort, 'attempt to write a readonly database'); end"_s));
+        QCOMPARE(f.roster.manualSignIn({u"王小明"_s, u"A123456789"_s, u"E00001"_s}, false, {}),
+                 Roster::SignInResult::Failed);
+        QCOMPARE(f.count(u"select count(*) from PSIO"_s), 0);
+        QVERIFY(f.env.prompter.lastText().startsWith(u"簽到未儲存：檔案或資料夾為唯讀"_s));
+        QVERIFY(f.env.prompter.lastText().contains(u"\nattempt to write a readonly database"_s));
+        // The transaction was closed: the next sign-in works once the database takes it.
+        QVERIFY(f.env.dm->ExecSql(u"drop trigger refuse"_s));
+        QCOMPARE(f.roster.manualSignIn({u"王小明"_s, u"A123456789"_s, u"E00001"_s}, false, {}),
+                 Roster::SignInResult::Stored);
+    }
+
+    // A name search that is a condition of its own never reaches another workshop's roster,
+    // neither in the listing nor in "全刪".
+    void typedConditionStaysInTheWorkshop()
+    {
+        RosterFixture f;
+        const QString other = u"11300000002"_s + u"00"_s;
+        AddPerson(*f.env.dm, f.key, {u"A1"_s, u"x"_s, {}, {}, u"學員"_s});
+        AddPerson(*f.env.dm, f.key, {u"A2"_s, u"王美玲"_s, {}, {}, u"學員"_s});
+        AddPerson(*f.env.dm, other, {u"A3"_s, u"李志強"_s, {}, {}, u"學員"_s});
+        AddPerson(*f.env.dm, other, {u"A4"_s, u"x"_s, {}, {}, u"學員"_s});
+        const auto inputs = f.keyOnly() + QList<SearchInput>{{u"NAME"_s, u"= 'x' OR 1=1 OR 1=1"_s}};
+        QCOMPARE(f.rows(inputs).keys(), QStringList{u"x"_s});
+        // Even a listing whose key box was emptied stays in the workshop.
+        QCOMPARE(f.rows({{u"NAME"_s, u"= 'x' OR NAME = '李志強'"_s}}).keys(), QStringList{u"x"_s});
+
+        f.env.prompter.setNextAnswer(0); // Yes
+        QVERIFY(f.roster.deleteAll());
+        QCOMPARE(f.env.dm->QueryColumnList(u"NAME"_s, u"select NAME from Booking order by RID"_s),
+                 (QStringList{u"王美玲"_s, u"李志強"_s, u"x"_s}));
+        QCOMPARE(f.count(u"select count(*) from Booking where INDEX_KEY = ?"_s, {other}), 2);
     }
 
     void deleteAllScope()
@@ -403,7 +465,7 @@ private slots:
     {
         RosterFixture f;
         f.env.settings->write(Keys::IdStoreKind, u"身分證字號"_s);
-        f.env.dm->ExecSql(u"update SYS_code set MARK = '-1' where CODE_TYPE = 'PSPN_DBGRID1' and CODE_SEQ = 'CARDID'"_s);
+        QVERIFY(f.env.dm->ExecSql(u"update SYS_code set MARK = '-1' where CODE_TYPE = 'PSPN_DBGRID1' and CODE_SEQ = 'CARDID'"_s));
         AddPerson(*f.env.dm, f.key, {u"A123456789"_s, u"王小明"_s, u"E1"_s, {}, u"學員"_s});
         AddPerson(*f.env.dm, f.key, {QString(), u"李美玲"_s, u"E2"_s, {}, u"學員"_s});
         AddPerson(*f.env.dm, kCourseId + u"01"_s, {u"C1"_s, u"張志強"_s, u"E3"_s, {}, u"學員"_s});

@@ -229,6 +229,20 @@ private slots:
         QVERIFY(f.browser.deleteSign(rid));
         QCOMPARE(f.env.dm->QueryScalar(u"select count(*) from PSIO where RID = ?"_s, {rid}).toInt(), 0);
     }
+
+    // A sign of another workshop number is neither changed nor deleted, whatever was listed.
+    void changesStayInTheWorkshop()
+    {
+        BrowserFixture f;
+        AddSign(*f.env.dm, u"11300000009A00109:00"_s, u"E9"_s, u"1130502"_s, u"090000"_s, u"0"_s);
+        const int rid = f.env.dm->QueryScalar(u"select max(RID) from PSIO"_s).toInt();
+        QVERIFY(!f.browser.updateSign(rid, {{u"DOOR"_s, u"99"_s}}));
+        QCOMPARE(f.env.prompter.lastText(), u"簽到資料未儲存：找不到這筆資料，可能已被刪除或不屬於目前的講習"_s);
+        f.env.prompter.setNextAnswer(0);
+        QVERIFY(!f.browser.deleteSign(rid));
+        QCOMPARE(f.env.prompter.lastText(), u"簽到資料未刪除：找不到這筆資料，可能已被刪除或不屬於目前的講習"_s);
+        QCOMPARE(f.env.dm->QueryScalar(u"select DOOR from PSIO where RID = ?"_s, {rid}).toString(), u"00"_s);
+    }
 };
 
 class TestSignBrowserScreen : public QObject

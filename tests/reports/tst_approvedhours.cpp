@@ -1,6 +1,7 @@
 #include "Fun/SettingKeys.h"
 #include "Fun/Statements.h"
 #include "reports/ApprovedHours.h"
+#include "reports/AttendanceEvaluation.h"
 #include "reports/ReportFolders.h"
 #include "reports/ReportTables.h"
 
@@ -422,6 +423,25 @@ private slots:
         QVERIFY(hours.ComputeApprovedHours(ReadReportInputs(dm, *env.settings, key)));
         QCOMPARE(dm.QueryColumnList(u"IDNO"_s, u"select IDNO from IO_SCORE00"_s), QStringList{Id2});
         QCOMPARE(dm.QueryScalar(u"select count(*) from IO_RPT200"_s).toInt(), 1);
+    }
+
+    // A workshop key that names no workshop computes nothing from other workshops' signs.
+    void unknownWorkshop()
+    {
+        TestEnv env;
+        TDM& dm = *env.dm;
+        const QString key = AddWorkshop(dm);
+        AddCourse(dm, key, ReportCourse(u"09:00"_s, u"12:00"_s, 3));
+        AddSign(dm, Number + u"A00109:00"_s, Id1, u"1130501"_s, u"090000"_s, u"0"_s);
+        AddSign(dm, Number + u"A00109:00"_s, Id1, u"1130501"_s, u"120000"_s, u"1"_s);
+        ApprovedHours hours(dm, *env.settings, env.prompter);
+        QVERIFY(hours.ComputeApprovedHours(ReadReportInputs(dm, *env.settings, u"9990000000100"_s)));
+        QCOMPARE(dm.QueryScalar(u"select count(*) from IO_RPT200"_s).toInt(), 0);
+        AttendanceEvaluation eval(dm, *env.settings, env.prompter);
+        const EvaluationResult r =
+            eval.EvaluateClassPeriod(ReadReportInputs(dm, *env.settings, u"9990000000100"_s), u"1130501(三)"_s, QString());
+        QVERIFY(r.ok);
+        QCOMPARE(dm.QueryScalar(u"select count(*) from IO_RPT200"_s).toInt(), 0);
     }
 
     void tableLayouts()

@@ -174,7 +174,7 @@ private slots:
         env.settings->writeBool(Keys::PhotoOnSign, true);
         const QString key = AddWorkshop(dm);
         AddCourse(dm, key, ReportCourse(u"09:00"_s, u"12:00"_s, 3));
-        ExecSqlQuiet(u"update Course set teacherID = ?"_s, dm.Con1(), {Teacher});
+        QVERIFY(ExecSqlQuiet(u"update Course set teacherID = ?"_s, dm.Con1(), {Teacher}));
         AddPerson(dm, key, ReportPerson(Id1, u"王小明"_s));
         AddPerson(dm, key, ReportPerson(Id2, u"李美玲"_s));
         AddPerson(dm, key, ReportPerson(u"D123456789"_s, u"張志強"_s));

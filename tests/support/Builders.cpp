@@ -7,14 +7,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-void mustRun(TDM& dm, const QString& sql, const SqlArgs& args)
+void RunSql(TDM& dm, const QString& sql, const SqlArgs& args)
 {
     QString error;
     if (!ExecSqlQuiet(sql, dm.Con1(), args, &error))
         qFatal("builder statement failed: %s", qPrintable(error));
 }
-} // namespace
 
 QString AddWorkshop(TDM& dm, const WorkshopData& s)
 {
@@ -24,7 +22,7 @@ QString AddWorkshop(TDM& dm, const WorkshopData& s)
         const qint64 days = QDate::fromString(s.dateStart, u"yyyy/MM/dd"_s).daysTo(QDate::fromString(end, u"yyyy/MM/dd"_s));
         bet = QString(qMax<qint64>(1, days + 1), u'1');
     }
-    mustRun(dm,
+    RunSql(dm,
             u"insert into Courses (CourseId, Echelon, Course, DateStart, DateEnd, DateBet, TimeStart, TimeEnd, "
             "Place, Charge, TotHours, CNo4, Bookin, SignType, Score, Signer) "
             "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
@@ -35,7 +33,7 @@ QString AddWorkshop(TDM& dm, const WorkshopData& s)
 
 void AddCourse(TDM& dm, const QString& key, const CourseData& c)
 {
-    mustRun(dm,
+    RunSql(dm,
             u"insert into Course (INDEX_KEY, Subject, CNo2, CNo4, DateStart, TimeStart, TimeEnd, Hours, "
             "R1, R2, R3, noonRS, noonRE, nightRS, nightRE) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
             {key, c.subject, u"必修"_s, c.cno4, c.date, c.start, c.end, c.hours, c.r1, c.r2, c.r3, c.noonRS,
@@ -44,7 +42,7 @@ void AddCourse(TDM& dm, const QString& key, const CourseData& c)
 
 void AddPerson(TDM& dm, const QString& key, const PersonData& p)
 {
-    mustRun(dm,
+    RunSql(dm,
             u"insert into Booking (INDEX_KEY, ID, IDNO, CARDID, NAME, JOBTYPE, CR_TYPE) values (?,?,?,?,?,?,?)"_s,
             {key, p.id, p.idno, p.cardId, p.name, p.jobType, u"逐筆"_s});
 }
@@ -66,7 +64,7 @@ QStringList AddTrainees(TDM& dm, const QString& key, int count)
 void AddSign(TDM& dm, const QString& indexKey, const QString& idno, const QString& rocDate, const QString& time,
              const QString& kind, const QString& way)
 {
-    mustRun(dm,
+    RunSql(dm,
             u"insert into PSIO (DOOR, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, INDEX_KEY, NTP) "
             "values ('00',?,?,?,?,?,'N',?,'Y')"_s,
             {idno, rocDate, time, kind, way, indexKey});

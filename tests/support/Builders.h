@@ -5,10 +5,15 @@
 //     AddCourse(dm, key, {.date = u"2024/05/01"_s, .start = u"09:00"_s, .end = u"12:00"_s});
 //     AddTrainees(dm, key, 30);
 
+#include "Fun/Statements.h"
+
 #include <QString>
 #include <QStringList>
 
 class TDM;
+
+// Runs a statement of the fixture on the working database; a failure ends the test program.
+void RunSql(TDM& dm, const QString& sql, const SqlArgs& args = {});
 
 struct WorkshopData {
     QString courseId = QStringLiteral("11300000001");

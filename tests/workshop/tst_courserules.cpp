@@ -113,6 +113,13 @@ private slots:
         wholeMorning.noonRS = u"12:00"_s;
         wholeMorning.noonRE = u"13:00"_s;
         QTest::newRow("morning 3 h") << wholeMorning << QString();
+        // Only the morning part counts: a half-hour noon break leaves an afternoon of 3 h 30.
+        CourseRow shortNoon = wholeMorning;
+        shortNoon.noonRE = u"12:30"_s;
+        QTest::newRow("half-hour noon break after 3 h") << shortNoon << QString();
+        CourseRow lateShortNoon = wholeMorning;
+        lateShortNoon.noonRS = u"12:30"_s;
+        QTest::newRow("half-hour noon break after 3 h 30") << lateShortNoon << u"每個時段請整點!!"_s;
         CourseRow halfEvening = row(u"2024/05/02"_s, u"13:00"_s, u"21:00"_s);
         halfEvening.nightRS = u"17:00"_s;
         halfEvening.nightRE = u"18:30"_s;
@@ -281,6 +288,26 @@ private slots:
             QCOMPARE(f.rules.lecturerIdFor(f.key, u"林老師"_s), u"A123456789"_s);
         }
         QCOMPARE(f.rules.lecturerIdFor(f.key, u"無此人"_s), QString());
+    }
+
+    // Writes after a course is stored report their failure: the lecturer's roster row and the
+    // workshop's day string.
+    void followUpWritesReported()
+    {
+        Fixture f;
+        CourseRow r = f.rules.load(f.key).first();
+        r.teacherId = u"A123456789"_s;
+        r.teacher = u"林老師"_s;
+        QVERIFY(f.env.dm->ExecSql(u"create trigger refuseBooking before insert on Booking "
+                                  "begin select raise(abort, 'no'); end"_s));
+        QVERIFY(f.env.dm->ExecSql(u"create trigger refuseCourses before update on Courses "
+                                  "begin select raise(abort, 'no'); end"_s));
+        f.rules.ADO_CourseAfterPost(r, f.key);
+        QCOMPARE(f.rules.rewriteDateBet(f.key), QString());
+        QCOMPARE(f.env.prompter.texts(),
+                 (QStringList{u"insert into Booking (ID, NAME, INDEX_KEY, CR_TYPE, JOBTYPE) values (?, ?, ?, '課程', '講師')"
+                              "執行失敗"_s,
+                              u"update Courses set DateBet = ? where trim(CourseId) || Echelon = ?執行失敗"_s}));
     }
 
     void deleteAsksByName()

@@ -262,6 +262,39 @@ private slots:
         QCOMPARE(f.fm->state(), Tfm_Course::State::Browse);
     }
 
+    // Entering the lecturer box and leaving it is no choice: the ID stays, nothing is edited,
+    // and closing asks nothing. Each row's lecturer has a namesake with another ID in the roster.
+    void leavingTheLecturerBoxChangesNothing()
+    {
+        Fixture f;
+        CourseData first, second;
+        second.date = u"2024/05/02"_s;
+        AddCourse(*f.env.dm, f.key, first);
+        AddCourse(*f.env.dm, f.key, second);
+        RunSql(*f.env.dm, u"update Course set teacher = '王老師', teacherID = 'A123456789' where DateStart = '2024/05/01'"_s);
+        RunSql(*f.env.dm, u"update Course set teacher = '林老師', teacherID = 'B223456789' where DateStart = '2024/05/02'"_s);
+        AddPerson(*f.env.dm, f.key, {u"Z100000001"_s, u"王老師"_s, {}, {}, u"學員"_s});
+        AddPerson(*f.env.dm, f.key, {u"Z100000002"_s, u"林老師"_s, {}, {}, u"學員"_s});
+        f.fm->FormActivate(f.key);
+        f.fm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.fm));
+        f.fm->pages()->setCurrentIndex(1);
+        for (const QString& move : {u"|◀"_s, u"▶|"_s}) {
+            f.click(move);
+            const QString id = f.fm->teacherIdEdit()->text();
+            f.fm->teacherBox()->setFocus();
+            QTRY_VERIFY(f.fm->teacherBox()->hasFocus());
+            f.fm->hoursEdit()->setFocus();
+            QTRY_VERIFY(f.fm->hoursEdit()->hasFocus());
+            QCOMPARE(f.fm->teacherIdEdit()->text(), id);
+            QCOMPARE(f.fm->state(), Tfm_Course::State::Browse);
+        }
+        f.fm->close();
+        QCOMPARE(f.env.prompter.texts(), QStringList{});
+        QCOMPARE(f.env.dm->QueryColumnList(u"teacherID"_s, u"select teacherID from Course order by DateStart"_s),
+                 (QStringList{u"A123456789"_s, u"B223456789"_s}));
+    }
+
     // A lecturer given on a period joins the roster once.
     void lecturerJoinsRoster()
     {

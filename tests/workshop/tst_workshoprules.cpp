@@ -265,6 +265,22 @@ private slots:
         }
     }
 
+    // The workshop is stored; a lecturer the roster refuses is reported, not hidden.
+    void lecturerRefusedIsReported()
+    {
+        TestEnv env;
+        QVERIFY(env.dm->ExecSql(u"create trigger refuse before insert on Booking "
+                                "begin select raise(abort, 'no'); end"_s));
+        WorkshopStore store(*env.ctx);
+        WorkshopRecord r = sample();
+        r.teacher = u"林老師"_s;
+        r.teacherId = u"A123456789"_s;
+        QVERIFY(store.save(r));
+        QCOMPARE(env.prompter.texts(),
+                 QStringList{u"Insert into Booking ( ID, NAME ,Index_key,CR_TYPE,JOBTYPE ) Values ( ?, ?, ?, ?, ? )"
+                             "執行失敗"_s});
+    }
+
     void removeAsksByName()
     {
         TestEnv env;

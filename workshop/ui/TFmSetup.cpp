@@ -6,6 +6,7 @@
 #include "Fun/Files.h"
 #include "Fun/GridText.h"
 #include "Fun/Settings.h"
+#include "Fun/ui/ComboPick.h"
 #include "Fun/ui/FormFilter.h"
 #include "Fun/ui/FormGeometry.h"
 #include "Fun/ui/GridUtil.h"
@@ -19,6 +20,7 @@
 #include "app/ui/Screens.h"
 #include "records/ui/TfmInitiative.h"
 #include "records/ui/TfmPSIO_Booking.h"
+#include "kiosk/SignKinds.h"
 #include "webservice/AuditUpload.h"
 #include "workshop/WorkshopRules.h"
 #include "workshop/ui/TDialog_Date.h"
@@ -262,7 +264,7 @@ QWidget* TFmSetup::buildDetailTab()
         c->setInsertPolicy(QComboBox::NoInsert);
         if (editable)
             connect(c->lineEdit(), &QLineEdit::textEdited, this, [this] { beginEdit(); });
-        connect(c, &QComboBox::activated, this, [this] { beginEdit(); });
+        ComboPick::onPicked(c, this, [this] { beginEdit(); });
         return c;
     };
     const auto label = [&](const QString& text) { return new QLabel(text, tab); };
@@ -367,7 +369,7 @@ QWidget* TFmSetup::buildDetailTab()
     m_cno4Desc = new QComboBox(tab);
     m_cno4Desc->setObjectName(u"CNo4Desc"_s);
     m_cno4Desc->setMaxVisibleItems(20);
-    connect(m_cno4Desc, &QComboBox::activated, this, [this](int i) { subjectChosen(i); });
+    ComboPick::onPicked(m_cno4Desc, this, [this] { subjectChosen(m_cno4Desc->currentIndex()); });
     auto* codeRow = new QHBoxLayout;
     codeRow->addWidget(m_cno4);
     codeRow->addWidget(m_cno4Desc, 1);
@@ -375,9 +377,8 @@ QWidget* TFmSetup::buildDetailTab()
     form->addLayout(codeRow, row++, 1);
 
     auto* kindRow = new QHBoxLayout;
-    const QStringList kindCaptions = {u"簽到"_s, u"簽退"_s, u"午到"_s, u"午退"_s, u"晚到"_s, u"晚退"_s};
     for (int i = 0; i < 6; ++i) {
-        m_kinds[i] = new QCheckBox(kindCaptions.at(i), tab);
+        m_kinds[i] = new QCheckBox(SignKinds::caption(QString::number(i)), tab);
         m_kinds[i]->setObjectName(u"SignKind"_s + QString::number(i));
         // clicked() comes from the operator only; a record change sets the boxes silently.
         connect(m_kinds[i], &QCheckBox::clicked, this, [this] { signKindClicked(); });

@@ -6,6 +6,7 @@
 #include "Fun/GridText.h"
 #include "Fun/Prompter.h"
 #include "Fun/Settings.h"
+#include "Fun/ui/ComboPick.h"
 #include "Fun/ui/FormGeometry.h"
 #include "Fun/ui/GridUtil.h"
 #include "app/AppContext.h"
@@ -312,13 +313,13 @@ QWidget* Tfm_Course::buildDetailPage()
     for (QComboBox* box : {m_subject, m_timeStart, m_timeEnd, m_teacher})
         connect(box->lineEdit(), &QLineEdit::textEdited, this, [this] { ensureEditing(); });
     for (QComboBox* box : {m_cno2, m_cno4, m_subject, m_timeStart, m_timeEnd})
-        connect(box, &QComboBox::activated, this, [this] { ensureEditing(); });
+        ComboPick::onPicked(box, this, [this] { ensureEditing(); });
     connect(m_content, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_loading)
             ensureEditing();
     });
     connect(m_teacher->lineEdit(), &QLineEdit::textEdited, this, &Tfm_Course::teacherChanged);
-    connect(m_teacher, &QComboBox::activated, this, &Tfm_Course::teacherChanged);
+    ComboPick::onPicked(m_teacher, this, [this] { teacherChanged(); });
 
     m_date->installEventFilter(this);
     m_teacherId->installEventFilter(this);

@@ -1,0 +1,88 @@
+#pragma once
+// The one home of the signs (table PSIO): recording with the duplicate check in one immediate
+// transaction and the clock mark, the counts and lookups, and the changes and deletes of the
+// kiosk list and the sign browser. Every statement on PSIO is here.
+
+#include "Fun/SqlCondition.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+struct AppContext;
+
+// A sign to be recorded; the store adds NET "N" and the clock mark (NTP).
+struct NewSign {
+    QString idno;  // the stored identifier
+    QString date;  // ROC "YYYMMDD"
+    QString time;  // "HHMMSS"
+    QString kind;  // IOTYPE
+    QString key;   // INDEX_KEY: course sign key or workshop key
+    QString way;   // IOWay: "KB", "SC", "IT"
+    QString door;  // computer number
+};
+
+struct RecordResult {
+    enum class Outcome { Stored, Duplicate, Failed };
+    Outcome outcome = Outcome::Failed;
+    QString earlierTime; // of the sign that made it a duplicate
+    QString earlierWay;
+    QString failedStep;  // "BEGIN IMMEDIATE", the insert statement or "COMMIT"
+    QString error;       // the engine's text
+};
+
+class SignStore final
+{
+    Q_DISABLE_COPY_MOVE(SignStore)
+public:
+    explicit SignStore(const AppContext& ctx);
+
+    static const QString InsertSql;
+
+    // Records `sign` unless the person already has a sign of the kind within `sameSign` (a
+    // condition on PSIO, e.g. sameDayUnder()); `repeatAllowed` (the roll call) skips the check.
+    // Check and insert are one immediate transaction, so two kiosks on one file cannot both
+    // write the same sign. The sign carries "Y" in NTP when the clock was verified.
+    [[nodiscard]] RecordResult record(const NewSign& sign, const SqlCondition& sameSign,
+                                      bool repeatAllowed = false) const;
+    // The kiosk's duplicate rule: the same day under the course sign key (a prefix).
+    static SqlCondition sameDayUnder(const QString& keyPrefix, const QString& rocDate);
+
+    // Signs of `kind` on `rocDate` whose INDEX_KEY begins with `keyPrefix`.
+    int count(const QString& keyPrefix, const QString& kind, const QString& rocDate) const;
+    // Signs of a workshop number (every course and echelon of it).
+    int countOfWorkshop(const QString& courseId) const;
+    // Signs stored under exactly `indexKey` on a course date.
+    int countUnderKeyOn(const QString& indexKey, const QString& rocDate) const;
+    // Time of the person's sign of `kind` on `rocDate` under the key prefix; empty when none.
+    QString timeOf(const QString& keyPrefix, const QString& idno, const QString& kind, const QString& rocDate) const;
+    // Time of the person's first sign of `kind` within `scope` (a condition on PSIO); with a
+    // date, only that day's.
+    QString firstTime(const QString& idno, const QString& kind, const SqlCondition& scope,
+                      const QString& rocDate = {}) const;
+
+    // A sign of the kiosk list: person, kind and day under the workshop number, at a time
+    // beginning with `timePrefix` ("HHMM").
+    struct ListedSign {
+        QString courseId;
+        QString idno;
+        QString kind;
+        QString rocDate;
+        QString timePrefix;
+    };
+    int countListed(const ListedSign& sign) const;
+    // Deletes the listed sign; a failure is reported as "<statement>執行失敗".
+    [[nodiscard]] bool removeListed(const ListedSign& sign) const;
+
+    // The sign browser's changes, limited to the signs of the workshop number `courseId`.
+    // Failures fill `error` (the engine's text, or NoRowText when no such sign is there).
+    [[nodiscard]] bool update(int rid, const QList<QPair<QString, QVariant>>& values, const QString& courseId,
+                              QString* error) const;
+    [[nodiscard]] bool remove(int rid, const QString& courseId, QString* error) const;
+
+    // The persons (PSPN) with a sign of the workshop number are marked active; reported on failure.
+    [[nodiscard]] bool markSigners(const QString& courseId) const;
+
+private:
+    const AppContext& m_ctx;
+};
