@@ -92,6 +92,12 @@ inline constexpr SettingKey IdDisplayKind{Base, u"簽到退識別顯示種類", 
 inline constexpr SettingKey ManualSuccessSound{Base, u"手動成功音效", u"True"};
 inline constexpr SettingKey EmployeeNoLength{Base, u"員工編號長度", u"6"};
 inline constexpr SettingKey EmployeeNoHasLetters{Base, u"員工編號含英文字母", u"False"};
+// Seconds the kiosk's result panel stays before it returns to the prompt.
+inline constexpr SettingKey ResultPanelSeconds{Base, u"結果顯示秒數", u"5"};
+// The kiosk speaks each result (name and kind) for trainees who cannot read the screen well.
+inline constexpr SettingKey SpokenConfirmation{Base, u"語音確認", u"False"};
+// The kiosk starts full screen instead of maximised.
+inline constexpr SettingKey KioskFullScreen{Base, u"全螢幕", u"False"};
 // Written by the kiosk only; no reader.
 inline constexpr SettingKey LastManualInputKind{Base, u"最近手動輸入種類", u""};
 

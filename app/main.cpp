@@ -1,4 +1,5 @@
 #include "Fun/Clock.h"
+#include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/ui/MessageBoxPrompter.h"
 #include "app/AppContext.h"
@@ -64,6 +65,10 @@ int main(int argc, char** argv)
 
     KioskDeviceSet kioskDevices(ctx);
     Screens screens(ctx, kioskDevices.devices());
-    screens.mainWindow()->show();
+    // A kiosk fills the screen: maximised, or full screen when the setting asks for it.
+    if (settings.readBool(Keys::KioskFullScreen))
+        screens.mainWindow()->showFullScreen();
+    else
+        screens.mainWindow()->showMaximized();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 // Time from process start to a kiosk ready to sign: the same steps as the program's entry point
-// (data module, every screen, the kiosk shown and activated on a demo folder), offscreen.
-// Prints the figure and exits non-zero above one second.
+// (data module, every screen, the kiosk shown and activated on a demo folder), offscreen, with
+// the time server set to one on 127.0.0.1 that never answers. Prints the figure and exits
+// non-zero above one second.
 
 #include "Fun/Clock.h"
 #include "Fun/ScriptedPrompter.h"
@@ -11,14 +12,19 @@
 #include "app/Demo.h"
 #include "app/TDM.h"
 #include "app/ui/Screens.h"
+#include "Fun/SettingKeys.h"
 #include "kiosk/FakeCamera.h"
+#include "kiosk/RecordingClockSetter.h"
+#include "kiosk/SntpClient.h"
 #include "kiosk/SoundPlayer.h"
 #include "kiosk/ui/TFmTolvin.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <cstdio>
 #include <unistd.h>
 
@@ -63,6 +69,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const AppPaths paths(folder);
     Settings settings(paths.iniFile());
+    // A time server that takes the request and never answers.
+    QUdpSocket silent;
+    silent.bind(QHostAddress::LocalHost, 0);
+    settings.write(Keys::NtpServer, u"127.0.0.1:"_s + QString::number(silent.localPort()));
     AppState state;
     SystemClock clock;
     ScriptedPrompter prompter;
@@ -70,7 +80,9 @@ int main(int argc, char** argv)
     AppContext ctx{paths, dm, settings, state, clock, prompter};
     FakeCamera camera({FakeCamera::DefaultDeviceName()}, &clock);
     NoSound sound;
-    Screens screens(ctx, KioskDevices{&camera, &sound, nullptr, nullptr, nullptr});
+    SntpClient timeServer;
+    RecordingClockSetter setter;
+    Screens screens(ctx, KioskDevices{&camera, &sound, nullptr, &timeServer, &setter});
     screens.mainWindow()->show();
     while (!state.workshopReady && t.elapsed() < 10000)
         app.processEvents();
@@ -78,5 +90,11 @@ int main(int argc, char** argv)
     std::printf("process start to kiosk ready: %.0f ms (of which loading before main body: %.0f ms)\n",
                 ready * 1000, before * 1000);
     std::printf("workshop taken up: %s\n", state.workshopReady ? "yes" : "no");
+    // The clock check still runs, on its worker: its failure arrives after the kiosk is ready.
+    QElapsedTimer check;
+    check.start();
+    while (!ctx.dm.QueryScalar(u"select count(*) from TimeLog where STATUS = 'STERR'"_s).toInt() && check.elapsed() < 5000)
+        app.processEvents(QEventLoop::AllEvents, 50);
+    std::printf("clock check with the server silent: logged \"STERR\" %.0f ms after ready\n", double(check.elapsed()));
     return state.workshopReady && ready < 1.0 ? 0 : 1;
 }

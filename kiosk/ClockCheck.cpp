@@ -2,8 +2,6 @@
 
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
-#include "Fun/Dialogs.h"
-#include "Fun/Prompter.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "app/AppContext.h"
@@ -13,6 +11,7 @@
 #include "kiosk/SntpPacket.h"
 
 #include <QScopeGuard>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +22,14 @@ const QString LogTimeFormat = u"YYMMDDHHMMSS"_s;
 ClockCheck::ClockCheck(AppContext& ctx, TimeServer& server, SystemClockSetter& setter)
     : m_ctx(ctx), m_server(server), m_setter(setter)
 {
+}
+
+ClockCheck::~ClockCheck()
+{
+    if (m_worker) {
+        m_worker->wait(); // bounded by the query's own deadline
+        delete m_worker;
+    }
 }
 
 QString ClockCheck::TurnedBackMessage()
@@ -101,8 +108,45 @@ void ClockCheck::set_SNTP(const QString& marker)
 
     const QDateTime before = m_ctx.clock.now();
     const auto [host, port] = ServerAddress(m_ctx.settings.read(Keys::NtpServer));
+    finish(marker, before, m_server.query(host, port, m_timeoutMs));
+}
+
+void ClockCheck::start(const QString& marker)
+{
+    if (!m_async) {
+        set_SNTP(marker);
+        return;
+    }
+    if (m_running)
+        return;
+    m_running = true;
+    if (m_worker) {
+        m_worker->wait();
+        delete m_worker;
+        m_worker = nullptr;
+    }
+    const QDateTime before = m_ctx.clock.now();
+    const auto [host, port] = ServerAddress(m_ctx.settings.read(Keys::NtpServer));
+    const int timeoutMs = m_timeoutMs;
+    m_worker = QThread::create([this, host, port, timeoutMs, marker, before] {
+        const std::optional<QDateTime> answer = m_server.query(host, port, timeoutMs);
+        QMetaObject::invokeMethod(
+            &m_receiver,
+            [this, marker, before, answer] {
+                m_running = false;
+                finish(marker, before, answer);
+                if (finished)
+                    finished();
+            },
+            Qt::QueuedConnection);
+    });
+    m_worker->start();
+}
+
+void ClockCheck::finish(const QString& marker, const QDateTime& before, const std::optional<QDateTime>& server)
+{
     bool verified = false;
-    if (const auto server = m_server.query(host, port, m_timeoutMs)) {
+    if (server) {
         if (qAbs(m_ctx.clock.now().msecsTo(*server)) <= AgreementMs)
             verified = true;
         else
@@ -117,6 +161,7 @@ void ClockCheck::set_SNTP(const QString& marker)
         log(FormatDateText(LogTimeFormat, after), marker + u"OK"_s);
         m_ctx.state.ntpVerified = true;
         m_ctx.state.ntpReminder = true;
+        m_badge.clear();
         return;
     }
 
@@ -124,11 +169,22 @@ void ClockCheck::set_SNTP(const QString& marker)
     const QString now = FormatDateText(LogTimeFormat, m_ctx.clock.now());
     const QString last =
         m_ctx.dm.QueryScalar(u"select TimeStr from TimeLog order by RID desc limit 1"_s).toString();
+    QStringList badge;
     if (last > now)
-        m_ctx.prompter.message(TurnedBackMessage(), Prompter::Kind::Warning);
+        badge.append(TurnedBackMessage());
     log(now, marker + u"ERR"_s);
+    m_badgeOffersStop = m_ctx.state.ntpReminder;
     if (m_ctx.state.ntpReminder)
-        m_ctx.state.ntpReminder = AskTwoButtons(m_ctx.prompter, ReminderText(), KeepRemindingCaption(), StopRemindingCaption());
+        badge.append(ReminderText());
+    if (!badge.isEmpty())
+        m_badge = badge;
+}
+
+void ClockCheck::badgeAnswered(bool stopReminding)
+{
+    m_badge.clear();
+    if (stopReminding)
+        m_ctx.state.ntpReminder = false;
 }
 
 bool ClockCheck::timerTick(bool kindChecked)
@@ -140,7 +196,7 @@ bool ClockCheck::timerTick(bool kindChecked)
         return false;
     static const QString oddMinutes = u"1:00,3:00,5:00,7:00,9:00"_s;
     if (oddMinutes.contains(time.right(4)) || m_jstart) {
-        set_SNTP(u"IO"_s);
+        start(u"IO"_s);
         m_jstart = false;
         return true;
     }

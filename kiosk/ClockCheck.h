@@ -1,7 +1,8 @@
 #pragma once
 // The kiosk's clock check: sets the PC clock from the time server, logs every check and every
 // jump of more than three minutes in TimeLog, keeps the NTP flag (AppState::ntpVerified, written
-// into every new sign as "Y"/"N") and reminds the operator while no server answers. Also the
+// into every new sign as "Y"/"N") and reminds the operator while no server answers. The reminder
+// is a badge on the kiosk, never a dialog: a dialog would take the next trainee's keys. Also the
 // schedule the kiosk's one-second timer drives: a check at hh:01:00, hh:03:00, ... and at the
 // first tick after the timer was started, while a kind button is checked.
 //
@@ -10,8 +11,14 @@
 
 #include "kiosk/TimeServer.h"
 
+#include <QObject>
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
 #include <utility>
+
+class QThread;
 
 struct AppContext;
 
@@ -25,12 +32,28 @@ public:
     static constexpr int AgreementMs = 2000;
 
     ClockCheck(AppContext& ctx, TimeServer& server, SystemClockSetter& setter);
+    ~ClockCheck();
 
     // Start of every kiosk activation: NTP flag "N", reminder on.
     void resetForActivation();
 
-    // One check; marker "ST" (activation) or "IO" (while signs are taken).
+    // One check; marker "ST" (activation) or "IO" (while signs are taken). Waits for the server.
     void set_SNTP(const QString& marker);
+    // The same check without waiting: the server is asked on a worker thread and the result is
+    // handled on this thread when it arrives (`finished` runs then). Synchronous unless
+    // setAsynchronous(true).
+    void start(const QString& marker);
+    void setAsynchronous(bool on) { m_async = on; }
+    bool running() const { return m_running; }
+    std::function<void()> finished;
+
+    // The badge the kiosk shows instead of a dialog: the lines to show (empty: no badge) and
+    // whether it offers "別再提了" besides "知道了!".
+    const QStringList& badge() const { return m_badge; }
+    bool badgeOffersStop() const { return m_badgeOffersStop; }
+    // The operator answered the badge: "知道了!" keeps reminding, "別再提了" stops until the next
+    // successful check.
+    void badgeAnswered(bool stopReminding);
 
     // The reminder flag lives in AppState::ntpReminder, which the kiosk's activation resets too.
     bool reminderOn() const;
@@ -57,6 +80,15 @@ public:
 
 private:
     void log(const QString& timeText, const QString& status);
+    void finish(const QString& marker, const QDateTime& before, const std::optional<QDateTime>& server);
+
+    QStringList m_badge;
+    bool m_badgeOffersStop = false;
+    bool m_async = false;
+    QThread* m_worker = nullptr;
+    // Receives the worker's answer on the kiosk's thread; gone with the check, so a late answer
+    // is dropped.
+    QObject m_receiver;
 
     AppContext& m_ctx;
     TimeServer& m_server;

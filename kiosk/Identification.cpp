@@ -33,6 +33,14 @@ bool Identification::layoutHasTitle(const QSqlDatabase& db, const QString& kind)
                .toInt() >= 1;
 }
 
+QString Identification::Masked(const QString& id)
+{
+    const QString t = id.trimmed();
+    if (t.size() == 10 && !t.startsWith(u"VID"_s))
+        return u"*****"_s + t.mid(5, 5);
+    return t;
+}
+
 int Identification::expectedLength(const QString& kind, int employeeNoLength) const
 {
     if (kind == Tail5)
@@ -79,9 +87,19 @@ QString foldAscii(const QString& text)
 
 QStringList Identification::idsByTail(const QString& tail)
 {
-    const qint64 version = QueryScalarOn(u"PRAGMA data_version"_s, db()).toLongLong();
-    const qint64 changes = QueryScalarOn(u"select total_changes()"_s, db()).toLongLong();
-    const QString scope = table() + u'|' + (preBooking ? servedKey : QString());
+    // The roster's change counter, kept by triggers, moves only when Booking or PSPN change; a
+    // file made from an older template has none, and then any change to the file counts.
+    QString error;
+    const QVariant stamp = QueryScalarOn(u"select N from RosterStamp where ID = 1"_s, db(), {}, &error);
+    qint64 version = -1;
+    qint64 changes = -1;
+    if (stamp.isValid()) {
+        version = stamp.toLongLong();
+    } else {
+        version = QueryScalarOn(u"PRAGMA data_version"_s, db()).toLongLong();
+        changes = QueryScalarOn(u"select total_changes()"_s, db()).toLongLong();
+    }
+    const QString scope = db().databaseName() + u'|' + table() + u'|' + (preBooking ? servedKey : QString());
     if (scope != m_tails.scope || version != m_tails.dataVersion || changes != m_tails.changes) {
         m_tails.ids.clear();
         const QStringList all = QueryColumnListOn(QString(), u"select ID from "_s + table() + u" where ID is not null "_s +
@@ -98,6 +116,8 @@ QStringList Identification::idsByTail(const QString& tail)
 
 void Identification::noteOwnSignWritten()
 {
+    if (m_tails.changes < 0)
+        return; // the change counter tells roster changes apart from signs
     // Exactly one change since the map was checked: the sign just written, nothing else.
     const qint64 changes = QueryScalarOn(u"select total_changes()"_s, db()).toLongLong();
     if (!m_tails.scope.isEmpty() && changes == m_tails.changes + 1)
@@ -119,11 +139,12 @@ Identification::TailResult Identification::tailLookup(const QString& entry)
         if (ids.size() < 2)
             return;
         QSqlQuery q(db());
-        if (PrepareAndRun(q, u"select NAME, ID from "_s + table() + u" where substr(ID,6,5) = ? "_s + restriction() +
+        if (PrepareAndRun(q, u"select NAME, ID, IDNO from "_s + table() + u" where substr(ID,6,5) = ? "_s + restriction() +
                                  u" order by NAME "_s,
                           withRestriction({tail})))
             while (q.next())
-                result.choices.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
+                result.choices.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                                       q.value(2).toString().trimmed()});
     };
 
     inputKind = Tail5;
@@ -160,7 +181,7 @@ bool Identification::GetIDName(const QString& id, const QString& currentKind)
         }
     }
     if (lookedUpName.trimmed().isEmpty()) {
-        errorText = u"("_s + id + u")"_s + u"無此"_s + inputKind;
+        errorText = u"("_s + Masked(id) + u")"_s + u"無此"_s + inputKind;
         return false;
     }
     // With registration the name comes from the served workshop's roster itself, so a person

@@ -27,6 +27,7 @@ public:
     struct Choice {
         QString name;
         QString id;
+        QString idno; // tells people of the same name apart on the chooser
     };
     struct TailResult {
         QString id;             // the identifier to continue with
@@ -47,6 +48,9 @@ public:
     // Length an entry of the given input kind must have.
     int expectedLength(const QString& kind, int employeeNoLength) const;
     static bool isIdKind(const QString& kind) { return kind == FullId || kind == MaskedId; }
+    // A national ID as the kiosk may show it: "*****" + characters 6-10; generated "VID" numbers
+    // and other identifiers as they are.
+    static QString Masked(const QString& id);
 
     // Resolves a five-character tail or a full ID against the roster; sets the input kind to
     // "身分證字號".

@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -40,11 +41,46 @@ namespace {
 const QString OkWave = u"TolvinOK.wav"_s;
 const QString DupWave = u"TolvinDup.wav"_s;
 const QString ErrorWave = u"TolvinError.wav"_s;
+
+// A kiosk waits only briefly for another writer (another kiosk's sign takes milliseconds): a
+// sign that cannot be stored within that is reported on the panel and swiped again, instead of
+// freezing the screen for the connection's five seconds.
+constexpr int SignBusyWaitMs = 1500;
+
+class ShortBusyWait
+{
+public:
+    explicit ShortBusyWait(const QSqlDatabase& db) : m_db(db)
+    {
+        QSqlQuery q(m_db);
+        if (q.exec(u"PRAGMA busy_timeout"_s) && q.next())
+            m_previous = q.value(0).toInt();
+        (void)q.exec(u"PRAGMA busy_timeout = "_s + QString::number(SignBusyWaitMs));
+    }
+    ~ShortBusyWait()
+    {
+        if (m_previous >= 0) {
+            QSqlQuery q(m_db);
+            (void)q.exec(u"PRAGMA busy_timeout = "_s + QString::number(m_previous));
+        }
+    }
+    Q_DISABLE_COPY_MOVE(ShortBusyWait)
+
+private:
+    QSqlDatabase m_db;
+    int m_previous = -1;
+};
+
+bool isBusy(const QString& error)
+{
+    return error.contains(u"locked"_s, Qt::CaseInsensitive) || error.contains(u"busy"_s, Qt::CaseInsensitive);
+}
 } // namespace
 
 KioskDesk::KioskDesk(AppContext& context, const KioskDevices& devs)
     : ctx(context), devices(devs), ident(context.dm), startFolder(QDir::currentPath()),
-      panelClassText(ChooseWorkshopCaption)
+      panelClassText(ChooseWorkshopCaption),
+      m_panel(context.prompter, [this](const QString& text) { refuse(text); })
 {
     lines.fill({});
     if (!devices.camera)
@@ -98,6 +134,42 @@ QString KioskDesk::windowCaption() const
 QString KioskDesk::headerText() const
 {
     return ident.showKind + u"  姓名                         時間                  刷卡影像                              "_s;
+}
+
+void KioskDesk::refuse(const QString& text, const QString& detail)
+{
+    setResult({SignResult::Tone::Refused, text, detail});
+}
+
+QString KioskDesk::spokenText() const
+{
+    return m_result.tone == SignResult::Tone::Refused ? QString() : m_result.title;
+}
+
+bool KioskDesk::ready() const
+{
+    return ctx.state.workshopReady && ((!courseBoxText.trimmed().isEmpty() && !checkedKind.isEmpty()) || breakSwitch.checked);
+}
+
+QString KioskDesk::readinessText() const
+{
+    if (!ctx.state.workshopReady)
+        return u"未就緒：尚未選定講習"_s;
+    if (breakSwitch.checked)
+        return u"就緒：課間自動切換  "_s + courseBoxText.trimmed();
+    if (courseBoxText.trimmed().isEmpty())
+        return u"未就緒：尚未選定今日課程"_s;
+    if (checkedKind.isEmpty())
+        return u"未就緒：目前不在簽到退時段，請選擇簽到或簽退"_s;
+    return u"就緒："_s + VioTypec(checkedKind) + u"  "_s + courseBoxText.trimmed() +
+           (workshop ? u"  "_s + workshop->course.trimmed() : QString());
+}
+
+QString KioskDesk::idKindDefault(const SettingKey& key) const
+{
+    if (!QFileInfo::exists(ctx.settings.path()))
+        return key.defaultValue.toString();
+    return ident.idnoCaption;
 }
 
 QString KioskDesk::kindCaption(const QString& code) const
@@ -164,14 +236,14 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
     if (beforeClockCheck)
         beforeClockCheck();
     if (m_clockCheck)
-        m_clockCheck->set_SNTP(u"ST"_s);
+        m_clockCheck->start(u"ST"_s);
     return true;
 }
 
 void KioskDesk::identifierCheck()
 {
     ident.idnoCaption = Identification::readIdnoCaption(ctx.dm.Con1());
-    ident.saveKind = ctx.settings.read(Keys::IdStoreKind, ident.idnoCaption);
+    ident.saveKind = ctx.settings.read(Keys::IdStoreKind, idKindDefault(Keys::IdStoreKind));
     if (!Identification::layoutHasTitle(ctx.dm.Con1(), ident.saveKind))
         ctx.prompter.message(u"簽到退識別儲存種類='"_s + ident.saveKind +
                                  u"' ,但人員基本資料 版面設定 無此 對應標題 欄位"_s,
@@ -263,15 +335,18 @@ void KioskDesk::GetSetting()
     employeeLetters = s.readBool(Keys::EmployeeNoHasLetters);
     if (ident.idnoCaption.isEmpty())
         ident.idnoCaption = Identification::readIdnoCaption(ctx.dm.Con1());
-    inputKindSetting = s.read(Keys::IdInputKind, ident.idnoCaption);
-    ident.saveKind = s.read(Keys::IdStoreKind, ident.idnoCaption);
-    ident.showKind = s.read(Keys::IdDisplayKind, ident.idnoCaption);
+    inputKindSetting = s.read(Keys::IdInputKind, idKindDefault(Keys::IdInputKind));
+    ident.saveKind = s.read(Keys::IdStoreKind, idKindDefault(Keys::IdStoreKind));
+    ident.showKind = s.read(Keys::IdDisplayKind, idKindDefault(Keys::IdDisplayKind));
     ident.preBooking = preBooking;
     ident.showExpression = ident.get_FieldType(ident.showKind);
     imgPath = s.ReadSetting(Keys::ImageFileLocationPath.section.toString(),
                             Keys::ImageFileLocationPath.key.toString(), QString(), QString());
     courseIdLength = s.readInt(Keys::CourseIdLength);
     manualSound = s.readBool(Keys::ManualSuccessSound);
+    resultSeconds = qMax(1, s.readInt(Keys::ResultPanelSeconds));
+    spokenConfirmation = s.readBool(Keys::SpokenConfirmation);
+    fullScreen = s.readBool(Keys::KioskFullScreen);
 
     countToday();
 
@@ -350,8 +425,8 @@ void KioskDesk::kindClick(const QString& code, bool byHand)
     if (!windows.accepts(code, nowHHMM()) && p < 7) {
         checkedKind.clear();
         if (byHand) {
-            ctx.prompter.message(SignKinds::isArrival(code) ? u"上課前60分鐘內始得簽到!"_s : u"下課已逾60分鐘不得簽退!"_s,
-                                 Prompter::Kind::Warning);
+            m_panel.message(SignKinds::isArrival(code) ? u"上課前60分鐘內始得簽到!"_s : u"下課已逾60分鐘不得簽退!"_s,
+                            Prompter::Kind::Warning);
         }
     } else {
         checkedKind = code;
@@ -391,7 +466,7 @@ QString KioskDesk::entryConfirmed(const QString& text)
     const int expected = ident.expectedLength(selector, employeeNoLength);
     const bool accepted = entry.size() == expected || (selector.contains(u"身分證"_s) && entry.size() == 10);
     if (!accepted) {
-        ctx.prompter.message(u"輸入資料有問題"_s, Prompter::Kind::Warning);
+        m_panel.message(u"輸入資料有問題"_s, Prompter::Kind::Warning);
         return entry;
     }
     signWay = u"KB"_s;
@@ -468,18 +543,20 @@ void KioskDesk::TolvinOK(QString identifier)
     rowKind.clear();
     popupChoices.clear();
     m_photoError.clear();
+    // The previous person's result goes at once, whatever this swipe brings.
+    m_result = {};
     bool duplicate = false;
 
     if (!ctx.state.workshopReady) {
-        ctx.prompter.message(u"尚未  講習選定"_s, Prompter::Kind::Warning);
+        m_panel.message(u"尚未  講習選定"_s, Prompter::Kind::Warning);
         return;
     }
     if (courseBoxText.trimmed().isEmpty() && !breakSwitch.checked) {
-        ctx.prompter.message(u"尚未  課程選定"_s, Prompter::Kind::Warning);
+        m_panel.message(u"尚未  課程選定"_s, Prompter::Kind::Warning);
         return;
     }
     if (checkedKind.isEmpty() && !breakSwitch.checked) {
-        ctx.prompter.message(u"尚未 選擇簽到或簽退 "_s, Prompter::Kind::Warning);
+        m_panel.message(u"尚未 選擇簽到或簽退 "_s, Prompter::Kind::Warning);
         return;
     }
 
@@ -498,6 +575,7 @@ void KioskDesk::TolvinOK(QString identifier)
     }
     if (!ident.GetIDName(id, currentKind)) {
         errorVisible = true;
+        refuse(ident.errorText);
         MediaPlay(ErrorWave);
         return;
     }
@@ -509,15 +587,16 @@ void KioskDesk::TolvinOK(QString identifier)
     const QString saveId = ident.GetSaveId(id);
     if (saveId.trimmed().isEmpty()) {
         // A sign without an identifier would belong to nobody and block everybody else's sign.
-        ident.errorText = u"("_s + id + u")"_s + u"無此"_s + ident.saveKind;
+        ident.errorText = u"("_s + Identification::Masked(id) + u")"_s + u"名冊缺"_s + ident.saveKind;
         errorVisible = true;
+        refuse(ident.errorText, u"請洽承辦人補登名冊資料"_s);
         MediaPlay(ErrorWave);
         return;
     }
 
     if (breakSwitch.checked) {
         const BreakSwitch::Decision d =
-            breakSwitch.decide(SignStore(ctx), ctx.prompter, CourseIdOfKey(ctx.state.currentWorkshopKey), saveId, today);
+            breakSwitch.decide(SignStore(ctx), m_panel, CourseIdOfKey(ctx.state.currentWorkshopKey), saveId, today);
         if (d.refused)
             return;
         ctx.state.courseSignKey = d.courseSignKey;
@@ -525,11 +604,18 @@ void KioskDesk::TolvinOK(QString identifier)
         rowKind = d.rowKind;
     }
 
-    const RecordResult recorded =
-        SignStore(ctx).record({saveId, today, now, rowKind, rowKey, signWay, computerNo},
-                              SignStore::sameDayUnder(ctx.state.courseSignKey, today), rowKind == u"9"_s);
+    RecordResult recorded;
+    {
+        const ShortBusyWait shortWait(ctx.dm.Con1());
+        recorded = SignStore(ctx).record({saveId, today, now, rowKind, rowKey, signWay, computerNo},
+                                         SignStore::sameDayUnder(ctx.state.courseSignKey, today), rowKind == u"9"_s);
+    }
     if (recorded.outcome == RecordResult::Outcome::Failed) {
-        ctx.prompter.message(recorded.failedStep + u"執行失敗"_s, Prompter::Kind::Error);
+        // Nothing was stored: the panel says so in plain words and the kiosk goes on at once.
+        ident.errorText = recorded.failedStep + u"執行失敗"_s;
+        errorVisible = true;
+        refuse(u"本次刷卡未存檔，請再刷一次"_s,
+               isBusy(recorded.error) ? u"資料庫忙碌中（另一台電腦正在寫入）"_s : ident.errorText);
         MediaPlay(ErrorWave);
         return;
     }
@@ -590,6 +676,13 @@ void KioskDesk::TolvinOK(QString identifier)
     else
         line.text = showId + u' ' + ident.lookedUpName + u' ' + hhmm + VioTypec(rowKind) + u"  "_s;
 
+    const QString who = ident.lookedUpName.isEmpty() ? showId : ident.lookedUpName;
+    const QString detail = Identification::Masked(id) + u"  "_s + hhmm + u"  "_s + VioTypec(rowKind) + u"  "_s + courseBoxText;
+    if (duplicate)
+        setResult({SignResult::Tone::Repeat, who + u"  已"_s + VioTypec(rowKind) + u' ' + hhmm, detail});
+    else
+        setResult({SignResult::Tone::Stored, who + u"  "_s + VioTypec(rowKind), detail});
+
     // The sign stands; its evidence photo is missing. Said on the red strip rather than in a
     // message box, so an unattended kiosk keeps taking signs.
     if (!m_photoError.isEmpty()) {
@@ -603,7 +696,7 @@ void KioskDesk::TolvinOK(QString identifier)
     }
 }
 
-bool KioskDesk::deleteLine(int index)
+bool KioskDesk::deleteLine(int index, const std::function<bool()>& passwordGiven)
 {
     if (index < 0 || index >= ListLines)
         return false;
@@ -618,6 +711,8 @@ bool KioskDesk::deleteLine(int index)
     const SignStore signs(ctx);
     const SignStore::ListedSign listed{CourseIdOfKey(ctx.state.servedWorkshopKey), line.hint, kind, rocToday(), t};
     if (signs.countListed(listed) <= 0)
+        return false;
+    if (!passwordGiven || !passwordGiven())
         return false;
     if (!AskYesNo(ctx.prompter, line.text + u'\n' + u"紀錄是否確定刪除?"_s))
         return false;

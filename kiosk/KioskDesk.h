@@ -8,6 +8,8 @@
 #include "kiosk/Identification.h"
 #include "kiosk/KindWindows.h"
 #include "kiosk/KioskDevices.h"
+#include "kiosk/KioskPrompter.h"
+#include "kiosk/SignResult.h"
 #include "kiosk/WorkshopRow.h"
 
 #include <QColor>
@@ -20,6 +22,7 @@
 #include <optional>
 
 class Camera;
+struct SettingKey;
 class ClockCheck;
 struct AppContext;
 
@@ -86,14 +89,29 @@ public:
     void keypadClose();
     bool keypadLetters() const;
     void TolvinOK(QString identifier); // by value: callers pass entries of popupChoices, which it clears
-    // Right click on list line `index`: asks and deletes the sign; true when deleted.
-    bool deleteLine(int index);
+    // Right click on list line `index`: asks and deletes the sign; true when deleted. Nothing is
+    // deleted unless `passwordGiven` (the administration password) agrees first.
+    bool deleteLine(int index, const std::function<bool()>& passwordGiven);
     void MediaPlay(const QString& file);
 
     // --- Camera and clock ---
     // The camera in use; a stand-in without devices when none was given.
     Camera& camera() const;
     ClockCheck* clockCheck() const { return m_clockCheck.get(); }
+
+    // The result panel of the last swipe; cleared after resultSeconds or by clearResult().
+    const SignResult& result() const { return m_result; }
+    void clearResult() { m_result = {}; }
+    // Counts the results given, so the screen speaks each one once.
+    int resultSerial() const { return m_resultSerial; }
+    // The readiness line: what a swipe now records (kind, course, workshop), or why it would be
+    // refused. `ready()` is false exactly when a swipe would be refused before identification.
+    bool ready() const;
+    QString readinessText() const;
+    // The prompter of the trainee's path: its messages become red results.
+    Prompter& panelPrompter() { return m_panel; }
+    // The words the spoken confirmation says for the current result; empty when none.
+    QString spokenText() const;
 
     QString windowCaption() const;
     QString headerText() const;
@@ -126,6 +144,9 @@ public:
     bool manualSound = true;
     QString operatingSystem;
     QString versionText;
+    int resultSeconds = 5;
+    bool spokenConfirmation = false;
+    bool fullScreen = false;
 
     // Workshop.
     std::optional<WorkshopRow> workshop;
@@ -160,6 +181,14 @@ public:
     bool cameraActivated = false;
 
 private:
+    SignResult m_result;
+    int m_resultSerial = 0;
+    void setResult(const SignResult& r)
+    {
+        m_result = r;
+        ++m_resultSerial;
+    }
+    KioskPrompter m_panel;
     std::unique_ptr<Camera> m_noCamera;
     std::unique_ptr<ClockCheck> m_clockCheck;
     // Why the photo of the sign being recorded could not be saved; empty when it was.
@@ -169,6 +198,10 @@ private:
     QString todayText() const;
     QString nowHHMM() const;
     QString nowColon() const;
+    void refuse(const QString& text, const QString& detail = {});
+    // The identifier kinds' default: the IDNO column's title, or on a new installation (no
+    // settings file yet) what the settings screen saves.
+    QString idKindDefault(const SettingKey& key) const;
     QString recordPhoto(const QString& saveId, const QString& ioTime, const QString& ioType, const QString& ioWay);
 
 };

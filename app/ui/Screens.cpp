@@ -1,6 +1,8 @@
 #include "app/ui/Screens.h"
 
+#include "admin/AdminPassword.h"
 #include "admin/ui/TFmSysManager.h"
+#include "admin/ui/TPasswordDlg.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "admin/ui/TFm_Help.h"
@@ -60,6 +62,13 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
         conversion.exec();
     };
     kiosk->onOpenSystemManager = [this, kiosk](bool askPassword) { RunSystemManager(ctx, kiosk, askPassword); };
+    // Deleting a sign from the kiosk's list is administration: the same password first.
+    kiosk->onAskPassword = [this, kiosk] {
+        if (!AdminPassword::isSet(ctx.settings))
+            return true;
+        TPasswordDlg dialog(ctx, kiosk);
+        return dialog.ask() == AdminPassword::Result::Accepted;
+    };
     // A sign-in typed in on the roster adds one to the kiosk's sign-in counter. It is stored
     // under the workshop key, which a recount of the chosen course's signs would not see.
     fmInitiative->onSignAdded = [kiosk] {

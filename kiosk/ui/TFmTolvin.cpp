@@ -11,7 +11,9 @@
 #include "app/TDM.h"
 #include "kiosk/Camera.h"
 #include "kiosk/CameraStart.h"
+#include "kiosk/ClockCheck.h"
 #include "kiosk/KioskTexts.h"
+#include "kiosk/ui/QtSpeaker.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +27,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 
@@ -41,6 +44,14 @@ void setPixelFont(QWidget* w, double px, bool bold = false)
     f.setPixelSize(qMax(9, int(px)));
     f.setBold(bold);
     w->setFont(f);
+}
+
+// The largest font up to `px` in which `sample` fits `width`: the clock is never cut.
+void fitPixelFont(QWidget* w, const QString& sample, double px, int width, bool bold)
+{
+    setPixelFont(w, px, bold);
+    while (w->font().pixelSize() > 9 && w->fontMetrics().horizontalAdvance(sample) > width - 4)
+        setPixelFont(w, w->font().pixelSize() - 1, bold);
 }
 
 void setTextColor(QWidget* w, const QColor& color)
@@ -68,6 +79,11 @@ TFmTolvin::TFmTolvin(AppContext& ctx, Screens& screens, const KioskDevices& devi
     setMinimumSize(MinWidth, MinHeight);
     m_desk->arguments = QCoreApplication::arguments();
     buildWidgets();
+    // The clock check asks the time server on a worker thread; the screen never waits for it.
+    if (ClockCheck* check = m_desk->clockCheck()) {
+        check->setAsynchronous(true);
+        check->finished = [this] { syncScreen(); };
+    }
     RestoreFormGeometry(m_ctx.settings, this, FormGeometry::FmTolvin);
     syncScreen();
 }
@@ -162,9 +178,10 @@ void TFmTolvin::buildWidgets()
         auto* text = new QLabel(owner);
         text->setObjectName(u"LabIO"_s + QString::number(i + 1));
         text->setContextMenuPolicy(Qt::CustomContextMenu);
-        text->setWordWrap(i == 0);
+        // One line each: a long name is elided as a whole instead of broken mid-word.
+        text->setWordWrap(false);
         connect(text, &QLabel::customContextMenuRequested, this, [this, i] {
-            m_desk->deleteLine(i);
+            m_desk->deleteLine(i, [this] { return onAskPassword && onAskPassword(); });
             afterAction();
         });
         auto* image = new QLabel(owner);
@@ -256,7 +273,47 @@ void TFmTolvin::buildWidgets()
         afterAction();
     });
 
+    PanelResult = frame(u"PanelResult"_s);
+    PanelResult->setAutoFillBackground(true);
+    PanelResult->hide();
+    m_resultTitle = new QLabel(PanelResult);
+    m_resultTitle->setObjectName(u"ResultTitle"_s);
+    m_resultTitle->setAlignment(Qt::AlignCenter);
+    m_resultDetail = new QLabel(PanelResult);
+    m_resultDetail->setObjectName(u"ResultDetail"_s);
+    m_resultDetail->setAlignment(Qt::AlignCenter);
+    m_resultTimer = new QTimer(this);
+    m_resultTimer->setSingleShot(true);
+    connect(m_resultTimer, &QTimer::timeout, this, [this] {
+        m_desk->clearResult();
+        syncScreen();
+    });
+
+    LabelReady = label(u"LabelReady"_s);
+    LabelReady->setAutoFillBackground(true);
+    LabelReady->setAlignment(Qt::AlignCenter);
+
+    PanelClockBadge = frame(u"PanelClockBadge"_s);
+    PanelClockBadge->setAutoFillBackground(true);
+    QPalette badge = PanelClockBadge->palette();
+    badge.setColor(QPalette::Window, QColor(0xff, 0xe0, 0x82));
+    badge.setColor(QPalette::WindowText, QColor(0x5a, 0x3a, 0x00));
+    PanelClockBadge->setPalette(badge);
+    PanelClockBadge->hide();
+    m_badgeText = new QLabel(PanelClockBadge);
+    m_badgeText->setObjectName(u"ClockBadgeText"_s);
+    m_badgeText->setWordWrap(true);
+    m_badgeKeep = new QPushButton(ClockCheck::KeepRemindingCaption(), PanelClockBadge);
+    m_badgeKeep->setObjectName(u"ClockBadgeKeep"_s);
+    m_badgeKeep->setFocusPolicy(Qt::NoFocus);
+    m_badgeStop = new QPushButton(ClockCheck::StopRemindingCaption(), PanelClockBadge);
+    m_badgeStop->setObjectName(u"ClockBadgeStop"_s);
+    m_badgeStop->setFocusPolicy(Qt::NoFocus);
+    connect(m_badgeKeep, &QPushButton::clicked, this, [this] { answerBadge(false); });
+    connect(m_badgeStop, &QPushButton::clicked, this, [this] { answerBadge(true); });
+
     buildKeypad();
+    buildShortcuts();
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(u"PopupMenu2"_s);
@@ -371,6 +428,14 @@ void TFmTolvin::layoutForm()
     m_lineImages[0]->setVisible(photos);
     m_lineLabels[0]->setGeometry(6, 2, colW - 12 - (photos ? img1W + 4 : 0), ioH - 4);
     setPixelFont(m_lineLabels[0], 1.7 * u, true);
+    // The result panel covers the header and the current sign: read from a metre away.
+    const int resultTop = Label5->geometry().top();
+    const int resultH = y + ioH - resultTop;
+    PanelResult->setGeometry(x0, resultTop, colW, resultH);
+    m_resultTitle->setGeometry(6, 4, colW - 12, resultH * 3 / 5 - 4);
+    m_resultDetail->setGeometry(6, resultH * 3 / 5, colW - 12, resultH * 2 / 5 - 4);
+    setPixelFont(m_resultTitle, qMin(2.6 * u, (resultH * 3 / 5) * 0.6), true);
+    setPixelFont(m_resultDetail, qMin(1.2 * u, colW / 30.0), true);
     y += ioH + 2;
 
     const int lineH = int(2.7 * u);
@@ -433,8 +498,8 @@ void TFmTolvin::layoutForm()
         setPixelFont(w, 0.9 * u);
     setPixelFont(ComboBox1, 0.9 * u);
     // "HH:MM:SS" and "YYYY/MM/DD" always fit their labels.
-    setPixelFont(LabelDispTime, qMin(2.4 * u, timeW / 4.8), true);
-    setPixelFont(LabelDispDate, qMin(1.1 * u, dateW / 6.8), true);
+    fitPixelFont(LabelDispTime, u"88:88:88"_s, 2.4 * u, timeW, true);
+    fitPixelFont(LabelDispDate, u"8888/88/88"_s, 1.1 * u, dateW, true);
     y += p2H + 4;
 
     Label10->setGeometry(x1, y, colW, int(1.8 * u));
@@ -451,8 +516,22 @@ void TFmTolvin::layoutForm()
     BitBtn5->setGeometry(x1 + colW - padW, y, padW, entryH);
     setPixelFont(BitBtn3, 1.1 * u, true);
     setPixelFont(BitBtn5, 1.0 * u, true);
+    y += entryH + 6;
+    LabelReady->setGeometry(x1, y, colW, int(2.6 * u));
+    setPixelFont(LabelReady, qMin(1.3 * u, colW / 22.0), true);
+
+    const int badgeH = int(3.4 * u);
+    PanelClockBadge->setGeometry(x1, m / 2, colW, badgeH);
+    const int answerW = int(5.0 * u);
+    m_badgeText->setGeometry(6, 2, colW - 2 * answerW - 16, badgeH - 4);
+    setPixelFont(m_badgeText, 0.8 * u, true);
+    m_badgeKeep->setGeometry(colW - 2 * answerW - 8, int(0.6 * u), answerW, badgeH - int(1.2 * u));
+    m_badgeStop->setGeometry(colW - answerW - 4, int(0.6 * u), answerW, badgeH - int(1.2 * u));
+    setPixelFont(m_badgeKeep, 0.8 * u, true);
+    setPixelFont(m_badgeStop, 0.8 * u, true);
 
     layoutKeypad();
+    syncResult();
 }
 
 void TFmTolvin::layoutKeypad()
@@ -521,25 +600,42 @@ void TFmTolvin::refreshCounts()
 
 void TFmTolvin::syncList()
 {
+    // Photos are decoded once, at the size of the current sign's picture, and move down with
+    // their lines; a new sign decodes only its own photo.
+    QHash<QString, QPixmap> decoded;
+    const QSize largest = m_lineImages[0]->size();
     for (int i = 0; i < KioskDesk::ListLines; ++i) {
         const KioskListLine& line = m_desk->lines[size_t(i)];
         QLabel* text = m_lineLabels[size_t(i)];
         // The hint (the stored identifier, maybe a national ID) stays in the desk, off screen.
-        text->setText(line.text);
+        // Trailing blanks belong to the text but need no room.
+        const QString shown = text->fontMetrics().horizontalAdvance(line.text.trimmed()) <= text->width()
+                                  ? line.text
+                                  : text->fontMetrics().elidedText(line.text.trimmed(), Qt::ElideRight, text->width());
+        text->setText(shown);
+        text->setToolTip(shown == line.text ? QString() : line.text);
         setTextColor(text, line.color.isValid() ? line.color : QColor(Qt::black));
         QLabel* image = m_lineImages[size_t(i)];
-        // Read the file only when the line, its size or the file itself changed (a retake
-        // rewrites it): this runs at every timer tick.
-        const QString stamp = line.photo.isEmpty()
-                                  ? QString()
-                                  : line.photo + u'|' + QString::number(image->width()) + u'x' +
-                                        QString::number(image->height()) + u'|' +
-                                        QString::number(QFileInfo(line.photo).lastModified().toMSecsSinceEpoch());
+        // A retake rewrites the file: its time is part of the key.
+        const QString file = line.photo.isEmpty()
+                                 ? QString()
+                                 : line.photo + u'|' +
+                                       QString::number(QFileInfo(line.photo).lastModified().toMSecsSinceEpoch());
+        const QString stamp = file.isEmpty() ? QString()
+                                             : file + u'|' + QString::number(image->width()) + u'x' +
+                                                   QString::number(image->height());
+        if (!file.isEmpty() && !decoded.contains(file))
+            decoded.insert(file, m_photoCache.contains(file) ? m_photoCache.value(file)
+                                                             : photoPixmap(line.photo, largest));
         if (image->property("photoStamp").toString() != stamp || (stamp.isEmpty() && !image->pixmap().isNull())) {
-            image->setPixmap(photoPixmap(line.photo, image->size()));
+            const QPixmap pm = decoded.value(file);
+            image->setPixmap(pm.isNull() || pm.size().boundedTo(image->size()) == pm.size()
+                                 ? pm
+                                 : pm.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
             image->setProperty("photoStamp", stamp);
         }
     }
+    m_photoCache = decoded;
 }
 
 void TFmTolvin::syncScreen()
@@ -575,6 +671,105 @@ void TFmTolvin::syncScreen()
     syncList();
     showTime();
     FormRefresh();
+    syncResult();
+    syncBadge();
+    syncReadiness();
+}
+
+void TFmTolvin::syncReadiness()
+{
+    const bool ready = m_desk->ready();
+    QPalette p = LabelReady->palette();
+    p.setColor(QPalette::Window, ready ? QColor(0xdf, 0xf2, 0xdf) : QColor(0xc0, 0x18, 0x18));
+    p.setColor(QPalette::WindowText, ready ? QColor(0x10, 0x50, 0x10) : QColor(Qt::white));
+    LabelReady->setPalette(p);
+    const QString text = m_desk->readinessText();
+    LabelReady->setText(LabelReady->fontMetrics().elidedText(text, Qt::ElideRight, LabelReady->width() - 8));
+    LabelReady->setToolTip(text);
+}
+
+// The operator runs a keyboard-only kiosk with F1-F6 (the kind buttons), F7 ("自動") and F8
+// (today's course); the trainee's entry keeps the focus.
+void TFmTolvin::buildShortcuts()
+{
+    for (int k = 0; k < 6; ++k) {
+        auto* key = new QShortcut(QKeySequence(Qt::Key(Qt::Key_F1 + k)), this);
+        connect(key, &QShortcut::activated, this, [this, k] {
+            if (m_kindButtons[size_t(k)]->isVisible())
+                m_kindButtons[size_t(k)]->click();
+        });
+    }
+    connect(new QShortcut(QKeySequence(Qt::Key_F7), this), &QShortcut::activated, this, [this] { CheckBox1->click(); });
+    connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this, &TFmTolvin::openCourseBox);
+}
+
+void TFmTolvin::refillCourseBox()
+{
+    ComboBox1->blockSignals(true);
+    ComboBox1->clear();
+    ComboBox1->addItems(m_desk->courseLines());
+    ComboBox1->setCurrentIndex(ComboBox1->findText(m_desk->courseBoxText));
+    ComboBox1->blockSignals(false);
+}
+
+void TFmTolvin::openCourseBox()
+{
+    refillCourseBox();
+    ComboBox1->showPopup();
+}
+
+void TFmTolvin::syncResult()
+{
+    const SignResult& r = m_desk->result();
+    PanelResult->setVisible(r.shown());
+    if (!r.shown()) {
+        m_resultTimer->stop();
+        return;
+    }
+    QColor back(0x1b, 0x7f, 0x2a);
+    QColor fore(Qt::white);
+    if (r.tone == SignResult::Tone::Repeat) {
+        back = QColor(0xf2, 0xa9, 0x00);
+        fore = QColor(0x20, 0x18, 0x00);
+    } else if (r.tone == SignResult::Tone::Refused) {
+        back = QColor(0xc0, 0x18, 0x18);
+    }
+    QPalette p = PanelResult->palette();
+    p.setColor(QPalette::Window, back);
+    p.setColor(QPalette::WindowText, fore);
+    PanelResult->setPalette(p);
+    m_resultTitle->setPalette(p);
+    m_resultDetail->setPalette(p);
+    // Long names are elided as a whole, never broken mid-word.
+    // The title keeps its end (the kind) in sight.
+    const auto fit = [](QLabel* label, const QString& text, Qt::TextElideMode mode) {
+        label->setText(label->fontMetrics().elidedText(text, mode, label->width()));
+        label->setToolTip(text);
+    };
+    fit(m_resultTitle, r.title, Qt::ElideMiddle);
+    fit(m_resultDetail, r.detail, Qt::ElideRight);
+    PanelResult->raise();
+}
+
+void TFmTolvin::syncBadge()
+{
+    const ClockCheck* check = m_desk->clockCheck();
+    const bool shown = check && !check->badge().isEmpty();
+    PanelClockBadge->setVisible(shown);
+    if (!shown)
+        return;
+    m_badgeText->setText(check->badge().join(u'\n'));
+    m_badgeStop->setVisible(check->badgeOffersStop());
+    PanelClockBadge->raise();
+}
+
+void TFmTolvin::answerBadge(bool stopReminding)
+{
+    if (ClockCheck* check = m_desk->clockCheck())
+        check->badgeAnswered(stopReminding);
+    syncBadge();
+    // The trainee's entry keeps the keyboard.
+    Edit1->setFocus();
 }
 
 void TFmTolvin::afterAction()
@@ -582,6 +777,16 @@ void TFmTolvin::afterAction()
     // The kiosk is active again: the help-editing flag that a help screen raised ends here.
     m_ctx.state.helpEditing = false;
     syncScreen();
+    if (m_desk->result().shown())
+        m_resultTimer->start(m_desk->resultSeconds * 1000);
+    if (m_desk->resultSerial() != m_spokenSerial) {
+        m_spokenSerial = m_desk->resultSerial();
+        if (m_desk->spokenConfirmation) {
+            if (!m_speaker)
+                m_speaker = std::make_unique<QtSpeaker>();
+            m_speaker->say(m_desk->spokenText());
+        }
+    }
     if (!m_desk->popupChoices.isEmpty())
         showNamePopup();
     if (m_desk->ioKeyboard)
@@ -590,12 +795,21 @@ void TFmTolvin::afterAction()
 
 void TFmTolvin::showNamePopup()
 {
+    // Large, titled and numbered: keys 1-9 choose, Escape cancels. The second column tells
+    // people of the same name apart without showing their national ID.
     PopupMenu2->clear();
+    QFont big = PopupMenu2->font();
+    big.setPixelSize(qMax(18, centralWidget()->height() / 24));
+    big.setBold(true);
+    PopupMenu2->setFont(big);
+    PopupMenu2->addSection(u"請選擇您的姓名"_s);
     int n = 0;
     for (const Identification::Choice& choice : m_desk->popupChoices) {
-        QAction* item = PopupMenu2->addAction(choice.name);
-        item->setObjectName(u"popup2N"_s + PadNumber(++n, 2));
-        item->setToolTip(choice.id);
+        ++n;
+        const QString number = n <= 9 ? u"&"_s + QString::number(n) : QString::number(n);
+        const QString second = choice.idno.isEmpty() ? Identification::Masked(choice.id) : choice.idno;
+        QAction* item = PopupMenu2->addAction(number + u"  "_s + choice.name + u'\t' + second);
+        item->setObjectName(u"popup2N"_s + PadNumber(n, 2));
         item->setData(choice.id);
         connect(item, &QAction::triggered, this, [this, id = choice.id] {
             m_desk->TolvinOK(id);
@@ -660,7 +874,8 @@ void TFmTolvin::FormActivate()
 void TFmTolvin::confirmEntry(bool byEnter)
 {
     const QString text = m_desk->entryConfirmed(Edit1->text());
-    Edit1->setText(byEnter ? QString() : text);
+    // A whole national ID does not stay in the box for the next person to read.
+    Edit1->setText(byEnter || text.size() >= 10 ? QString() : text);
     afterAction();
 }
 
@@ -697,11 +912,7 @@ bool TFmTolvin::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == ComboBox1 && e->type() == QEvent::MouseButtonPress) {
         // Opening the list refills it with today's courses.
-        ComboBox1->blockSignals(true);
-        ComboBox1->clear();
-        ComboBox1->addItems(m_desk->courseLines());
-        ComboBox1->setCurrentIndex(ComboBox1->findText(m_desk->courseBoxText));
-        ComboBox1->blockSignals(false);
+        refillCourseBox();
     } else if (watched == VideoCap1 && e->type() == QEvent::MouseButtonDblClick) {
         ComboBox2->setVisible(!ComboBox2->isVisible());
         if (ComboBox2->isVisible())

@@ -7,7 +7,9 @@
 
 #include "kiosk/KioskDesk.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPixmap>
 #include <array>
 #include <functional>
 #include <memory>
@@ -23,6 +25,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class QtSpeaker;
 
 class TFmTolvin final : public QMainWindow
 {
@@ -46,6 +49,8 @@ public:
     std::function<void(bool askPassword)> onOpenSystemManager; // "系統管理"
     std::function<void()> onOpenHelp;                       // "簽到說明": help item "簽到首頁"
     std::function<void()> onShowConversion;                 // database version mismatch
+    // The administration password before a sign is deleted from the list; true when given.
+    std::function<bool()> onAskPassword;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -68,6 +73,13 @@ private:
     void tick();
     void showTime();
     void showFrame();
+    void syncResult();
+    void syncBadge();
+    void answerBadge(bool stopReminding);
+    void syncReadiness();
+    void buildShortcuts();
+    void openCourseBox();
+    void refillCourseBox();
 
     AppContext& m_ctx;
     Screens& m_screens;
@@ -113,4 +125,21 @@ private:
     QList<QPushButton*> m_letterKeys;
     QMenu* PopupMenu2;
     QTimer* Timer1;
+    // The result of the last swipe in large type over the current sign; clears itself.
+    QFrame* PanelResult;
+    QLabel* m_resultTitle;
+    QLabel* m_resultDetail;
+    QTimer* m_resultTimer;
+    // The clock reminder: a badge with its two answers, never a dialog and never focused.
+    // What a swipe now records, or why it would be refused.
+    QLabel* LabelReady;
+    // Spoken results (setting "語音確認"); made at the first result to speak.
+    std::unique_ptr<QtSpeaker> m_speaker;
+    int m_spokenSerial = 0;
+    QFrame* PanelClockBadge;
+    // Decoded list photos by file and modification time.
+    QHash<QString, QPixmap> m_photoCache;
+    QLabel* m_badgeText;
+    QPushButton* m_badgeKeep;
+    QPushButton* m_badgeStop;
 };

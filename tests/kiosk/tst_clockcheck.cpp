@@ -177,42 +177,45 @@ private slots:
         QVERIFY(f.env.prompter.shown().isEmpty());
     }
 
+    // The reminder is a badge, not a dialog: nothing waits for an answer.
     void unreachableKeepsReminding()
     {
         Fixture f;
         f.unreachable();
         f.env.state.ntpVerified = true;
-        f.env.prompter.setNextAnswer(0); // "知道了!"
         f.check.set_SNTP(u"ST"_s);
         QVERIFY(!f.env.state.ntpVerified);
         QCOMPARE(statuses(f.env.ctx->dm), QStringList{u"STERR"_s});
         QCOMPARE(timeLog(f.env.ctx->dm).first().time, u"260504090000"_s);
-        QCOMPARE(f.env.prompter.shown().size(), 1);
-        QCOMPARE(f.env.prompter.shown().first().text, u"提醒你! 刷卡紀錄會註記 尚未網路校時喔! "_s);
-        QCOMPARE(f.env.prompter.shown().first().captions, (QStringList{u"知道了!"_s, u"別再提了"_s}));
+        QVERIFY(f.env.prompter.shown().isEmpty());
+        QCOMPARE(f.check.badge(), QStringList{u"提醒你! 刷卡紀錄會註記 尚未網路校時喔! "_s});
+        QVERIFY(f.check.badgeOffersStop());
+        f.check.badgeAnswered(false); // "知道了!"
+        QVERIFY(f.check.badge().isEmpty());
         QVERIFY(f.check.reminderOn());
 
         f.env.clock.advanceSecs(120);
-        f.env.prompter.setNextAnswer(0);
         f.check.set_SNTP(u"IO"_s);
         QCOMPARE(statuses(f.env.ctx->dm), (QStringList{u"STERR"_s, u"IOERR"_s}));
-        QCOMPARE(f.env.prompter.shown().size(), 2);
+        QCOMPARE(f.check.badge(), QStringList{u"提醒你! 刷卡紀錄會註記 尚未網路校時喔! "_s});
         QVERIFY(f.setter.calls().isEmpty());
+        QVERIFY(f.env.prompter.shown().isEmpty());
     }
 
     void unreachableSilenced()
     {
         Fixture f;
         f.unreachable();
-        f.env.prompter.setNextAnswer(1); // "別再提了"
         f.check.set_SNTP(u"ST"_s);
+        f.check.badgeAnswered(true); // "別再提了"
         QVERIFY(!f.check.reminderOn());
+        QVERIFY(f.check.badge().isEmpty());
 
         f.env.clock.advanceSecs(120);
         f.check.set_SNTP(u"IO"_s);
         QCOMPARE(statuses(f.env.ctx->dm), (QStringList{u"STERR"_s, u"IOERR"_s}));
         QVERIFY(!f.env.state.ntpVerified);
-        QCOMPARE(f.env.prompter.shown().size(), 1); // no second reminder
+        QVERIFY(f.check.badge().isEmpty()); // no second reminder
 
         // The next successful check turns the reminder on again.
         f.env.clock.advanceSecs(120);
@@ -222,10 +225,10 @@ private slots:
         QVERIFY(f.check.reminderOn());
         f.unreachable();
         f.env.clock.advanceSecs(120);
-        f.env.prompter.setNextAnswer(0);
         f.check.set_SNTP(u"IO"_s);
-        QCOMPARE(f.env.prompter.shown().size(), 2);
+        QCOMPARE(f.check.badge(), QStringList{u"提醒你! 刷卡紀錄會註記 尚未網路校時喔! "_s});
         QCOMPARE(statuses(f.env.ctx->dm), (QStringList{u"STERR"_s, u"IOERR"_s, u"IOOK"_s, u"IOERR"_s}));
+        QVERIFY(f.env.prompter.shown().isEmpty());
     }
 
     void clockTurnedBack()
@@ -234,22 +237,21 @@ private slots:
         f.env.clock.set(Nine.addSecs(3600));
         f.serverAt(f.env.clock.now());
         f.check.set_SNTP(u"ST"_s);
-        QVERIFY(f.env.prompter.shown().isEmpty());
+        QVERIFY(f.check.badge().isEmpty());
 
         f.unreachable();
         f.env.clock.set(Nine); // an hour back
-        f.env.prompter.setNextAnswer(0);
         f.check.set_SNTP(u"IO"_s);
-        QCOMPARE(f.env.prompter.texts(),
+        QCOMPARE(f.check.badge(),
                  (QStringList{u"請勿任意調整電腦時間"_s, u"提醒你! 刷卡紀錄會註記 尚未網路校時喔! "_s}));
         QCOMPARE(statuses(f.env.ctx->dm), (QStringList{u"STOK"_s, u"IOERR"_s}));
 
         // Forward again: no warning.
-        f.env.prompter.clear();
+        f.check.badgeAnswered(false);
         f.env.clock.set(Nine.addSecs(7200));
-        f.env.prompter.setNextAnswer(0);
         f.check.set_SNTP(u"IO"_s);
-        QCOMPARE(f.env.prompter.texts(), QStringList{u"提醒你! 刷卡紀錄會註記 尚未網路校時喔! "_s});
+        QCOMPARE(f.check.badge(), QStringList{u"提醒你! 刷卡紀錄會註記 尚未網路校時喔! "_s});
+        QVERIFY(f.env.prompter.shown().isEmpty());
     }
 
     // A clock that cannot be set is not verified.
@@ -258,13 +260,35 @@ private slots:
         Fixture f;
         f.setter.setRefuse(true);
         f.serverAt(Nine.addSecs(300));
-        f.env.prompter.setNextAnswer(0);
         f.check.set_SNTP(u"ST"_s);
         QCOMPARE(f.setter.calls().size(), 1);
         QVERIFY(!f.env.state.ntpVerified);
         QCOMPARE(statuses(f.env.ctx->dm), QStringList{u"STERR"_s});
         QCOMPARE(f.env.clock.now(), Nine);
-        QCOMPARE(f.env.prompter.texts(), QStringList{u"提醒你! 刷卡紀錄會註記 尚未網路校時喔! "_s});
+        QCOMPARE(f.check.badge(), QStringList{u"提醒你! 刷卡紀錄會註記 尚未網路校時喔! "_s});
+    }
+
+    // Asynchronous: the check returns at once; the result is handled when the answer arrives.
+    void asynchronousCheck()
+    {
+        Fixture f;
+        f.unreachable();
+        f.check.setAsynchronous(true);
+        int finished = 0;
+        f.check.finished = [&finished] { ++finished; };
+        f.check.start(u"ST"_s);
+        QVERIFY(f.check.running());
+        f.check.start(u"ST"_s); // a second start while one runs is ignored
+        QVERIFY(QTest::qWaitFor([&finished] { return finished == 1; }));
+        QCOMPARE(statuses(f.env.ctx->dm), QStringList{u"STERR"_s});
+        QCOMPARE(f.check.badge(), QStringList{u"提醒你! 刷卡紀錄會註記 尚未網路校時喔! "_s});
+
+        f.serverAt(Nine);
+        f.check.start(u"IO"_s);
+        QVERIFY(QTest::qWaitFor([&finished] { return finished == 2; }));
+        QVERIFY(f.env.state.ntpVerified);
+        QVERIFY(f.check.badge().isEmpty());
+        QCOMPARE(statuses(f.env.ctx->dm), (QStringList{u"STERR"_s, u"IOOK"_s}));
     }
 
     void setterRecordsServerTime()

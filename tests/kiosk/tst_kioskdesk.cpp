@@ -6,6 +6,8 @@
 #include "tests/support/RivalWriter.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -78,7 +80,11 @@ private slots:
         KioskFixture none;
         QVERIFY(none.activate(QTime(9, 0)));
         none.desk.entryConfirmed(u"56789"_s);
-        QCOMPARE(none.env.prompter.lastText(), u"尚未  講習選定"_s);
+        QCOMPARE(none.desk.result().title, u"尚未  講習選定"_s);
+        QCOMPARE(none.desk.result().tone, SignResult::Tone::Refused);
+        // The readiness line said so before the swipe.
+        QVERIFY(!none.desk.ready());
+        QCOMPARE(none.desk.readinessText(), u"未就緒：尚未選定講習"_s);
 
         KioskFixture noCourse;
         const QString key = AddWorkshop(*noCourse.env.dm);
@@ -90,14 +96,24 @@ private slots:
         AddCourse(*noCourse.env.dm, key, a);
         QVERIFY(noCourse.activate(QTime(12, 30)));
         noCourse.desk.entryConfirmed(u"56789"_s);
-        QCOMPARE(noCourse.env.prompter.lastText(), u"尚未  課程選定"_s);
+        QCOMPARE(noCourse.desk.result().title, u"尚未  課程選定"_s);
+        QVERIFY(!noCourse.desk.ready());
+        QCOMPARE(noCourse.desk.readinessText(), u"未就緒：尚未選定今日課程"_s);
 
         KioskFixture noKind;
         seed(noKind);
         QVERIFY(noKind.activate(QTime(9, 0)));
         noKind.desk.uncheckKinds();
         noKind.desk.entryConfirmed(u"56789"_s);
-        QCOMPARE(noKind.env.prompter.lastText(), u"尚未 選擇簽到或簽退 "_s);
+        QCOMPARE(noKind.desk.result().title, u"尚未 選擇簽到或簽退 "_s);
+        QVERIFY(!noKind.desk.ready());
+        QCOMPARE(noKind.desk.readinessText(), u"未就緒：目前不在簽到退時段，請選擇簽到或簽退"_s);
+        noKind.desk.kindClick(u"0"_s, true);
+        QVERIFY(noKind.desk.ready());
+        QCOMPARE(noKind.desk.readinessText(), u"就緒：簽到  A001:法規概論(09:00)  測試講習"_s);
+        // On the panel, never in a dialog that waits for a click.
+        for (const KioskFixture* k : {&none, &noCourse, &noKind})
+            QVERIFY(k->env.prompter.texts().isEmpty());
         QCOMPARE(noKind.signCount(), 0);
         QVERIFY(noKind.sound.played.isEmpty());
     }
@@ -116,7 +132,9 @@ private slots:
         seed(k);
         ready(k);
         k.desk.entryConfirmed(entry);
-        QCOMPARE(k.env.prompter.texts(), QStringList{u"輸入資料有問題"_s});
+        QVERIFY(k.env.prompter.texts().isEmpty());
+        QCOMPARE(k.desk.result().title, u"輸入資料有問題"_s);
+        QCOMPARE(k.desk.result().tone, SignResult::Tone::Refused);
         QCOMPARE(k.signCount(), 0);
     }
 
@@ -142,7 +160,7 @@ private slots:
         QTest::newRow("masked ID stored as the roster's ID")
             << u"X000012345"_s << u"身分證遮號"_s << u"C100012345"_s << QStringList() << QString();
         QTest::newRow("unknown full ID") << u"Z999999999"_s << QString() << QString() << QStringList()
-                                         << u"(Z999999999)無此身分證字號"_s;
+                                         << u"(*****99999)無此身分證字號"_s;
     }
     void tailLookup()
     {
@@ -166,9 +184,38 @@ private slots:
         QCOMPARE(k.desk.errorVisible, !error.isEmpty());
         if (!error.isEmpty()) {
             QCOMPARE(k.desk.ident.errorText, error);
+            QCOMPARE(k.desk.result().title, error);
+            QCOMPARE(k.desk.result().tone, SignResult::Tone::Refused);
             QCOMPARE(k.sound.played, QStringList{u"TolvinError.wav"_s});
             QVERIFY(k.desk.lines[0].text.isEmpty());
         }
+    }
+
+    // One result for every swipe: green for a new sign, amber for a repeat with the first time,
+    // red for a refusal, which replaces the previous person's success at once.
+    void resultPanel()
+    {
+        KioskFixture k;
+        seed(k);
+        ready(k);
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(k.desk.result().tone, SignResult::Tone::Stored);
+        QCOMPARE(k.desk.result().title, u"林一  簽到"_s);
+        QCOMPARE(k.desk.result().detail, u"*****12345  09:00  簽到  A001:法規概論(09:00)"_s);
+        QCOMPARE(k.desk.spokenText(), u"林一  簽到"_s);
+
+        k.at(QTime(9, 2));
+        k.desk.entryConfirmed(u"C100012345"_s);
+        QCOMPARE(k.desk.result().tone, SignResult::Tone::Repeat);
+        QCOMPARE(k.desk.result().title, u"林一  已簽到 09:00"_s);
+
+        k.desk.entryConfirmed(u"99999"_s);
+        QCOMPARE(k.desk.result().tone, SignResult::Tone::Refused);
+        QCOMPARE(k.desk.result().title, u"(99999)無此身分證字號"_s);
+        QVERIFY(k.desk.spokenText().isEmpty());
+        k.desk.clearResult();
+        QVERIFY(!k.desk.result().shown());
+        QVERIFY(k.env.prompter.texts().isEmpty());
     }
 
     // Picking a name in the pop-up list records that person.
@@ -406,15 +453,22 @@ private slots:
         k.at(QTime(9, 1));
         k.desk.entryConfirmed(u"B223456789"_s);
         QCOMPARE(k.signCount(), 2);
+        const auto given = [] { return true; };
+        // Without the administration password nothing is asked and nothing deleted.
+        k.env.prompter.clear();
+        QVERIFY(!k.desk.deleteLine(1, [] { return false; }));
+        QVERIFY(!k.desk.deleteLine(1, {}));
+        QVERIFY(k.env.prompter.texts().isEmpty());
+        QCOMPARE(k.signCount(), 2);
         k.env.prompter.setNextAnswer(1); // No
-        QVERIFY(!k.desk.deleteLine(1));
+        QVERIFY(!k.desk.deleteLine(1, given));
         QCOMPARE(k.signCount(), 2);
         k.env.prompter.setNextAnswer(0); // Yes
-        QVERIFY(k.desk.deleteLine(1));
+        QVERIFY(k.desk.deleteLine(1, given));
         QCOMPARE(k.env.prompter.lastText(), u"100003 林一 09:00簽到  \n紀錄是否確定刪除?"_s);
         QCOMPARE(k.signCount(), 1);
         QCOMPARE(lastSign(k, u"IDNO"_s), u"100002"_s);
-        QVERIFY(!k.desk.deleteLine(5)); // empty line
+        QVERIFY(!k.desk.deleteLine(5, given)); // empty line
     }
 
     // Workshops without registration identify people from the person master.
@@ -478,7 +532,28 @@ private slots:
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(k.signCount(), 0);
         QVERIFY(k.desk.errorVisible);
-        QCOMPARE(k.desk.ident.errorText, u"(C100012345)無此員工編號"_s);
+        // Said plainly, and the national ID masked.
+        QCOMPARE(k.desk.ident.errorText, u"(*****12345)名冊缺員工編號"_s);
+        QCOMPARE(k.desk.result().title, u"(*****12345)名冊缺員工編號"_s);
+        QCOMPARE(k.desk.result().tone, SignResult::Tone::Refused);
+    }
+
+    // A new installation (no settings file yet) identifies and stores by the national ID, as the
+    // settings screen saves it, so a roster imported without employee numbers works at once.
+    void newInstallationIdentifier()
+    {
+        KioskFixture k;
+        seed(k);
+        QVERIFY(k.env.dm->ExecSql(u"update Booking set IDNO = ''"_s));
+        ready(k);
+        QVERIFY(QFile::remove(k.env.settings->path()));
+        k.desk.GetSetting();
+        k.desk.kindClick(u"0"_s, true);
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(k.signCount(), 1);
+        QCOMPARE(lastSign(k, u"IDNO"_s), u"C100012345"_s);
+        QCOMPARE(k.desk.result().tone, SignResult::Tone::Stored);
+        QVERIFY(!k.desk.lines[0].text.contains(u"C100012345"_s));
     }
 
     // The duplicate check and the insert hold the write lock together: while another kiosk
@@ -494,11 +569,19 @@ private slots:
             QSqlDatabase other = QSqlDatabase::database(u"otherKiosk"_s);
             QSqlQuery q(other);
             QVERIFY(q.exec(u"BEGIN IMMEDIATE"_s));
+            QElapsedTimer waited;
+            waited.start();
             k.desk.entryConfirmed(u"12345"_s);
+            // A short wait, then the red panel says plainly that nothing was stored; no dialog.
+            QVERIFY2(waited.elapsed() < 3000, qPrintable(QString::number(waited.elapsed())));
             QCOMPARE(k.signCount(), 0);
             QVERIFY(k.desk.lines[0].text.isEmpty());
             QCOMPARE(k.sound.played, QStringList{u"TolvinError.wav"_s});
-            QVERIFY(k.env.prompter.lastText().endsWith(u"執行失敗"_s));
+            QVERIFY(k.env.prompter.texts().isEmpty());
+            QCOMPARE(k.desk.result().tone, SignResult::Tone::Refused);
+            QCOMPARE(k.desk.result().title, u"本次刷卡未存檔，請再刷一次"_s);
+            QCOMPARE(k.desk.result().detail, u"資料庫忙碌中（另一台電腦正在寫入）"_s);
+            QVERIFY(k.desk.ident.errorText.endsWith(u"執行失敗"_s));
             QVERIFY(q.exec(u"ROLLBACK"_s));
 
             k.desk.entryConfirmed(u"12345"_s);

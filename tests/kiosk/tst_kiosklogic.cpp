@@ -261,12 +261,15 @@ private slots:
         k.at(now);
         k.desk.kindClick(kind, true);
         QCOMPARE(k.desk.checkedKind, accepted ? kind : QString());
-        QCOMPARE(k.env.prompter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QVERIFY(k.env.prompter.texts().isEmpty());
+        QCOMPARE(k.desk.result().title, message);
         // Checked by the program instead: refused silently.
+        k.desk.clearResult();
         k.env.prompter.clear();
         k.desk.checkKind(kind);
         QCOMPARE(k.desk.checkedKind, accepted ? kind : QString());
         QVERIFY(k.env.prompter.texts().isEmpty());
+        QVERIFY(!k.desk.result().shown());
     }
 
     // Counters per kind on the buttons; choosing a course recounts and unchecks every kind.
@@ -355,7 +358,8 @@ private slots:
         k.env.prompter.clear();
         k.desk.entryConfirmed(u"56789"_s);
         QCOMPARE(k.signCount(), 3);
-        QCOMPARE(k.env.prompter.texts(), QStringList{u" (上一堂課12:05:00已簽退)   (下一堂課12:06:07已簽到)  "_s});
+        QVERIFY(k.env.prompter.texts().isEmpty());
+        QCOMPARE(k.desk.result().title, u" (上一堂課12:05:00已簽退)   (下一堂課12:06:07已簽到)  "_s);
 
         k.at(QTime(12, 10, 30));
         k.desk.timerTick();

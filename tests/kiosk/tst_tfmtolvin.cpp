@@ -1,8 +1,12 @@
 #include "Fun/Settings.h"
 #include "app/ui/Screens.h"
+#include "Fun/Database.h"
+#include "admin/AdminPassword.h"
+#include "admin/ui/TPasswordDlg.h"
 #include "kiosk/JpegPhotoStore.h"
 #include "kiosk/ui/TFmTolvin.h"
 #include "tests/kiosk/KioskFakes.h"
+#include "tests/support/GuiDriver.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QApplication>
@@ -14,6 +18,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
 
@@ -24,7 +30,8 @@ namespace {
 // The kiosk screen on a workshop held today with three trainees, photos on with the drawn camera.
 struct Kiosk {
     // `jpegPhotos`: photos written as files under the test data folder instead of only noted.
-    explicit Kiosk(bool jpegPhotos = false)
+    // `withClock`: a time server that does not answer.
+    explicit Kiosk(bool jpegPhotos = false, bool withClock = false)
     {
         env.settings->writeBool(Keys::PhotoOnSign, true);
         env.settings->write(Keys::CompanyName, u"範例訓練中心"_s);
@@ -39,7 +46,8 @@ struct Kiosk {
             jpeg = std::make_unique<JpegPhotoStore>(*env.settings);
             store = jpeg.get();
         }
-        screens = std::make_unique<Screens>(*env.ctx, KioskDevices{&camera, &sound, store, nullptr, nullptr});
+        screens = std::make_unique<Screens>(*env.ctx, KioskDevices{&camera, &sound, store, withClock ? &timeServer : nullptr,
+                                                                   withClock ? &setter : nullptr});
         form = screens->fmTolvin.get();
         form->desk().arguments.clear();
     }
@@ -62,6 +70,8 @@ struct Kiosk {
     FakeSoundPlayer sound;
     FakeCamera camera{QStringList{FakeCamera::DefaultDeviceName()}, &env.clock};
     FakePhotoStore photos;
+    FakeTimeServer timeServer;
+    RecordingClockSetter setter{&env.clock};
     std::unique_ptr<JpegPhotoStore> jpeg;
     std::unique_ptr<Screens> screens;
     TFmTolvin* form = nullptr;
@@ -196,13 +206,27 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Return);
         auto* menu = k.get<QMenu>(u"PopupMenu2"_s);
         QTRY_VERIFY(menu->isVisible());
-        const QList<QAction*> items = menu->actions();
-        QCOMPARE(items.size(), 2);
-        QCOMPARE(items.at(0)->text(), u"王小明"_s);
+        QList<QAction*> items = menu->actions();
+        QCOMPARE(items.size(), 3);
+        QVERIFY(items.at(0)->isSeparator()); // the title
+        QCOMPARE(items.at(0)->text(), u"請選擇您的姓名"_s);
+        items.removeFirst();
+        QCOMPARE(items.at(0)->text(), u"&1  王小明\t100001"_s);
         QCOMPARE(items.at(1)->objectName(), u"popup2N02"_s);
         QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 0);
-        items.at(1)->trigger();
-        QCOMPARE(k.line(1), u"100002 陳大文 09:00簽到  "_s);
+        k.shot(u"kiosk-name-chooser"_s);
+        // Key 2 chooses the second name.
+        QTest::keyClick(menu, Qt::Key_2);
+        QTRY_COMPARE(k.line(1), u"100002 陳大文 09:00簽到  "_s);
+        QVERIFY(!menu->isVisible());
+
+        // Escape cancels: nothing recorded.
+        QTest::keyClicks(edit, u"56789"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 1);
     }
 
     // Lines appear only where they fit; everything scales with the window.
@@ -364,7 +388,9 @@ private slots:
         k.env.clock.set(QDateTime(QDate(2024, 5, 1), at));
         auto* rb = k.get<QRadioButton>(button);
         QTest::mouseClick(rb, Qt::LeftButton);
-        QCOMPARE(k.env.prompter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QVERIFY(k.env.prompter.texts().isEmpty());
+        QCOMPARE(k.form->desk().result().title, message);
+        QCOMPARE(k.get<QFrame>(u"PanelResult"_s)->isVisible(), !message.isEmpty());
         QCOMPARE(rb->isChecked(), checked);
         QCOMPARE(k.form->desk().checkedKind, checked ? rb->toolTip() : QString());
     }
@@ -396,7 +422,8 @@ private slots:
         auto* edit = k.get<QLineEdit>(u"Edit1"_s);
         QTest::keyClicks(edit, u"12345"_s);
         QTest::keyClick(edit, Qt::Key_Return);
-        QCOMPARE(k.env.prompter.lastText(), u"尚未 選擇簽到或簽退 "_s);
+        QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), u"尚未 選擇簽到或簽退 "_s);
+        QVERIFY(k.env.prompter.texts().isEmpty());
     }
 
     // "講習選定": the workshop screen's choice is taken up; closing it without a choice drops the
@@ -478,23 +505,32 @@ private slots:
         auto* edit = k.get<QLineEdit>(u"Edit1"_s);
         QTest::keyClicks(edit, u"12345"_s);
         QTest::keyClick(edit, Qt::Key_Return);
-        QCOMPARE(k.env.prompter.lastText(), u"尚未  講習選定"_s);
+        QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), u"尚未  講習選定"_s);
+        QCOMPARE(k.get<QLabel>(u"LabelReady"_s)->toolTip(), u"未就緒：尚未選定講習"_s);
+        QVERIFY(k.get<QFrame>(u"PanelResult"_s)->isVisible());
+        QVERIFY(k.env.prompter.texts().isEmpty());
         QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 0);
     }
 
-    // A right click on a shown sign asks, then deletes the sign; the line stays on screen.
+    // A right click on a shown sign asks for the administration password, then asks, then
+    // deletes the sign; the line stays on screen. Without the password nothing is deleted.
     void deleteByRightClick_data()
     {
+        QTest::addColumn<QString>("password");
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("left");
-        QTest::newRow("Yes") << 0 << 0;
-        QTest::newRow("No") << 1 << 1;
+        QTest::newRow("Yes") << u"secret"_s << 0 << 0;
+        QTest::newRow("No") << u"secret"_s << 1 << 1;
+        QTest::newRow("wrong password") << u"guess"_s << 0 << 1;
+        QTest::newRow("cancelled") << QString() << 0 << 1;
     }
     void deleteByRightClick()
     {
+        QFETCH(QString, password);
         QFETCH(int, answer);
         QFETCH(int, left);
         Kiosk k;
+        k.env.settings->write(Keys::SystemPass, AdminPassword::encode(u"secret"_s));
         QVERIFY(k.open());
         QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
         auto* edit = k.get<QLineEdit>(u"Edit1"_s);
@@ -503,13 +539,298 @@ private slots:
         QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 1);
         k.env.prompter.clear();
         k.env.prompter.setNextAnswer(answer);
-        auto* line = k.get<QLabel>(u"LabIO1"_s);
-        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), line->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(line, &click);
-        QCOMPARE(k.env.prompter.texts(), QStringList{u"100003 林一 09:00簽到  \n紀錄是否確定刪除?"_s});
+        bool asked = false;
+        WhenModal<TPasswordDlg>([&asked, password](TPasswordDlg* dlg) {
+            asked = true;
+            if (password.isEmpty()) {
+                dlg->reject();
+                return;
+            }
+            dlg->Password()->setText(password);
+            QTest::mouseClick(dlg->findChild<QPushButton*>(u"OKBtn"_s), Qt::LeftButton);
+        });
+        RightClick(k.get<QLabel>(u"LabIO1"_s));
+        QVERIFY(asked);
+        const bool given = password == u"secret"_s;
+        QCOMPARE(k.env.prompter.texts(),
+                 given ? QStringList{u"100003 林一 09:00簽到  \n紀錄是否確定刪除?"_s} : QStringList());
         QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), left);
         QCOMPARE(k.line(1), u"100003 林一 09:00簽到  "_s);
         QCOMPARE(k.get<QRadioButton>(u"RadioButton1"_s)->text(), u"簽到(1)"_s);
+    }
+
+    // Another connection holds the write lock: a short wait, the red panel, no dialog, and the
+    // next swipe after the lock is gone is stored.
+    void busyDatabase()
+    {
+        Kiosk k;
+        QVERIFY(k.open());
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        auto* panel = k.get<QFrame>(u"PanelResult"_s);
+        {
+            QString error;
+            QVERIFY2(OpenSqliteConnection(u"otherKiosk"_s, k.env.workingDbPath(), &error), qPrintable(error));
+            QSqlDatabase other = QSqlDatabase::database(u"otherKiosk"_s);
+            QSqlQuery q(other);
+            QVERIFY(q.exec(u"BEGIN IMMEDIATE"_s));
+            QTest::keyClicks(edit, u"12345"_s);
+            QTest::keyClick(edit, Qt::Key_Return);
+            QVERIFY(panel->isVisible());
+            QCOMPARE(panel->palette().color(QPalette::Window), QColor(0xc0, 0x18, 0x18));
+            QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), u"本次刷卡未存檔，請再刷一次"_s);
+            QVERIFY(k.env.prompter.texts().isEmpty());
+            QVERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 0);
+            k.shot(u"kiosk-busy-red"_s);
+            QVERIFY(q.exec(u"ROLLBACK"_s));
+        }
+        CloseConnection(u"otherKiosk"_s);
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 1);
+        QCOMPARE(panel->palette().color(QPalette::Window), QColor(0x1b, 0x7f, 0x2a));
+        QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), u"林一  簽到"_s);
+        k.shot(u"kiosk-green"_s);
+    }
+
+    // Each refusal shows on the panel with its exact text and clears itself after the set time.
+    void refusalClears_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("length") << u"1234"_s << u"輸入資料有問題"_s;
+        QTest::newRow("unknown") << u"99999"_s << u"(99999)無此身分證字號"_s;
+        QTest::newRow("unknown full ID") << u"Z999999999"_s << u"(*****99999)無此身分證字號"_s;
+    }
+    void refusalClears()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, text);
+        Kiosk k;
+        k.env.settings->writeInt(Keys::ResultPanelSeconds, 1);
+        QVERIFY(k.open());
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTest::keyClicks(edit, entry);
+        QTest::keyClick(edit, Qt::Key_Return);
+        auto* panel = k.get<QFrame>(u"PanelResult"_s);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), text);
+        QVERIFY(k.env.prompter.texts().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 3000);
+        QVERIFY(!k.form->desk().result().shown());
+    }
+
+    // A repeat is amber with the first time.
+    void repeatIsAmber()
+    {
+        Kiosk k;
+        QVERIFY(k.open());
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        k.env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 3)));
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        auto* panel = k.get<QFrame>(u"PanelResult"_s);
+        QCOMPARE(panel->palette().color(QPalette::Window), QColor(0xf2, 0xa9, 0x00));
+        QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), u"林一  已簽到 09:00"_s);
+        QCOMPARE(k.get<QLabel>(u"ResultDetail"_s)->toolTip(), u"*****12345  09:00  簽到  A001:法規概論(09:00)"_s);
+        k.shot(u"kiosk-repeat-amber"_s);
+    }
+
+    // The clock reminder is a badge: a trainee's entry typed while it is up is recorded, the
+    // badge stays, the entry keeps the keyboard; its buttons answer it with the mouse.
+    void clockBadge()
+    {
+        Kiosk k(false, true);
+        QElapsedTimer started;
+        started.start();
+        QVERIFY(k.open());
+        auto* badge = k.get<QFrame>(u"PanelClockBadge"_s);
+        QTRY_VERIFY(badge->isVisible());
+        QCOMPARE(k.get<QLabel>(u"ClockBadgeText"_s)->text(), u"提醒你! 刷卡紀錄會註記 尚未網路校時喔! "_s);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(k.env.prompter.texts().isEmpty());
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        edit->setFocus();
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 1);
+        QCOMPARE(k.env.dm->QueryScalar(u"select NTP from PSIO"_s).toString(), u"N"_s);
+        QVERIFY(badge->isVisible());
+        k.shot(u"kiosk-clock-badge"_s);
+        QCOMPARE(k.get<QPushButton>(u"ClockBadgeKeep"_s)->focusPolicy(), Qt::NoFocus);
+        QTest::mouseClick(k.get<QPushButton>(u"ClockBadgeStop"_s), Qt::LeftButton);
+        QVERIFY(!badge->isVisible());
+        QVERIFY(!k.env.state.ntpReminder);
+        QVERIFY(edit->hasFocus());
+    }
+
+    // No widget ever shows a whole national ID: signs by tail and by full ID, refusals, a roster
+    // row without the stored identifier, and the name chooser of a shared tail.
+    void noFullIdOnScreen()
+    {
+        Kiosk k;
+        AddPerson(*k.env.dm, u"1130000000100"_s, {u"E200056789"_s, u"王小明"_s, u"100005"_s, {}, u"學員"_s});
+        AddPerson(*k.env.dm, u"1130000000100"_s, {u"F200077777"_s, u"無編號"_s, QString(), {}, u"學員"_s});
+        QVERIFY(k.open());
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        const QStringList ids{u"A123456789"_s, u"B223456789"_s, u"C100012345"_s, u"E200056789"_s,
+                              u"F200077777"_s, u"Z999999999"_s};
+        const auto check = [&](const char* step) {
+            for (QWidget* w : k.form->findChildren<QWidget*>()) {
+                QStringList texts{w->toolTip()};
+                if (auto* l = qobject_cast<QLabel*>(w))
+                    texts << l->text();
+                if (auto* e = qobject_cast<QLineEdit*>(w))
+                    texts << e->text();
+                if (auto* b = qobject_cast<QAbstractButton*>(w))
+                    texts << b->text();
+                for (QAction* a : w->actions())
+                    texts << a->text() << a->toolTip();
+                for (const QString& t : texts)
+                    for (const QString& id : ids)
+                        QVERIFY2(!t.contains(id), qPrintable(QString::fromLatin1(step) + u": "_s + t));
+            }
+        };
+        for (const QString& entry : {u"12345"_s, u"B223456789"_s, u"Z999999999"_s, u"77777"_s}) {
+            edit->clear();
+            QTest::keyClicks(edit, entry);
+            QTest::mouseClick(k.get<QPushButton>(u"BitBtn3"_s), Qt::LeftButton); // leaves the text
+            check(qPrintable(entry));
+        }
+        QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), u"(*****77777)名冊缺員工編號"_s);
+        edit->clear();
+        QTest::keyClicks(edit, u"56789"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&k] { return k.get<QMenu>(u"PopupMenu2"_s)->isVisible(); }));
+        check("chooser");
+        QTest::keyClick(k.get<QMenu>(u"PopupMenu2"_s), Qt::Key_Escape);
+    }
+
+    // The readiness line tells what a swipe records, or why it would be refused.
+    void readinessLine()
+    {
+        Kiosk k;
+        QVERIFY(k.open());
+        auto* ready = k.get<QLabel>(u"LabelReady"_s);
+        QVERIFY(ready->isVisible());
+        QCOMPARE(ready->toolTip(), u"就緒：簽到  A001:法規概論(09:00)  測試講習"_s);
+        QCOMPARE(ready->palette().color(QPalette::Window), QColor(0xdf, 0xf2, 0xdf));
+        k.env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(12, 30)));
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton2"_s), Qt::LeftButton); // outside its window
+        QCOMPARE(ready->toolTip(), u"未就緒：目前不在簽到退時段，請選擇簽到或簽退"_s);
+        QCOMPARE(ready->palette().color(QPalette::Window), QColor(0xc0, 0x18, 0x18));
+    }
+
+    // A keyboard-only kiosk: F1-F6 choose the kinds, F7 the break switch, F8 opens today's
+    // courses; the entry keeps the keyboard for the next trainee.
+    void keyboardShortcuts()
+    {
+        Kiosk k;
+        k.env.settings->writeBool(Keys::IOKeyboard, true);
+        QVERIFY(k.open());
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_F2);
+        QVERIFY(k.get<QRadioButton>(u"RadioButton2"_s)->isChecked());
+        QCOMPARE(k.form->desk().checkedKind, u"1"_s);
+        QTest::keyClick(edit, Qt::Key_F1);
+        QCOMPARE(k.form->desk().checkedKind, u"0"_s);
+        QTest::keyClick(edit, Qt::Key_F3); // "午到" is not offered today
+        QCOMPARE(k.form->desk().checkedKind, u"0"_s);
+        QVERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(k.line(1), u"100003 林一 09:00簽到  "_s);
+        QTest::keyClick(edit, Qt::Key_F8);
+        auto* box = k.get<QComboBox>(u"ComboBox1"_s);
+        QTRY_VERIFY(box->view()->isVisible());
+        QCOMPARE(box->count(), 1);
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+    }
+
+    // Spoken confirmation on where no speech engine runs: signs go on, nothing is asked.
+    void spokenConfirmationWithoutEngine()
+    {
+        Kiosk k;
+        k.env.settings->writeBool(Keys::SpokenConfirmation, true);
+        QVERIFY(k.open());
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 1);
+        QCOMPARE(k.form->desk().spokenText(), u"林一  簽到"_s);
+        QVERIFY(k.env.prompter.texts().isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // A very long name is elided as a whole on the list and the panel, never wrapped mid-word.
+    void longNameElided()
+    {
+        Kiosk k;
+        const QString name = u"歐陽司馬上官諸葛東方皇甫令狐長孫宇文慕容鮮于閭丘司徒司空亓官"_s;
+        AddPerson(*k.env.dm, u"1130000000100"_s, {u"H100054321"_s, name, u"100009"_s, {}, u"學員"_s});
+        QVERIFY(k.open(QSize(1024, 768)));
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTest::keyClicks(edit, u"54321"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        auto* line = k.get<QLabel>(u"LabIO1"_s);
+        QVERIFY(!line->wordWrap());
+        QVERIFY(line->text().endsWith(QChar(0x2026)));
+        QCOMPARE(line->toolTip(), u"100009 "_s + name + u" 09:00簽到  "_s);
+        QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->width());
+        auto* title = k.get<QLabel>(u"ResultTitle"_s);
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
+        QCOMPARE(title->toolTip(), name + u"  簽到"_s);
+        k.shot(u"kiosk-long-name"_s);
+    }
+
+    // 1024x768 up to 1920x1080: the clock is never cut and the main parts do not overlap.
+    void layoutSizes_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void layoutSizes()
+    {
+        QFETCH(QSize, size);
+        Kiosk k;
+        QVERIFY(k.open(size));
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTest::keyClicks(edit, u"12345"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        for (const char* name : {"LabelDispTime", "LabelDispDate"}) {
+            auto* l = k.get<QLabel>(QString::fromLatin1(name));
+            QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(), name);
+        }
+        // Parts that lie side by side in the window (overlays and the keypad excluded).
+        QList<QWidget*> parts;
+        for (const char* name : {"PanelCompany", "PanelClass", "Panel1", "PanelIO", "PanelVideo", "BitBtn2",
+                                 "BitBtn25", "BitBtn11", "BitBtn19", "BitBtnClose", "Panel2", "Label10", "Edit1",
+                                 "BitBtn3", "BitBtn5", "LabelReady"})
+            parts.append(k.get<QWidget>(QString::fromLatin1(name)));
+        for (int i = 2; i <= 9; ++i)
+            if (k.get<QLabel>(u"LabIO"_s + QString::number(i))->isVisible())
+                parts.append(k.get<QLabel>(u"LabIO"_s + QString::number(i)));
+        const QRect window = k.form->centralWidget()->rect();
+        for (int i = 0; i < parts.size(); ++i) {
+            QVERIFY2(window.contains(parts[i]->geometry()), qPrintable(parts[i]->objectName()));
+            for (int j = i + 1; j < parts.size(); ++j)
+                QVERIFY2(!parts[i]->geometry().intersects(parts[j]->geometry()),
+                         qPrintable(parts[i]->objectName() + u" / "_s + parts[j]->objectName()));
+        }
+        k.shot(u"kiosk-"_s + QString::number(size.width()) + u'x' + QString::number(size.height()));
     }
 
     // "結束": the geometry is kept for the next start, the camera stops, the database closes.
