@@ -23,7 +23,7 @@ bool ForceFolder(const QString& path, QString* error)
     const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
     if (clean.isEmpty()) {
         if (error)
-            *error = u"empty folder name"_s;
+            *error = u"沒有指定資料夾名稱，請在系統設定中填入資料夾"_s;
         return false;
     }
     if (QFileInfo(clean).isDir())
@@ -40,14 +40,15 @@ bool ForceFolder(const QString& path, QString* error)
     }
     if (!QFileInfo(at).isDir()) {
         if (error)
-            *error = at + u" is not a folder"_s;
+            *error = QDir::toNativeSeparators(at) + u" 不是資料夾，請改用其他位置"_s;
         return false;
     }
     QDir dir(at);
     for (const QString& level : missing) {
         if (!dir.mkdir(level) && !dir.exists(level)) {
             if (error)
-                *error = u"cannot create "_s + dir.filePath(level);
+                *error = u"無法建立資料夾 "_s + QDir::toNativeSeparators(dir.filePath(level))
+                         + u"，請確認磁碟存在、未滿，且此帳號可寫入上層資料夾"_s;
             return false;
         }
         dir.cd(level);

@@ -1,9 +1,13 @@
 #include "Fun/IniFile.h"
 
+#include "Fun/ErrorText.h"
 #include "Fun/Files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +18,7 @@ constexpr QByteArrayView Bom("\xEF\xBB\xBF");
 // The file split into lines, with what it takes to write it back byte for byte.
 struct Document {
     bool bom = false;
+    bool legacy = false; // the ANSI code page of Traditional Chinese Windows (CP950 / Big5)
     QString eol;
     bool finalBreak = true;
     QStringList lines;
@@ -38,6 +43,21 @@ QStringView trimBlanks(QStringView s)
     while (!s.isEmpty() && blank(s.back()))
         s.chop(1);
     return s;
+}
+
+// Windows programs write profile files in the system's ANSI code page; on Traditional Chinese
+// Windows that is CP950 (Big5). Without such a codec (Qt built without ICU) the system's own
+// code page stands in, which on that Windows is the same.
+QStringDecoder legacyDecoder()
+{
+    QStringDecoder d("windows-950");
+    return d.isValid() ? std::move(d) : QStringDecoder(QStringConverter::System);
+}
+
+QStringEncoder legacyEncoder()
+{
+    QStringEncoder e("windows-950");
+    return e.isValid() ? std::move(e) : QStringEncoder(QStringConverter::System);
 }
 
 bool sameName(QStringView a, QStringView b)
@@ -114,7 +134,7 @@ bool load(const QString& path, Document& doc, QString* error)
         return true;
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = path + u": "_s + file.errorString();
+            *error = ErrorText(u"設定檔無法讀取 "_s + QDir::toNativeSeparators(path), file.errorString());
         return false;
     }
     QByteArray data = file.readAll();
@@ -124,7 +144,14 @@ bool load(const QString& path, Document& doc, QString* error)
     }
     if (data.isEmpty())
         return true;
-    const QString text = QString::fromUtf8(data);
+    // Valid UTF-8 is UTF-8; anything else was written in the legacy code page.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(data);
+    if (utf8.hasError()) {
+        QStringDecoder legacy = legacyDecoder();
+        text = legacy.decode(data);
+        doc.legacy = true;
+    }
     if (text.contains(u"\r\n"_s))
         doc.eol = u"\r\n"_s;
     else if (text.contains(u'\n'))
@@ -146,20 +173,35 @@ bool save(const QString& path, const Document& doc, QString* error)
     constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite))) {
         if (error)
-            *error = path + u": the file is read-only"_s;
+            *error = QDir::toNativeSeparators(path) + u"：設定檔為唯讀，請取消唯讀屬性或確認此帳號有寫入權限"_s;
         return false;
     }
     QByteArray data;
     if (doc.bom)
         data += Bom;
-    data += doc.lines.join(doc.eol).toUtf8();
+    QString text = doc.lines.join(doc.eol);
     if (doc.finalBreak && !doc.lines.isEmpty())
-        data += doc.eol.toUtf8();
+        text += doc.eol;
+    if (doc.legacy) {
+        // Written back as it was read, so the older tools that share the file can still read it.
+        // The codec may substitute what it cannot hold instead of failing: a round trip tells.
+        QStringEncoder legacy = legacyEncoder();
+        const QByteArray encoded = legacy.encode(text);
+        QStringDecoder back = legacyDecoder();
+        if (legacy.hasError() || QString(back.decode(encoded)) != text) {
+            if (error)
+                *error = QDir::toNativeSeparators(path) + u"：設定值含有 Big5 (CP950) 無法表示的字元，未寫入"_s;
+            return false;
+        }
+        data += encoded;
+    } else {
+        data += text.toUtf8();
+    }
 
     QString why;
     if (!WriteFileAtomically(path, data, &why)) {
         if (error)
-            *error = path + u": "_s + why;
+            *error = ErrorText(u"設定檔無法寫入 "_s + QDir::toNativeSeparators(path), why);
         return false;
     }
     return true;

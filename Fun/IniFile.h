@@ -1,5 +1,8 @@
 #pragma once
-// A Windows profile file ("[section]" lines followed by "key=value" lines) in UTF-8.
+// A Windows profile file ("[section]" lines followed by "key=value" lines). A file in valid
+// UTF-8 (with or without byte order mark) is read as UTF-8; any other file is in the ANSI code
+// page of Traditional Chinese Windows (CP950 / Big5). A file is written back in the encoding it
+// was read in; a new file is UTF-8.
 //
 // Every call opens the file anew; nothing is kept between calls, so a value written by one
 // object (or another process) is seen by the next read anywhere.

@@ -1,5 +1,6 @@
 #include "app/WorkingDatabase.h"
 
+#include "Fun/ErrorText.h"
 #include "Fun/Files.h"
 #include "Fun/Prompter.h"
 #include "Fun/SettingKeys.h"
@@ -42,19 +43,36 @@ OpenWorkingDatabaseResult OpenWorkingDatabase(AppContext& ctx, const std::functi
     OpenWorkingDatabaseResult result;
     Settings& s = ctx.settings;
 
-    // 1-2. The four folders, created with their parents when missing. Failures surface later
-    // through the file operations that need them.
+    // 1-2. The four folders, created with their parents when missing. Without the data folder
+    // there is no database, and that is what the operator is told; the other folders' failures
+    // surface later through the file operations that need them.
     const QString dataFolder = s.read(Keys::DataBaseLocationPath);
     for (const QString& folder : {dataFolder, s.read(Keys::BackupLocationPath), s.read(Keys::LifelongLearningPath),
-                                  s.read(Keys::ImageFileLocationPath)})
-        if (!folder.isEmpty() && !QFileInfo(QDir::fromNativeSeparators(folder)).isDir())
-            ForceFolder(folder);
+                                  s.read(Keys::ImageFileLocationPath)}) {
+        if (folder.isEmpty() || QFileInfo(QDir::fromNativeSeparators(folder)).isDir())
+            continue;
+        QString why;
+        if (!ForceFolder(folder, &why) && folder == dataFolder) {
+            result.error = u"資料庫資料夾無法建立："_s + why;
+            ctx.prompter.message(result.error, Prompter::Kind::Error);
+            return result;
+        }
+    }
 
     // 3. A missing working database starts as a copy of the template; an existing one is kept.
     const QString templatePath = ctx.paths.templateFile();
     const QString workingPath = WorkingConnectionString(dataFolder);
-    if (!QFileInfo::exists(workingPath) && QFile::copy(templatePath, workingPath))
+    if (!QFileInfo::exists(workingPath) && QFileInfo::exists(templatePath)) {
+        QFile copy(templatePath);
+        if (!copy.copy(workingPath)) {
+            result.error = ErrorText(u"無法由範本建立資料庫 "_s + QDir::toNativeSeparators(workingPath)
+                                         + u"，請確認資料夾可寫入且磁碟未滿"_s,
+                                     copy.errorString());
+            ctx.prompter.message(result.error, Prompter::Kind::Error);
+            return result;
+        }
         QFile::setPermissions(workingPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    }
 
     // 4-6.
     ctx.dm.closeWorking();
@@ -64,6 +82,7 @@ OpenWorkingDatabaseResult OpenWorkingDatabase(AppContext& ctx, const std::functi
         return result;
     }
     if (!ctx.dm.openWorking(WorkingConnectionString(s.read(Keys::DataBaseLocationPath)), &result.error)) {
+        result.error = ErrorText(u"資料庫無法開啟 "_s + QDir::toNativeSeparators(workingPath), result.error);
         ctx.prompter.message(result.error, Prompter::Kind::Error);
         return result;
     }

@@ -111,14 +111,14 @@ void ClockCheck::set_SNTP(const QString& marker)
     finish(marker, before, m_server.query(host, port, m_timeoutMs));
 }
 
-void ClockCheck::start(const QString& marker)
+bool ClockCheck::start(const QString& marker)
 {
+    if (m_running)
+        return false;
     if (!m_async) {
         set_SNTP(marker);
-        return;
+        return true;
     }
-    if (m_running)
-        return;
     m_running = true;
     if (m_worker) {
         m_worker->wait();
@@ -141,6 +141,7 @@ void ClockCheck::start(const QString& marker)
             Qt::QueuedConnection);
     });
     m_worker->start();
+    return true;
 }
 
 void ClockCheck::finish(const QString& marker, const QDateTime& before, const std::optional<QDateTime>& server)
@@ -196,7 +197,10 @@ bool ClockCheck::timerTick(bool kindChecked)
         return false;
     static const QString oddMinutes = u"1:00,3:00,5:00,7:00,9:00"_s;
     if (oddMinutes.contains(time.right(4)) || m_jstart) {
-        start(u"IO"_s);
+        // A check still running (its answer awaited while a dialog or the activation's check
+        // was open) does not use up the first-tick check: it runs at a later tick.
+        if (!start(u"IO"_s))
+            return false;
         m_jstart = false;
         return true;
     }

@@ -41,8 +41,8 @@ public:
     void set_SNTP(const QString& marker);
     // The same check without waiting: the server is asked on a worker thread and the result is
     // handled on this thread when it arrives (`finished` runs then). Synchronous unless
-    // setAsynchronous(true).
-    void start(const QString& marker);
+    // setAsynchronous(true). Returns false when a check was still running and none started.
+    bool start(const QString& marker);
     void setAsynchronous(bool on) { m_async = on; }
     bool running() const { return m_running; }
     std::function<void()> finished;

@@ -236,7 +236,7 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
     if (beforeClockCheck)
         beforeClockCheck();
     if (m_clockCheck)
-        m_clockCheck->start(u"ST"_s);
+        (void)m_clockCheck->start(u"ST"_s); // a check already running serves this activation
     return true;
 }
 

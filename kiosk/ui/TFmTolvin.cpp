@@ -218,14 +218,18 @@ void TFmTolvin::buildWidgets()
     BitBtnClose = button(u"BitBtnClose"_s, u"結束"_s);
     connect(BitBtn2, &QPushButton::clicked, this, &TFmTolvin::workshopButton);
     connect(BitBtn11, &QPushButton::clicked, this, &TFmTolvin::systemButton);
+    // Back from a modal screen the kiosk is the active form again: its start sequence runs, so
+    // settings are reread and the counts refreshed (the roster may have added a sign-in).
     connect(BitBtn19, &QPushButton::clicked, this, [this] {
         if (onOpenHelp)
             onOpenHelp();
+        FormActivate();
         afterAction();
     });
     connect(BitBtn25, &QPushButton::clicked, this, [this] {
         if (onOpenRoster)
             onOpenRoster();
+        FormActivate();
         afterAction();
     });
     connect(BitBtnClose, &QPushButton::clicked, this, [this] {
@@ -894,10 +898,9 @@ void TFmTolvin::systemButton()
 {
     if (onOpenSystemManager)
         onOpenSystemManager(!m_ctx.settings.read(Keys::SystemPass).isEmpty());
+    FormActivate();
     if (m_desk->workshopChosen())
         m_desk->GetSetting();
-    else
-        FormActivate();
     afterAction();
 }
 

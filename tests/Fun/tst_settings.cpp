@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +32,19 @@ bool writeBytes(const QString& path, const QByteArray& data)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray big5(const QString& s)
+{
+    QStringEncoder e("windows-950");
+    const QByteArray out = e.encode(s);
+    return e.hasError() ? QByteArray() : out;
+}
+
+QString fromBig5(const QByteArray& b)
+{
+    QStringDecoder d("windows-950");
+    return d.decode(b);
 }
 
 QByteArray readBytes(const QString& path)
@@ -226,6 +241,50 @@ private slots:
 #else
         QCOMPARE(readBytes(m_path), QByteArray("[Base]\nComputerNo=03\n"));
 #endif
+    }
+
+    // A file written by Windows programs in the ANSI code page (Big5 / CP950) is read as such
+    // and written back in it: the organisation's name and the Chinese keys survive.
+    void legacyFileKeepsItsEncoding()
+    {
+        const QString text = u"[Base]\r\nCompanyName=翠庭訓練中心\r\n簽到拍照=1\r\n"_s;
+        const QByteArray legacy = big5(text);
+        QVERIFY(!legacy.isEmpty());
+        QVERIFY(writeBytes(m_path, legacy));
+        IniFile ini(m_path);
+        QCOMPARE(ini.value(u"Base"_s, u"CompanyName"_s), u"翠庭訓練中心"_s);
+        QCOMPARE(ini.value(u"Base"_s, u"簽到拍照"_s), u"1"_s);
+
+        QVERIFY(ini.setValue(u"Base"_s, u"ComputerNo"_s, u"03"_s));
+        QVERIFY(ini.setValue(u"Base"_s, u"簽到退識別儲存種類"_s, u"身分證字號"_s));
+        const QByteArray written = readBytes(m_path);
+        QCOMPARE(written, big5(u"[Base]\r\nCompanyName=翠庭訓練中心\r\n簽到拍照=1\r\nComputerNo=03\r\n"
+                               "簽到退識別儲存種類=身分證字號\r\n"_s));
+        QCOMPARE(IniFile(m_path).value(u"Base"_s, u"簽到退識別儲存種類"_s), u"身分證字號"_s);
+
+        // A value the code page cannot hold is refused; the file stays as it was.
+        QString error;
+        QVERIFY(!ini.setValue(u"Base"_s, u"CompanyName"_s, u"😀"_s, &error));
+        QVERIFY(error.contains(u"Big5"_s));
+        QCOMPARE(readBytes(m_path), written);
+        QCOMPARE(fromBig5(written).count(u'\uFFFD'), 0);
+    }
+
+    // UTF-8 files stay UTF-8, with or without a byte order mark.
+    void utf8FileStaysUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::newRow("plain") << QByteArray();
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF");
+    }
+    void utf8FileStaysUtf8()
+    {
+        QFETCH(QByteArray, head);
+        QVERIFY(writeBytes(m_path, head + u8(u"[Base]\nCompanyName=翠庭\n"_s)));
+        IniFile ini(m_path);
+        QCOMPARE(ini.value(u"Base"_s, u"CompanyName"_s), u"翠庭"_s);
+        QVERIFY(ini.setValue(u"Base"_s, u"簽到拍照"_s, u"0"_s));
+        QCOMPARE(readBytes(m_path), head + u8(u"[Base]\nCompanyName=翠庭\n簽到拍照=0\n"_s));
     }
 
     void setValuesWritesAllInOnePass()

@@ -5,6 +5,7 @@
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -30,6 +31,43 @@ private slots:
         QVERIFY(env.dm->TableExists(u"PSIO"_s));
         QCOMPARE(conversions, 0);
         QVERIFY(env.prompter.shown().isEmpty());
+    }
+
+    // A data folder that cannot be created is said as such, in Chinese, naming the folder; it is
+    // not reported as a missing database file.
+    void dataFolderThatCannotBeCreated()
+    {
+        TestEnv env(false);
+        QFile blocker(env.root() + u"/blocker"_s);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString folder = env.root() + u"/blocker/data"_s;
+        env.settings->write(Keys::DataBaseLocationPath, QDir::toNativeSeparators(folder));
+        const auto r = OpenWorkingDatabase(*env.ctx);
+        QVERIFY(!r.opened);
+        QCOMPARE(env.prompter.shown().size(), 1);
+        const QString text = env.prompter.lastText();
+        QVERIFY2(text.startsWith(u"資料庫資料夾無法建立："_s), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(env.root() + u"/blocker"_s) + u" 不是資料夾"_s), qPrintable(text));
+        QVERIFY(!text.contains(u"找不到資料庫檔案"_s));
+    }
+
+    // A working database that is no database: Chinese cause first, the engine's text after it.
+    void notADatabaseIsExplained()
+    {
+        TestEnv env(false);
+        QVERIFY(QDir().mkpath(env.dataFolder()));
+        QFile bad(env.workingDbPath());
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray(4096, 'x'));
+        bad.close();
+        const auto r = OpenWorkingDatabase(*env.ctx);
+        QVERIFY(!r.opened);
+        const QString text = env.prompter.lastText();
+        QVERIFY2(text.startsWith(u"資料庫無法開啟 "_s + QDir::toNativeSeparators(env.workingDbPath())
+                                 + u"：這個檔案不是資料庫或已損毀"_s),
+                 qPrintable(text));
+        QVERIFY2(text.contains(u"\nfile is not a database"_s), qPrintable(text));
     }
 
     void existingDatabaseIsKept()

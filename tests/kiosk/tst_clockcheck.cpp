@@ -373,6 +373,29 @@ private slots:
         QCOMPARE(check.jstart(), jstart && !runs);
     }
 
+    // The first-tick check is not used up by a tick that comes while another check is running
+    // (its answer awaited while a dialog was open): it runs at the next tick.
+    void firstTickWaitsForRunningCheck()
+    {
+        TestEnv env;
+        FakeTimeServer fake;
+        RecordingClockSetter setter(&env.clock);
+        ClockCheck check(*env.ctx, fake, setter);
+        env.clock.set(QDateTime(Nine.date(), QTime(10, 2, 17)));
+        fake.setAnswer(env.clock.now());
+        check.setAsynchronous(true);
+        check.armFirstCheck();
+        QVERIFY(check.start(u"ST"_s));
+        QVERIFY(check.running());
+        QVERIFY(!check.timerTick(true));
+        QVERIFY(check.jstart());
+        QTRY_VERIFY(!check.running());
+        QVERIFY(check.timerTick(true));
+        QVERIFY(!check.jstart());
+        QTRY_VERIFY(!check.running());
+        QCOMPARE(statuses(env.ctx->dm), (QStringList{u"STOK"_s, u"IOOK"_s}));
+    }
+
     void serverAddress_data()
     {
         QTest::addColumn<QString>("setting");

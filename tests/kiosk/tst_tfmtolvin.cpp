@@ -462,6 +462,29 @@ private slots:
         QVERIFY(k.env.state.autoChosen);
     }
 
+    // Back from the roster or the help screen the kiosk's start sequence runs again: settings
+    // are reread.
+    void activationAfterModalScreens_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("簽到說明") << u"BitBtn19"_s;
+        QTest::newRow("學員") << u"BitBtn25"_s;
+        QTest::newRow("系統管理") << u"BitBtn11"_s;
+    }
+    void activationAfterModalScreens()
+    {
+        QFETCH(QString, button);
+        Kiosk k;
+        QVERIFY(k.open());
+        const auto changeSettings = [&] { k.env.settings->write(Keys::CompanyName, u"新的機構名稱"_s); };
+        k.form->onOpenHelp = changeSettings;
+        k.form->onOpenRoster = changeSettings;
+        k.form->onOpenSystemManager = [&](bool) { changeSettings(); };
+        QVERIFY(k.form->desk().companyName != u"新的機構名稱"_s);
+        QTest::mouseClick(k.get<QPushButton>(button), Qt::LeftButton);
+        QCOMPARE(k.form->desk().companyName, u"新的機構名稱"_s);
+    }
+
     // A help screen opened behind one of the kiosk's buttons raises the help-editing flag; back
     // on the kiosk it is cleared again.
     void helpEditingEndsOnReturn_data()
