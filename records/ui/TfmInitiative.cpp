@@ -1,5 +1,6 @@
 #include "records/ui/TfmInitiative.h"
 
+#include "Fun/Dialogs.h"
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
 #include "Fun/Files.h"
@@ -535,6 +536,12 @@ bool TfmInitiative::eventFilter(QObject* watched, QEvent* event)
 
 void TfmInitiative::done(int result)
 {
+    // A new or changed person is not dropped without the question the other screens ask.
+    if (m_mode != Mode::Browse) {
+        if (!AskYesNo(m_ctx.prompter, u"資料尚未儲存 確定要離開嗎?"_s))
+            return;
+        setMode(Mode::Browse);
+    }
     SaveFormGeometry(m_ctx.settings, this);
     QDialog::done(result);
 }
