@@ -474,6 +474,10 @@ private slots:
         auto* name = qobject_cast<QLineEdit*>(fm.detailEditor(u"NAME"_s));
         QVERIFY(name);
         name->setText(u"新學員"_s);
+        // Detail edits hold no more than their columns.
+        QCOMPARE(name->maxLength(), 30);
+        QCOMPARE(qobject_cast<QLineEdit*>(fm.detailEditor(u"TEL"_s))->maxLength(), 20);
+        QCOMPARE(qobject_cast<QLineEdit*>(fm.detailEditor(u"IDNO"_s))->maxLength(), 10);
         f.env.prompter.setNextAnswer(1); // No
         fm.close();
         QVERIFY(fm.isVisible());
