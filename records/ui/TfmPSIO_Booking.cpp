@@ -255,6 +255,7 @@ void TfmPSIO_Booking::clearConditions()
 
 void TfmPSIO_Booking::applyColumns()
 {
+    m_grid->setTextElideMode(Qt::ElideRight);
     const QStringList shown = SignBrowser::gridColumns();
     const QStringList titles{u"電腦"_s, m_browser.storeKind(), u"姓名"_s, u"日期"_s, u"時間"_s,
                              u"卡別"_s, u"方式"_s, u"講習編號"_s, u"校時"_s};
@@ -272,8 +273,10 @@ void TfmPSIO_Booking::applyColumns()
         }
         m_model->setHeaderData(c, Qt::Horizontal, titles.at(at));
         // The design widths, or wider where this font needs it, so times and sign keys are
-        // not cut off.
-        m_grid->setColumnWidth(c, qMax(widths.at(at), static_cast<QAbstractItemView*>(m_grid)->sizeHintForColumn(c)));
+        // not cut off; never more than twice the design width, so a long name is elided and
+        // the columns after it stay on screen.
+        const int hint = static_cast<QAbstractItemView*>(m_grid)->sizeHintForColumn(c);
+        m_grid->setColumnWidth(c, qMax(widths.at(at), qMin(hint, 2 * widths.at(at))));
     }
 }
 

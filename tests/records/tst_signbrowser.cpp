@@ -249,6 +249,27 @@ class TestSignBrowserScreen : public QObject
 {
     Q_OBJECT
 private slots:
+    // A very long name is elided: its column keeps a sensible width and the columns after it
+    // stay on screen.
+    void longNameKeepsColumnsOnScreen()
+    {
+        BrowserFixture f;
+        f.addSigns();
+        RunSql(*f.env.dm, u"update Booking set NAME = ? where IDNO = 'E00001'"_s, {QString(80, u'長')});
+        Screens screens(*f.env.ctx);
+        TfmPSIO_Booking& fm = *screens.fmPSIO_Booking;
+        fm.FormActivate(f.key);
+        fm.resize(949, 600);
+        fm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fm));
+        QTableView* grid = fm.grid();
+        QVERIFY(grid->columnWidth(2) >= 65);
+        QVERIFY(grid->columnWidth(2) <= 130);
+        const int last = 8; // "校時"
+        QVERIFY2(grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width(),
+                 qPrintable(QString::number(grid->columnViewportPosition(last))));
+    }
+
     void mainPath()
     {
         BrowserFixture f;
