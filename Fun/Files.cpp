@@ -102,8 +102,10 @@ bool isSafeEntryName(const QString& name)
 } // namespace
 
 bool UnzipToFolder(const QString& folder, const QString& zipName, const QString& subfolder, QString* error,
-                   qint64 maxTotalBytes)
+                   qint64 maxTotalBytes, bool* refused)
 {
+    if (refused)
+        *refused = false;
     const QString zipPath = QDir(QDir::fromNativeSeparators(folder)).filePath(zipName);
     const QString target = subfolder.trimmed().isEmpty() ? zipName.section(u'.', 0, 0) : subfolder.trimmed();
     const QString targetPath = QDir(QDir::fromNativeSeparators(folder)).filePath(target);
@@ -125,11 +127,12 @@ bool UnzipToFolder(const QString& folder, const QString& zipName, const QString&
         if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0)
             return fail(error, u"cannot read "_s + zipPath);
         const QString name = QString::fromUtf8(st.name);
-        if (!isSafeEntryName(name))
-            return fail(error, u"unsafe entry "_s + name);
         total += qint64(st.size);
-        if (total > maxTotalBytes)
-            return fail(error, u"archive too large"_s);
+        if (!isSafeEntryName(name) || total > maxTotalBytes) {
+            if (refused)
+                *refused = true;
+            return fail(error, total > maxTotalBytes ? u"archive too large"_s : u"unsafe entry "_s + name);
+        }
     }
     if (!ForceFolder(targetPath, error))
         return false;

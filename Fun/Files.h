@@ -18,9 +18,10 @@ bool DeleteFolderFiles(const QString& folder, const QString& mask, bool recursiv
 // Extracts folder/zipName into folder/target, where target is `subfolder` when not blank, else
 // the zip name up to its first ".". Entries that would land outside the target (".." or
 // absolute names) and archives whose content exceeds `maxTotalBytes` are refused: nothing is
-// extracted and false is returned.
+// extracted, false is returned and `refused` (when given) is set; it stays false for an archive
+// that simply cannot be read or written out.
 bool UnzipToFolder(const QString& folder, const QString& zipName, const QString& subfolder,
-                   QString* error = nullptr, qint64 maxTotalBytes = qint64(4) << 30);
+                   QString* error = nullptr, qint64 maxTotalBytes = qint64(4) << 30, bool* refused = nullptr);
 
 // The program version "major.minor.release.build", compiled in.
 QString FileVersionText();

@@ -53,5 +53,6 @@ struct AppState {
     // Web service.
     QString certificateToken; // set by the certificate check, never saved
     QList<QNetworkCookie> webCookies; // the service's cookies, kept within the run
-    QString lastUploadKind;
+    QString lastUploadKind;  // caption of the last upload flow ("點名紀錄上傳", ...), never reset
+    QString uploadFile;      // the file the roll-call and sign-record uploads send
 };

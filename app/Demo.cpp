@@ -247,7 +247,8 @@ bool MakeDemo(const QString& folderArg, const QString& templatePath, const QDate
                                  key(Keys::ComputerNo, u"00"_s), // the course upload needs "00"
                                  key(Keys::PhotoOnSign, u"True"_s),
                                  key(Keys::CameraIndex, u"0"_s),
-                                 key(Keys::PhotoFolderRule, Keys::PhotoFolderByMonth.toString()),
+                                 // Photos by workshop number: the audit packages take them from there.
+                                 key(Keys::PhotoFolderRule, Keys::PhotoFolderByCourse.toString()),
                                  key(Keys::IOKeyboard, u"True"_s),
                                  key(Keys::IOScreen, u"True"_s),
                                  // Imported rosters have national IDs only, no employee numbers.

@@ -4,6 +4,8 @@
 
 #include "Fun/DateText.h"
 #include "Fun/Files.h"
+#include "Fun/ZipWriter.h"
+#include "webservice/SignFile.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -80,8 +82,22 @@ bool WriteDemoAgencyFixture(const QString& folder, const QDateTime& now, QString
         tails += id.right(5) + u"  "_s + names.at(i) + u'\n';
     }
 
+    // Signs "another PC" (computer number 02) uploaded for the first class period: the download
+    // merges them with this PC's own.
+    QList<QStringList> signs;
+    for (int i = 0; i < 4; ++i) {
+        const QString id = DemoNationalId(letters.at(i), i % 2 + 1, 2350000 + 7000 + i * 191);
+        signs.append({u"02"_s, id, roc(today), QString(first.start).remove(u':') + PadNumber(10 + i, 2), u"0"_s,
+                      u"KB"_s, u"N"_s, QString(), number + u"A001"_s + first.start, PadNumber(i + 1, 9),
+                      PadNumber(i + 1, 9), QString(), u"Y"_s});
+    }
+    const QStringList columns = {u"DOOR"_s, u"IDNO"_s, u"IODATE"_s, u"IOTIME"_s, u"IOTYPE"_s, u"IOWay"_s, u"NET"_s,
+                                 u"Web"_s, u"INDEX_KEY"_s, u"RID"_s, u"RID2"_s, u"SEATS"_s, u"NTP"_s};
+
     const QDir dir(folder);
-    return ForceFolder(dir.filePath(u"roster"_s), error)
+    ZipWriter package(dir.filePath(u"downloads/"_s + number + u".zip"_s));
+    return ForceFolder(dir.filePath(u"roster"_s), error) && ForceFolder(dir.filePath(u"downloads"_s), error)
+           && package.addData(number + u".csv"_s, SignFile::Text(columns, signs)) && package.commit(error)
            && WriteFileAtomically(dir.filePath(u"workshops.json"_s), QJsonDocument(workshops).toJson(), error)
            && WriteFileAtomically(dir.filePath(u"roster/"_s + number + u".csv"_s), roster.toUtf8(), error)
            && WriteFileAtomically(dir.filePath(u"demo-agency-roster.txt"_s), tails.toUtf8(), error);

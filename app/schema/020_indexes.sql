@@ -9,6 +9,8 @@ CREATE INDEX IX_PSIO_Key_Person ON PSIO (INDEX_KEY, IDNO, IODATE, IOTYPE);
 CREATE INDEX IX_PSIO_Date_Type_Key ON PSIO (IODATE, IOTYPE, INDEX_KEY);
 -- A person's signs of one day, whatever the course.
 CREATE INDEX IX_PSIO_Person_Date ON PSIO (IDNO, IODATE);
+-- The match of a downloaded sign (person, day, time, kind, PC).
+CREATE INDEX IX_PSIO_Match ON PSIO (IDNO, IODATE, IOTIME, IOTYPE, DOOR);
 
 CREATE INDEX IX_Booking_Key_ID ON Booking (INDEX_KEY, ID);
 CREATE INDEX IX_Booking_Key_IDNO ON Booking (INDEX_KEY, IDNO);

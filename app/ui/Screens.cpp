@@ -21,7 +21,14 @@
 #include "webservice/AgencyClient.h"
 #include "webservice/CertificateGuard.h"
 #include "webservice/CourseUpload.h"
+#include "webservice/AuditUpload.h"
+#include "webservice/SignDownload.h"
+#include "webservice/ui/ExchangeProgressPanel.h"
+#include "webservice/ui/ReportScreenReports.h"
 #include "webservice/ui/WorkshopListPanel.h"
+#include "workshop/WorkshopRules.h"
+
+#include <QLabel>
 
 using namespace Qt::StringLiterals;
 
@@ -45,11 +52,7 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
     // shared course picker.
     fmSetup->onOpenReport = [this] {
         TFmReport::Run(ctx, [this](QString* pickedDateText, QString* courseCode) {
-            if (!dialogCourse->pick())
-                return false;
-            *pickedDateText = ctx.state.PickedCourseDate;
-            *courseCode = ctx.state.PickedCourseCode;
-            return true;
+            return pickCourse(pickedDateText, courseCode);
         }, fmSetup.get());
     };
     kiosk->onOpenRoster = [this] { fmInitiative->openFor(ctx.state.servedWorkshopKey); };
@@ -82,6 +85,49 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
         const std::optional<WorkshopRecord> rec = fmSetup->currentRecord();
         CourseUpload upload(ctx, *agency);
         upload.run(rec ? rec->courseId : QString(), rec ? rec->echelon : QString());
+    };
+    wireExchange();
+}
+
+bool Screens::pickCourse(QString* pickedDateText, QString* courseCode)
+{
+    if (!dialogCourse->pick())
+        return false;
+    *pickedDateText = ctx.state.PickedCourseDate;
+    *courseCode = ctx.state.PickedCourseCode;
+    return true;
+}
+
+void Screens::wireExchange()
+{
+    exchangePanel = new ExchangeProgressPanel(fmSetup.get(), fmSetup->findChild<QLabel*>(u"lblCourseId"_s));
+    agency->uploadProgress = exchangePanel->uploadProgress();
+    const auto onScreen = [this] {
+        const std::optional<WorkshopRecord> rec = fmSetup->currentRecord();
+        return rec ? AuditUpload::Workshop{rec->courseId, rec->echelon, rec->dateStart} : AuditUpload::Workshop{};
+    };
+    // Each flow runs in one go; the report screen it needs lives only as long as the flow.
+    const auto runUpload = [this, onScreen](bool (AuditUpload::*flow)(const AuditUpload::Workshop&)) {
+        AuditUpload upload(ctx, *agency);
+        upload.panel = exchangePanel->hooks();
+        upload.makeReports = [this] {
+            return std::make_unique<ReportScreenReports>(
+                ctx, fmSetup.get(), [this](QString* date, QString* code) { return pickCourse(date, code); },
+                auditPreview);
+        };
+        (upload.*flow)(onScreen());
+    };
+    fmSetup->onUploadRollCall = [runUpload] { runUpload(&AuditUpload::RollCallUpload); };
+    fmSetup->onUploadSigns = [runUpload] { runUpload(&AuditUpload::SignRecordUpload); };
+    fmSetup->onSubmit = [runUpload] { runUpload(&AuditUpload::Submission); };
+    fmSetup->onDownloadSigns = [this, onScreen] {
+        const AuditUpload::Workshop w = onScreen();
+        // Photo names of the downloaded signs use the workshop key on screen.
+        if (!w.courseId.trimmed().isEmpty())
+            ctx.state.currentWorkshopKey = WorkshopRules::workshopKey(w.courseId, w.echelon);
+        SignDownload download(ctx, *agency);
+        download.panel = exchangePanel->hooks();
+        download.run(w.courseId);
     };
 }
 

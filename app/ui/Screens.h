@@ -5,6 +5,7 @@
 // conversion) are not kept here.
 
 #include "kiosk/KioskDevices.h"
+#include "reports/SignSheets.h"
 
 #include <QWidget>
 #include <memory>
@@ -21,6 +22,7 @@ class TfmInitiative;
 class TfmPSIO_Booking;
 class AgencyClient;
 class WorkshopListPanel;
+class ExchangeProgressPanel;
 
 class Screens final
 {
@@ -49,4 +51,14 @@ public:
     // screens) and the workshop list panel on the workshop screen (owned by that screen).
     std::unique_ptr<AgencyClient> agency;
     WorkshopListPanel* workshopList = nullptr;
+    // The workshop screen's progress panel of the uploads and the download (owned by it).
+    ExchangeProgressPanel* exchangePanel = nullptr;
+    // Shows the roll-call sheet before the upload writes it; the report screen's modal preview
+    // when empty.
+    SignSheets::ShowPreview auditPreview;
+
+private:
+    // The shared course picker, as the report screen's sheets use it.
+    bool pickCourse(QString* pickedDateText, QString* courseCode);
+    void wireExchange();
 };

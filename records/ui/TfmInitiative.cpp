@@ -1,5 +1,6 @@
 #include "records/ui/TfmInitiative.h"
 
+#include "Fun/Dialogs.h"
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
 #include "Fun/Files.h"
@@ -275,6 +276,11 @@ void TfmInitiative::FormActivate(const QString& workshopKey)
 {
     m_key = workshopKey;
     m_roster.setWorkshopKey(workshopKey);
+    // Detail edits hold no more than their columns (NAME 30, ID 10, TEL 20, ...).
+    for (const DetailField& f : m_detail)
+        if (auto* edit = qobject_cast<QLineEdit*>(f.editor))
+            if (const int size = ColumnSizeOn(u"Booking"_s, f.field, m_ctx.dm.Con1()); size > 0)
+                edit->setMaxLength(size);
     setWindowTitle(u"報名資料 版本："_s + Tolvin::EditionText + u"客製版"_s + versionText());
     m_pages->setCurrentIndex(0);
     HighlightActiveTab(m_pages);
@@ -535,6 +541,12 @@ bool TfmInitiative::eventFilter(QObject* watched, QEvent* event)
 
 void TfmInitiative::done(int result)
 {
+    // A new or changed person is not dropped without the question the other screens ask.
+    if (m_mode != Mode::Browse) {
+        if (!AskYesNo(m_ctx.prompter, u"資料尚未儲存 確定要離開嗎?"_s))
+            return;
+        setMode(Mode::Browse);
+    }
     SaveFormGeometry(m_ctx.settings, this);
     QDialog::done(result);
 }

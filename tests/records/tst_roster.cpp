@@ -461,6 +461,34 @@ class TestRosterScreen : public QObject
 {
     Q_OBJECT
 private slots:
+    // Closing with a new, unsaved person asks first; "No" keeps the screen and the entry.
+    void closeWithUnsavedPersonAsks()
+    {
+        RosterFixture f;
+        Screens screens(*f.env.ctx);
+        TfmInitiative& fm = *screens.fmInitiative;
+        fm.FormActivate(f.key);
+        fm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fm));
+        QTest::mouseClick(fm.button(u"新增"_s), Qt::LeftButton);
+        auto* name = qobject_cast<QLineEdit*>(fm.detailEditor(u"NAME"_s));
+        QVERIFY(name);
+        name->setText(u"新學員"_s);
+        // Detail edits hold no more than their columns.
+        QCOMPARE(name->maxLength(), 30);
+        QCOMPARE(qobject_cast<QLineEdit*>(fm.detailEditor(u"TEL"_s))->maxLength(), 20);
+        QCOMPARE(qobject_cast<QLineEdit*>(fm.detailEditor(u"IDNO"_s))->maxLength(), 10);
+        f.env.prompter.setNextAnswer(1); // No
+        fm.close();
+        QVERIFY(fm.isVisible());
+        QCOMPARE(f.env.prompter.lastText(), u"資料尚未儲存 確定要離開嗎?"_s);
+        QCOMPARE(name->text(), u"新學員"_s);
+        f.env.prompter.setNextAnswer(0); // Yes
+        fm.close();
+        QVERIFY(!fm.isVisible());
+        QCOMPARE(f.count(u"select count(*) from Booking"_s), 0);
+    }
+
     void mainPath()
     {
         RosterFixture f;

@@ -21,6 +21,7 @@
 #include "records/ui/TfmInitiative.h"
 #include "records/ui/TfmPSIO_Booking.h"
 #include "kiosk/SignKinds.h"
+#include "webservice/AuditUpload.h"
 #include "workshop/WorkshopRules.h"
 #include "workshop/ui/TDialog_Date.h"
 #include "workshop/ui/Tfm_Course.h"
@@ -77,10 +78,6 @@ QString gridValue(const WorkshopRecord& r, int column)
     default: return r.teacher;
     }
 }
-
-// Caption of the roll-call upload flow; while it is the last upload kind the activation
-// refresh is skipped.
-const QString RollCallUploadKind = u"點名紀錄上傳"_s;
 
 const QString DateFormat = u"YYYY/MM/DD"_s;
 
@@ -286,7 +283,9 @@ QWidget* TFmSetup::buildDetailTab()
     numberRow->addWidget(echelonLabel);
     numberRow->addWidget(m_echelon);
     numberRow->addStretch();
-    form->addWidget(label(u"講習編號"_s), row, 0);
+    auto* courseIdLabel = label(u"講習編號"_s);
+    courseIdLabel->setObjectName(u"lblCourseId"_s); // shows the upload's progress while it runs
+    form->addWidget(courseIdLabel, row, 0);
     form->addLayout(numberRow, row++, 1);
 
     m_course = lineEdit(u"Course"_s);
@@ -435,6 +434,19 @@ QWidget* TFmSetup::buildDetailTab()
             onCheckCertificate();
     });
     commands->addWidget(certificateButton);
+    const auto serviceButton = [&](const QString& name, const QString& caption, std::function<void()> TFmSetup::*hook) {
+        auto* b = new QPushButton(caption, tab);
+        b->setObjectName(name);
+        connect(b, &QPushButton::clicked, this, [this, hook] {
+            if (this->*hook)
+                (this->*hook)();
+        });
+        commands->addWidget(b);
+    };
+    serviceButton(u"btnUploadRollCall"_s, u"點名紀錄上傳"_s, &TFmSetup::onUploadRollCall);
+    serviceButton(u"btnUploadSigns"_s, u"刷卡紀錄上傳彙整"_s, &TFmSetup::onUploadSigns);
+    serviceButton(u"btnDownloadSigns"_s, u"刷卡紀錄下載彙整"_s, &TFmSetup::onDownloadSigns);
+    serviceButton(u"btnSubmit"_s, u"送件"_s, &TFmSetup::onSubmit);
     commands->addStretch();
     h->addLayout(commands);
     return tab;
@@ -507,7 +519,8 @@ void TFmSetup::FormActivate()
     // An unsaved record stays as it is.
     if (m_mode != Mode::Browse)
         return;
-    if (m_ctx.state.lastUploadKind == RollCallUploadKind)
+    // After the roll-call upload the screen stays as it was (its sheet preview re-activates it).
+    if (m_ctx.state.lastUploadKind == AuditUpload::RollCallKind)
         return;
 
     const int length = m_store.courseIdLength();

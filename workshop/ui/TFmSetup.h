@@ -56,6 +56,11 @@ public:
     // tabs, over whose right-hand side its list panel opens.
     std::function<void(QWidget* tabs)> onImportWorkshops;
     std::function<void()> onCheckCertificate;
+    // "點名紀錄上傳", "刷卡紀錄上傳彙整", "刷卡紀錄下載彙整" and "送件"; they read the record on screen.
+    std::function<void()> onUploadRollCall;
+    std::function<void()> onUploadSigns;
+    std::function<void()> onDownloadSigns;
+    std::function<void()> onSubmit;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,0 +1,138 @@
+#include "webservice/SignDownload.h"
+
+#include "Fun/Files.h"
+#include "Fun/Prompter.h"
+#include "Fun/SettingKeys.h"
+#include "Fun/Settings.h"
+#include "Fun/TextToInt.h"
+#include "app/AppContext.h"
+#include "app/AppState.h"
+#include "app/TDM.h"
+#include "kiosk/PhotoFiles.h"
+#include "webservice/AgencyClient.h"
+#include "webservice/AuditFolders.h"
+#include "webservice/CertificateGuard.h"
+#include "webservice/SignExchangeStore.h"
+#include "webservice/SignFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+const QString SignDownload::UnzipFail = u" unzip fail "_s;
+
+SignDownload::Result SignDownload::run(const QString& courseId)
+{
+    const QString number = courseId.trimmed();
+    CertificateGuard guard(m_ctx, m_client);
+    if (!guard.pass(CertificateGuard::Operation::DownloadSigns, number))
+        return {};
+
+    const AuditFolders folders(m_ctx.settings, m_ctx.state.currentWorkshopKey);
+    panel.step(QString());
+    QString error;
+    if (!ForceFolder(folders.downloadFolder(), &error) || !ForceFolder(folders.extractionFolder(number), &error)) {
+        panel.close();
+        m_ctx.prompter.message(error, Prompter::Kind::Error);
+        return {};
+    }
+
+    const QString zipPath = folders.downloadZip(number);
+    QFile::remove(zipPath);
+    panel.step(u"刷卡紀錄下載"_s);
+    QByteArray zip;
+    if (!m_client.DownloadSignPackage(number, &zip, &error) || !WriteFileAtomically(zipPath, zip, &error)) {
+        panel.close();
+        m_ctx.prompter.message(error, Prompter::Kind::Error);
+        return {};
+    }
+
+    if (QFileInfo::exists(zipPath)) {
+        panel.step(u"解壓下載檔案"_s);
+        bool refused = false;
+        if (!UnzipToFolder(folders.downloadFolder(), number + u".zip"_s, number, &error, qint64(4) << 30, &refused)) {
+            if (refused) {
+                // A package that would write outside its folder (or is too large) is not trusted
+                // at all: nothing of it is imported.
+                panel.close();
+                m_ctx.prompter.message(u"下載的檔案內容不安全，未匯入任何資料："_s + error, Prompter::Kind::Error);
+                return {};
+            }
+            m_ctx.prompter.message(UnzipFail, Prompter::Kind::Warning);
+        }
+    }
+
+    panel.step(u"匯入檔案"_s);
+    const Result r = importSignFile(number);
+    panel.close();
+    return r;
+}
+
+SignDownload::Result SignDownload::importSignFile(const QString& workshopNumber)
+{
+    Result r;
+    const AuditFolders folders(m_ctx.settings, m_ctx.state.currentWorkshopKey);
+    const QString extraction = folders.extractionFolder(workshopNumber);
+    QFile file(AuditFolders::Join(extraction, workshopNumber + u".csv"_s));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+        m_ctx.prompter.message(u"無資料匯入"_s, Prompter::Kind::Information);
+        return r;
+    }
+
+    QList<DownloadedSign> signs;
+    for (const QStringList& f : SignFile::Read(file.readAll())) {
+        if (f.size() < SignFile::FieldCount) {
+            ++r.skipped;
+            continue;
+        }
+        DownloadedSign s;
+        s.door = f.at(0);
+        s.idno = f.at(1);
+        s.ioDate = f.at(2);
+        s.ioTime = f.at(3);
+        s.ioType = f.at(4);
+        s.ioWay = f.at(5);
+        s.net = f.at(6);
+        s.web = f.at(7);
+        s.indexKey = f.at(8);
+        s.rid2 = TextToInt(f.at(10), &m_ctx.prompter);
+        s.ntp = f.at(12);
+        signs.append(s);
+    }
+
+    QString error;
+    SignExchangeStore store(m_ctx.dm.Con1());
+    if (!store.merge(signs, &error)) {
+        m_ctx.prompter.message(u"刷卡紀錄匯入失敗，資料未變更："_s + error, Prompter::Kind::Error);
+        return r;
+    }
+    r.imported = true;
+    r.count = int(signs.size());
+
+    // Photos only after the signs are stored, and never over a photo this PC already holds.
+    const QString pictures = AuditFolders::Join(extraction, u"PIC"_s);
+    // The settings are read once for the whole file, not once per sign.
+    const QString root = PhotoRoot(m_ctx.settings);
+    const QString rule = m_ctx.settings.read(Keys::PhotoFolderRule);
+    const int numberLength = m_ctx.settings.readInt(Keys::CourseIdLength);
+    for (const DownloadedSign& s : std::as_const(signs)) {
+        const SignPhotoInfo info{m_ctx.state.currentWorkshopKey, s.idno, s.ioDate, s.ioTime, s.ioType, s.ioWay};
+        const QString local =
+            PhotoFilePath(root, PhotoSubFolder(rule, info.workshopKey, numberLength, info.ioDate), info);
+        const QString downloaded = AuditFolders::Join(pictures, PhotoFileName(info));
+        if (QFileInfo::exists(local) || !QFileInfo::exists(downloaded))
+            continue;
+        if (ForceFolder(QFileInfo(local).path()) && QFile::copy(downloaded, local))
+            ++r.photos;
+    }
+
+    QString text = u"總共 匯入筆數："_s + QString::number(r.count) + u" 筆"_s + u'\n';
+    if (r.skipped > 0)
+        text += u"欄位不足未匯入筆數："_s + QString::number(r.skipped) + u" 筆"_s;
+    m_ctx.prompter.message(text, Prompter::Kind::Information);
+    if (r.count == 0)
+        m_ctx.prompter.message(u"無資料匯入"_s, Prompter::Kind::Information);
+    return r;
+}

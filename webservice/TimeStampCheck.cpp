@@ -1,0 +1,55 @@
+#include "webservice/TimeStampCheck.h"
+
+#include "Fun/Files.h"
+
+#include <QDate>
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+QByteArray TimeStampCheck::Text(const QStringList& stamps)
+{
+    QStringList lines;
+    int back = 0;
+    for (qsizetype i = 0; i < stamps.size(); ++i) {
+        if (i > 0 && stamps.at(i) < stamps.at(i - 1))
+            lines.append(stamps.at(i) + u'(' + QString::number(++back) + u')');
+        else
+            lines.append(stamps.at(i));
+    }
+    if (back == 0)
+        return {};
+    lines.prepend(stamps.first());
+    lines.append(stamps.last());
+    return (lines.join(u"\r\n"_s) + u"\r\n"_s).toLocal8Bit();
+}
+
+int TimeStampCheck::Run(const QSqlDatabase& db, const QString& dateStart, const QString& folder,
+                        const QString& courseNumber, QString* error)
+{
+    const QString from = QDate::fromString(dateStart.trimmed(), u"yyyy/MM/dd"_s).toString(u"yyMMdd"_s);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(u"select TimeStr from TimeLog where TimeStr > ? order by RID"_s);
+    q.addBindValue(from);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return -1;
+    }
+    QStringList stamps;
+    while (q.next())
+        stamps.append(q.value(0).toString());
+    const QByteArray text = Text(stamps);
+    if (text.isEmpty())
+        return 0;
+    if (!WriteFileAtomically(QDir(QDir::fromNativeSeparators(folder)).filePath(courseNumber + u"_TimeErr.txt"_s), text,
+                             error))
+        return -1;
+    int back = 0;
+    for (qsizetype i = 1; i < stamps.size(); ++i)
+        back += stamps.at(i) < stamps.at(i - 1) ? 1 : 0;
+    return back;
+}
