@@ -1,5 +1,7 @@
 #include "Fun/ErrorText.h"
 
+#include "Fun/SqlDialect.h"
+
 using namespace Qt::StringLiterals;
 
 QString ErrorCause(const QString& engineText)
@@ -16,7 +18,7 @@ QString ErrorCause(const QString& engineText)
         return u"磁碟已滿，請清出磁碟空間後再試"_s;
     if (e.contains(u"cannot create"_s) || e.contains(u"unable to open"_s) || e.contains(u"permission denied"_s))
         return u"無法建立或開啟檔案，請確認資料夾存在且可寫入"_s;
-    if (e.contains(u"locked"_s) || e.contains(u"busy"_s))
+    if (IsBusyError(e))
         return u"資料庫正由其他程式使用，請稍後再試"_s;
     return u"資料庫拒絕了這項操作，請將下列訊息告知系統管理者"_s;
 }

@@ -2,7 +2,9 @@
 
 #include "Fun/Statements.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSqlField>
 #include <QSqlDriver>
 #include <QSqlQuery>
 
@@ -43,6 +45,7 @@ QString translateColumnType(const QString& type, int* width)
 {
     static const QRegularExpression autoKey(uR"(^INTEGER\s+PRIMARY\s+KEY\s+AUTOINCREMENT$)"_s, CI);
     static const QRegularExpression noCaseText(uR"(^(?:(?:var)?char\((\d+)\)|text)\s+COLLATE\s+NOCASE$)"_s, CI);
+    static const QRegularExpression sizedText(uR"(^(?:var)?char\((\d+)\)(.*)$)"_s, CI);
     static const QRegularExpression boolDefault(uR"(^boolean(.*)DEFAULT\s+([01])$)"_s, CI);
     static const QRegularExpression real(uR"(^real\b)"_s, CI);
     *width = 0;
@@ -52,10 +55,41 @@ QString translateColumnType(const QString& type, int* width)
         *width = m.captured(1).toInt();
         return u"citext"_s;
     }
+    if (const auto m = sizedText.match(type); m.hasMatch()) {
+        *width = m.captured(1).toInt();
+        return u"text"_s + m.captured(2);
+    }
     if (const auto m = boolDefault.match(type); m.hasMatch())
         return u"boolean"_s + m.captured(1) + u"DEFAULT "_s + (m.captured(2) == u"1"_s ? u"true"_s : u"false"_s);
     QString out = type;
     return out.replace(real, u"double precision"_s);
+}
+
+// The comment that keeps a column's written name and declared width on the server.
+QString columnComment(const QString& table, const QString& column, int width)
+{
+    QString written = column;
+    written.remove(u'"');
+    return u"COMMENT ON COLUMN "_s + table + u'.' + column + u" IS '"_s + written
+           + (width > 0 ? u" varchar("_s + QString::number(width) + u')' : QString()) + u'\'';
+}
+
+// Written names of a table's columns by their lower-case names, from the columns' comments.
+QHash<QString, QString> writtenColumnNames(const QString& table, const QSqlDatabase& db)
+{
+    QHash<QString, QString> names;
+    QSqlQuery q(db);
+    if (!PrepareAndRun(q,
+                       u"select a.attname, col_description(c.oid, a.attnum) from pg_class c join pg_attribute a on "
+                       "a.attrelid = c.oid where pg_table_is_visible(c.oid) and c.relname = ? and a.attnum > 0"_s,
+                       {table}))
+        return names;
+    while (q.next()) {
+        const QString written = q.value(1).toString().section(u' ', 0, 0);
+        if (written.compare(q.value(0).toString(), Qt::CaseInsensitive) == 0)
+            names.insert(q.value(0).toString(), written);
+    }
+    return names;
 }
 
 } // namespace
@@ -91,9 +125,7 @@ PostgresTable TranslateToPostgres(const QString& sqliteStatement)
             return {};
         int width = 0;
         columns.append(c.captured(1) + u' ' + translateColumnType(c.captured(2).simplified(), &width));
-        if (width > 0)
-            comments.append(u"COMMENT ON COLUMN "_s + out.name + u'.' + c.captured(1) + u" IS 'varchar("_s
-                            + QString::number(width) + u")'"_s);
+        comments.append(columnComment(out.name, c.captured(1), width));
     }
     out.statements.append(u"CREATE TABLE "_s + out.name + u" (\n  "_s + columns.join(u",\n  "_s) + u"\n)"_s);
     out.statements += comments;
@@ -105,6 +137,45 @@ QStringList CreateTableStatements(const QSqlDatabase& db, const QString& sqliteC
     if (EngineOf(db) == SqlEngine::Postgres)
         return TranslateToPostgres(sqliteCreate).statements;
     return {sqliteCreate};
+}
+
+QStringList AddColumnStatements(const QSqlDatabase& db, const QString& table, const QString& column,
+                                const QString& sqliteType)
+{
+    if (EngineOf(db) != SqlEngine::Postgres)
+        return {u"alter table "_s + table + u" add column "_s + column + u' ' + sqliteType};
+    int width = 0;
+    const QString type = translateColumnType(sqliteType.simplified(), &width);
+    return {u"alter table "_s + table + u" add column "_s + column + u' ' + type, columnComment(table, column, width)};
+}
+
+QSqlRecord WrittenNames(const QSqlRecord& record, const QString& sql, const QSqlDatabase& db)
+{
+    if (EngineOf(db) != SqlEngine::Postgres)
+        return record;
+    QSqlRecord out = record;
+    QHash<QString, QHash<QString, QString>> tables;
+    for (int i = 0; i < out.count(); ++i) {
+        QSqlField field = out.field(i);
+        const QString name = field.name();
+        if (name != name.toLower())
+            continue; // quoted: as written already
+        QString written;
+        if (!field.tableName().isEmpty()) {
+            if (!tables.contains(field.tableName()))
+                tables.insert(field.tableName(), writtenColumnNames(field.tableName(), db));
+            written = tables.value(field.tableName()).value(name);
+        }
+        if (written.isEmpty() && !sql.isEmpty()) {
+            const QRegularExpression spelled(u"\\b"_s + QRegularExpression::escape(name) + u"\\b"_s, CI);
+            written = spelled.match(sql).captured(0);
+        }
+        if (!written.isEmpty()) {
+            field.setName(written);
+            out.replace(i, field);
+        }
+    }
+    return out;
 }
 
 QVariant InsertedRid(const QSqlQuery& insert, const QSqlDatabase& db)
@@ -120,6 +191,21 @@ QString SqliteSchemaQuery()
 {
     return u"select name, type, sql from sqlite_master where type in ('table', 'index') and sql is not null "
            "and name not like 'sqlite_%' order by case type when 'table' then 0 else 1 end, rowid"_s;
+}
+
+QSqlRecord TableColumns(const QString& table, const QSqlDatabase& db)
+{
+    if (EngineOf(db) != SqlEngine::Postgres)
+        return db.record(table);
+    const QString name = table.startsWith(u'"') ? QString(table).remove(u'"') : table.toLower();
+    QSqlRecord record = db.record(name);
+    const QHash<QString, QString> written = writtenColumnNames(name, db);
+    for (int i = 0; i < record.count(); ++i) {
+        QSqlField field = record.field(i);
+        field.setName(written.value(field.name(), field.name()));
+        record.replace(i, field);
+    }
+    return record;
 }
 
 int DeclaredWidth(const QString& table, const QString& column, const QSqlDatabase& db)
@@ -156,6 +242,29 @@ bool LockKeyForTransaction(const QSqlDatabase& db, const QString& key, QString* 
     if (EngineOf(db) != SqlEngine::Postgres)
         return true;
     return ExecSqlQuiet(u"select pg_advisory_xact_lock(hashtext(?))"_s, db, {key}, error);
+}
+
+int SetLockWait(const QSqlDatabase& db, int ms)
+{
+    QSqlQuery q(db);
+    int previous = -1;
+    if (EngineOf(db) == SqlEngine::Postgres) {
+        if (q.exec(u"select extract(epoch from current_setting('lock_timeout')::interval) * 1000"_s) && q.next())
+            previous = q.value(0).toInt();
+        (void)PrepareAndRun(q, u"select set_config('lock_timeout', ?, false)"_s, {QVariant(QString::number(ms) + u"ms"_s)});
+        return previous;
+    }
+    if (q.exec(u"PRAGMA busy_timeout"_s) && q.next())
+        previous = q.value(0).toInt();
+    (void)q.exec(u"PRAGMA busy_timeout = "_s + QString::number(ms));
+    return previous;
+}
+
+bool IsBusyError(const QString& engineText)
+{
+    // SQLite: "database is locked" / "busy"; PostgreSQL: "canceling statement due to lock timeout".
+    return engineText.contains(u"locked"_s, Qt::CaseInsensitive) || engineText.contains(u"busy"_s, Qt::CaseInsensitive)
+           || engineText.contains(u"lock timeout"_s, Qt::CaseInsensitive);
 }
 
 QString DataVersion(const QSqlDatabase& db)

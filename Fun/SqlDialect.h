@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
@@ -12,9 +13,11 @@ enum class SqlEngine { Sqlite, Postgres };
 SqlEngine EngineOf(const QSqlDatabase& db);
 
 // A table or index of the SQLite schema as PostgreSQL statements. Text columns declared
-// "COLLATE NOCASE" become citext, so comparisons and LIKE stay case-insensitive; their declared
-// width goes into the column's comment ("varchar(N)"), where ColumnSizeOn finds it.
-// Auto-increment keys become serial columns.
+// "COLLATE NOCASE" become citext, so comparisons and LIKE stay case-insensitive; other text of a
+// declared width becomes text (char(N) would pad it with blanks). PostgreSQL folds unquoted names
+// to lower case: each column's comment keeps its name as written and the declared width
+// ("INDEX_KEY varchar(20)"), where WrittenNames and ColumnSizeOn find them. Auto-increment keys
+// become serial columns.
 struct PostgresTable {
     QString name;          // as written in the SQLite statement (quoted names keep their quotes)
     bool isIndex = false;
@@ -25,6 +28,16 @@ PostgresTable TranslateToPostgres(const QString& sqliteCreate);
 // The statements that create a table written in SQLite's form on the connection's engine (on
 // SQLite the statement itself); empty when it cannot be translated.
 QStringList CreateTableStatements(const QSqlDatabase& db, const QString& sqliteCreate);
+
+// The statements that add a column of a SQLite type to a table on the connection's engine.
+QStringList AddColumnStatements(const QSqlDatabase& db, const QString& table, const QString& column,
+                                const QString& sqliteType);
+
+// The record of a statement's result with its field names as the program writes them: PostgreSQL
+// returns unquoted names in lower case, so a table's column takes the name kept in its comment
+// and any other field the spelling found in the statement `sql` (an alias). SQLite's records
+// are returned as they are.
+QSqlRecord WrittenNames(const QSqlRecord& record, const QString& sql, const QSqlDatabase& db);
 
 // RID of the row that `insert` (just run on `db`) added to a table with an auto-increment key.
 QVariant InsertedRid(const QSqlQuery& insert, const QSqlDatabase& db);
@@ -43,6 +56,13 @@ QString BeginWriteStatement(const QSqlDatabase& db);
 // one after the other.
 bool LockKeyForTransaction(const QSqlDatabase& db, const QString& key, QString* error = nullptr);
 
+// How long a statement waits for another connection's lock before it fails as busy (SQLite's
+// busy_timeout, PostgreSQL's lock_timeout); returns the wait before, -1 when unknown.
+int SetLockWait(const QSqlDatabase& db, int ms);
+
+// Whether an engine's error text says another connection held the lock too long.
+bool IsBusyError(const QString& engineText);
+
 // A text that changes whenever another connection has committed a change (SQLite's
 // data_version; on PostgreSQL the snapshot of transactions, which also moves with this
 // connection's own writes), for caches of table contents.
@@ -58,6 +78,10 @@ bool SchemaHasTriggers(const QSqlDatabase& db);
 
 // Whether a table of the name exists (letter case ignored) in the connection's schema.
 bool TableExistsIn(const QString& table, const QSqlDatabase& db);
+
+// The columns of a table (letter case of the table's name ignored, as in statements), named as
+// written when the table was made.
+QSqlRecord TableColumns(const QString& table, const QSqlDatabase& db);
 
 // Declared width of a text column on either engine, 0 when none.
 int DeclaredWidth(const QString& table, const QString& column, const QSqlDatabase& db);

@@ -142,7 +142,7 @@ bool TableExistsOn(const QString& table, const QSqlDatabase& db)
 
 bool FieldExistsOn(const QString& probe, const QString& table, const QSqlDatabase& db)
 {
-    const QSqlRecord rec = db.record(table);
+    const QSqlRecord rec = TableColumns(table, db);
     QString all;
     for (int i = 0; i < rec.count(); ++i)
         all += u':' + rec.fieldName(i).trimmed() + u'!';

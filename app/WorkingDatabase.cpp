@@ -23,6 +23,20 @@ QString WorkingConnectionString(const QString& folder)
     return QDir(QDir::fromNativeSeparators(folder)).filePath(Tolvin::WorkingDbFileName);
 }
 
+bool WorkingDatabaseLocated(const Settings& settings)
+{
+    if (settings.readBool(Keys::UseNetDB))
+        return !settings.read(Keys::NetDBConnection).trimmed().isEmpty();
+    return QFileInfo::exists(WorkingConnectionString(settings.read(Keys::DataBaseLocationPath, QString())));
+}
+
+bool OpenWorkingConnection(TDM& dm, const Settings& settings, QString* error)
+{
+    if (settings.readBool(Keys::UseNetDB))
+        return dm.openWorkingNet(settings.read(Keys::NetDBConnection), error);
+    return dm.openWorking(WorkingConnectionString(settings.read(Keys::DataBaseLocationPath)), error);
+}
+
 QString DatabaseVersionQuery()
 {
     return u"select CODE_SEQ from SYS_CODE where CODE_TYPE ='DBVersion' "_s;
@@ -80,9 +94,7 @@ OpenWorkingDatabaseResult OpenWorkingDatabase(AppContext& ctx, const std::functi
     // 4-6. The networked database is opened from its own setting; an empty one gets the
     // template's tables and rows, as a missing file gets the template's copy.
     ctx.dm.closeWorking();
-    const bool opened = useNetDB ? ctx.dm.openWorkingNet(s.read(Keys::NetDBConnection), &result.error)
-                                 : ctx.dm.openWorking(WorkingConnectionString(s.read(Keys::DataBaseLocationPath)),
-                                                      &result.error);
+    const bool opened = OpenWorkingConnection(ctx.dm, s, &result.error);
     if (opened && useNetDB && QFileInfo::exists(templatePath)) {
         if (!ctx.dm.isSampleOpen())
             ctx.dm.openSample(templatePath);

@@ -6,9 +6,19 @@
 #include <functional>
 
 struct AppContext;
+class Settings;
+class TDM;
 
 // Path our SQLite connection opens for the working database in `folder`.
 QString WorkingConnectionString(const QString& folder);
+
+// Whether the working database has a place: the server's connection text in networked mode
+// ("useNetDB"), the file in the data folder otherwise.
+bool WorkingDatabaseLocated(const Settings& settings);
+
+// Opens Con1 where the settings put the working database: the server's connection text in
+// networked mode, the file in the data folder otherwise. Nothing is created or checked.
+bool OpenWorkingConnection(TDM& dm, const Settings& settings, QString* error);
 
 // "select CODE_SEQ from SYS_CODE where CODE_TYPE ='DBVersion' "
 QString DatabaseVersionQuery();

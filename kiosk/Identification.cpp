@@ -223,7 +223,7 @@ QString Identification::get_FieldType(const QString& kind) const
         return {};
     // Only real columns of the roster make it into the statement.
     static const QRegularExpression name(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
-    const QSqlRecord columns = db().record(table());
+    const QSqlRecord columns = TableColumns(table(), db());
     QStringList parts;
     for (const QString& part : trimmed.split(u':')) {
         const QString seq = QueryScalarOn(

@@ -7,6 +7,7 @@
 #include "Fun/Files.h"
 #include "Fun/Prompter.h"
 #include "Fun/Settings.h"
+#include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
 #include "Fun/TextSplit.h"
 #include "app/AppContext.h"
@@ -50,19 +51,11 @@ constexpr int SignBusyWaitMs = 1500;
 class ShortBusyWait
 {
 public:
-    explicit ShortBusyWait(const QSqlDatabase& db) : m_db(db)
-    {
-        QSqlQuery q(m_db);
-        if (q.exec(u"PRAGMA busy_timeout"_s) && q.next())
-            m_previous = q.value(0).toInt();
-        (void)q.exec(u"PRAGMA busy_timeout = "_s + QString::number(SignBusyWaitMs));
-    }
+    explicit ShortBusyWait(const QSqlDatabase& db) : m_db(db), m_previous(SetLockWait(db, SignBusyWaitMs)) {}
     ~ShortBusyWait()
     {
-        if (m_previous >= 0) {
-            QSqlQuery q(m_db);
-            (void)q.exec(u"PRAGMA busy_timeout = "_s + QString::number(m_previous));
-        }
+        if (m_previous >= 0)
+            (void)SetLockWait(m_db, m_previous);
     }
     Q_DISABLE_COPY_MOVE(ShortBusyWait)
 
@@ -70,11 +63,6 @@ private:
     QSqlDatabase m_db;
     int m_previous = -1;
 };
-
-bool isBusy(const QString& error)
-{
-    return error.contains(u"locked"_s, Qt::CaseInsensitive) || error.contains(u"busy"_s, Qt::CaseInsensitive);
-}
 } // namespace
 
 KioskDesk::KioskDesk(AppContext& context, const KioskDevices& devs)
@@ -615,7 +603,7 @@ void KioskDesk::TolvinOK(QString identifier)
         ident.errorText = recorded.failedStep + u"執行失敗"_s;
         errorVisible = true;
         refuse(u"本次刷卡未存檔，請再刷一次"_s,
-               isBusy(recorded.error) ? u"資料庫忙碌中（另一台電腦正在寫入）"_s : ident.errorText);
+               IsBusyError(recorded.error) ? u"資料庫忙碌中（另一台電腦正在寫入）"_s : ident.errorText);
         MediaPlay(ErrorWave);
         return;
     }

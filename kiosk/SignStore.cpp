@@ -48,7 +48,7 @@ RecordResult SignStore::record(const NewSign& sign, const SqlCondition& sameSign
         return r;
     }
     // Kiosks on one server take turns per person and day (SQLite's write lock covers the file).
-    if (!LockKeyForTransaction(db, sign.idno + u'|' + sign.date, &r.error)) {
+    if (!LockKeyForTransaction(db, PersonDayKey(sign.idno, sign.date), &r.error)) {
         (void)tx.exec(u"ROLLBACK"_s); // nothing written yet
         r.failedStep = u"pg_advisory_xact_lock"_s;
         return r;

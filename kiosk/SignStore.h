@@ -38,6 +38,8 @@ public:
     explicit SignStore(const AppContext& ctx);
 
     static const QString InsertSql;
+    // The key kiosks on one server take turns on while recording a person's sign of a day.
+    static QString PersonDayKey(const QString& idno, const QString& rocDate) { return idno + u'|' + rocDate; }
 
     // Records `sign` unless the person already has a sign of the kind within `sameSign` (a
     // condition on PSIO, e.g. sameDayUnder()); `repeatAllowed` (the roll call) skips the check.

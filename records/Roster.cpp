@@ -299,8 +299,9 @@ QVariantMap Roster::loadRow(int rid) const
 {
     QSqlQuery q(m_ctx.dm.Con1());
     QVariantMap out;
-    if (PrepareAndRun(q, u"select * from Booking where RID = ?"_s, {rid}) && q.next()) {
-        const QSqlRecord rec = q.record();
+    const QString sql = u"select * from Booking where RID = ?"_s;
+    if (PrepareAndRun(q, sql, {rid}) && q.next()) {
+        const QSqlRecord rec = WrittenNames(q.record(), sql, m_ctx.dm.Con1());
         for (int i = 0; i < rec.count(); ++i)
             out.insert(rec.fieldName(i), rec.value(i));
     }

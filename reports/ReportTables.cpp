@@ -250,8 +250,9 @@ bool widenCredits(TDM& dm, int needed, int* knownColumns, QString* error)
     int columns = knownColumns && *knownColumns >= 0 ? *knownColumns : CreditColumnCount(dm);
     while (columns < needed) {
         const QString add = u"cos"_s + QString::number(columns + 1);
-        if (!ExecSqlQuiet(u"alter table "_s + Rpt300 + u" add column "_s + add + u" char(5)"_s, dm.Con1(), {}, error))
-            return false;
+        for (const QString& statement : AddColumnStatements(dm.Con1(), Rpt300, add, u"char(5)"_s))
+            if (!ExecSqlQuiet(statement, dm.Con1(), {}, error))
+                return false;
         ++columns;
     }
     if (knownColumns)

@@ -1,5 +1,7 @@
 #include "webservice/SignExchangeStore.h"
 
+#include "Fun/SqlDialect.h"
+
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -36,7 +38,7 @@ bool SignExchangeStore::columns(QStringList* names, QList<bool>* wholeNumbers, Q
     QSqlQuery q(m_db);
     if (!q.exec(u"select * from PSIO where 1 = 0"_s))
         return fail(error, q.lastError().text());
-    const QSqlRecord rec = q.record();
+    const QSqlRecord rec = WrittenNames(q.record(), {}, m_db);
     for (int i = 0; i < rec.count(); ++i) {
         names->append(rec.fieldName(i));
         wholeNumbers->append(isWholeNumber(rec.field(i)));

@@ -28,7 +28,9 @@ const QStringList kListFields = {u"DateStart"_s, u"Subject"_s, u"TimeStart"_s, u
 
 QString text(const QSqlQuery& q, const char* column)
 {
-    return q.value(QString::fromLatin1(column)).toString();
+    // A NULL number reads as 0 on the server: it is shown empty, as on the file.
+    const QVariant v = q.value(QString::fromLatin1(column));
+    return v.isNull() ? QString() : v.toString();
 }
 
 CourseRow rowFrom(const QSqlQuery& q)

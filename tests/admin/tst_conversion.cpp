@@ -8,6 +8,7 @@
 #include "app/ui/Screens.h"
 #include "kiosk/ui/TFmTolvin.h"
 #include "tests/support/Builders.h"
+#include "tests/support/PgServer.h"
 #include "tests/support/GuiDriver.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
@@ -122,6 +123,11 @@ class TestConversion : public QObject
 {
     Q_OBJECT
 private slots:
+    void init()
+    {
+        if (PgServer::workingOnServer() && QByteArray(QTest::currentTestFunction()) != "progressTexts")
+            QSKIP("backup and rebuild work on the SQLite file; the server keeps its own backups");
+    }
     void progressTexts()
     {
         ConversionProgress p{ConversionProgress::Stage::Rows, u"PSIO"_s, 7, 120};

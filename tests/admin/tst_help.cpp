@@ -1,6 +1,7 @@
 #include "Fun/Statements.h"
 #include "admin/HelpTexts.h"
 #include "admin/ui/TFm_Help.h"
+#include "tests/support/RefusingTrigger.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 
@@ -117,8 +118,7 @@ private slots:
     void workingFailureReported()
     {
         TestEnv env;
-        QVERIFY(env.dm->ExecSql(u"create trigger refuse before insert on SYS_Help "
-                                "begin select raise(abort, 'disk is full'); end"_s));
+        QVERIFY(RefusingTrigger(u"refuse"_s, u"SYS_Help"_s).install(env.dm->Con1(), u"disk is full"_s));
         HelpTexts help(*env.ctx);
         QVERIFY(!help.saveSystemText(NewId, NewScreen, u"文字"_s));
         QCOMPARE(env.prompter.texts(),

@@ -76,15 +76,24 @@ private slots:
             << u"CREATE TABLE TimeLog (\n  RID     INTEGER PRIMARY KEY AUTOINCREMENT,\n  TimeStr varchar(12) "
                "COLLATE NOCASE,\n  STATUS  text COLLATE NOCASE\n)"_s
             << u"CREATE TABLE TimeLog (\n  RID serial PRIMARY KEY,\n  TimeStr citext,\n  STATUS citext\n)\n"
-               "COMMENT ON COLUMN TimeLog.TimeStr IS 'varchar(12)'"_s;
+               "COMMENT ON COLUMN TimeLog.RID IS 'RID'\nCOMMENT ON COLUMN TimeLog.TimeStr IS 'TimeStr varchar(12)'\n"
+               "COMMENT ON COLUMN TimeLog.STATUS IS 'STATUS'"_s;
         QTest::newRow("yes/no, numbers, quoted name")
             << u"CREATE TABLE \"Grouping\" (RID INTEGER PRIMARY KEY AUTOINCREMENT, Bookin boolean NOT NULL "
                "DEFAULT 0, Score boolean NOT NULL DEFAULT 1, Hours integer, HOURS2 real)"_s
             << u"CREATE TABLE \"Grouping\" (\n  RID serial PRIMARY KEY,\n  Bookin boolean NOT NULL DEFAULT false,\n"
-               "  Score boolean NOT NULL DEFAULT true,\n  Hours integer,\n  HOURS2 double precision\n)"_s;
+               "  Score boolean NOT NULL DEFAULT true,\n  Hours integer,\n  HOURS2 double precision\n)\n"
+               "COMMENT ON COLUMN \"Grouping\".RID IS 'RID'\nCOMMENT ON COLUMN \"Grouping\".Bookin IS 'Bookin'\n"
+               "COMMENT ON COLUMN \"Grouping\".Score IS 'Score'\nCOMMENT ON COLUMN \"Grouping\".Hours IS 'Hours'\n"
+               "COMMENT ON COLUMN \"Grouping\".HOURS2 IS 'HOURS2'"_s;
+        QTest::newRow("text of a width without case")
+            << u"CREATE TABLE T (cos1 char(5), Memo varchar(20))"_s
+            << u"CREATE TABLE T (\n  cos1 text,\n  Memo text\n)\nCOMMENT ON COLUMN T.cos1 IS 'cos1 varchar(5)'\n"
+               "COMMENT ON COLUMN T.Memo IS 'Memo varchar(20)'"_s;
         QTest::newRow("comment between columns")
             << u"CREATE TABLE T (\n  A text COLLATE NOCASE,\n  -- why, with a comma\n  B varchar(5)  COLLATE NOCASE\n)"_s
-            << u"CREATE TABLE T (\n  A citext,\n  B citext\n)\nCOMMENT ON COLUMN T.B IS 'varchar(5)'"_s;
+            << u"CREATE TABLE T (\n  A citext,\n  B citext\n)\nCOMMENT ON COLUMN T.A IS 'A'\n"
+               "COMMENT ON COLUMN T.B IS 'B varchar(5)'"_s;
         QTest::newRow("index as it is") << u"CREATE INDEX IX_PSIO_Person_Date ON PSIO (IDNO, IODATE)"_s
                                         << u"CREATE INDEX IX_PSIO_Person_Date ON PSIO (IDNO, IODATE)"_s;
         QTest::newRow("not understood") << u"CREATE TABLE X (a)"_s << QString();
@@ -153,6 +162,15 @@ private slots:
         QCOMPARE(env.settings->read(Keys::DbVersion), QueryScalarOn(DatabaseVersionQuery(), pg).toString());
         QCOMPARE(ColumnSizeOn(u"PSIO"_s, u"IODATE"_s, pg), 7);
         QCOMPARE(ColumnSizeOn(u"Booking"_s, u"NAME"_s, pg), 30);
+        // Field names as the program writes them, though the server folds them to lower case.
+        QCOMPARE(TableColumns(u"booking"_s, pg).fieldName(1), u"INDEX_KEY"_s);
+        QVERIFY(FieldExistsOn(u":IDNO!"_s, u"Booking"_s, pg));
+        const QString aliased = u"select *, upper(NAME) as UpperName from Booking"_s;
+        QSqlQuery named(pg);
+        QVERIFY(named.exec(aliased));
+        const QSqlRecord written = WrittenNames(named.record(), aliased, pg);
+        QCOMPARE(written.fieldName(written.indexOf(u"index_key"_s)), u"INDEX_KEY"_s);
+        QCOMPARE(written.fieldName(written.count() - 1), u"UpperName"_s);
 
         const QString key = AddWorkshop(*env.dm);
         AddPerson(*env.dm, key, {.id = u"A123456789"_s, .name = u"Wang Abc"_s, .idno = u"a0001"_s, .cardId = {}});

@@ -1,8 +1,11 @@
 #include "Fun/Database.h"
 #include "Fun/Settings.h"
+#include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
+#include "kiosk/SignStore.h"
 #include "kiosk/KioskTexts.h"
 #include "tests/kiosk/KioskFakes.h"
+#include "tests/support/RefusingTrigger.h"
 #include "tests/support/RivalWriter.h"
 #include "tests/support/TestRegistry.h"
 
@@ -433,13 +436,13 @@ private slots:
         seed(k, true, u"內部"_s);
         ready(k);
         k.desk.saveColumn = u"CARDID"_s;
-        QVERIFY(k.env.dm->ExecSql(u"create trigger refuse before insert on Booking "
-                                  "begin select raise(abort, 'database or disk is full'); end"_s));
+        QVERIFY(RefusingTrigger(u"refuse"_s, u"Booking"_s).install(k.env.dm->Con1(), u"database or disk is full"_s));
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(lastSign(k, u"IDNO || IOTYPE"_s), u"1000030"_s);
         QVERIFY(k.desk.errorVisible);
-        QVERIFY(k.desk.ident.errorText.startsWith(
-            u"臨時學員未加入報名資料：磁碟已滿，請清出磁碟空間後再試\ndatabase or disk is full"_s));
+        // The cause, then the engine's own text (the server puts "ERROR:" before it).
+        QVERIFY(k.desk.ident.errorText.startsWith(u"臨時學員未加入報名資料：磁碟已滿，請清出磁碟空間後再試\n"_s));
+        QVERIFY(k.desk.ident.errorText.section(u'\n', 1).contains(u"database or disk is full"_s));
         QVERIFY(k.env.prompter.shown().isEmpty()); // nothing modal on the kiosk
     }
 
@@ -503,7 +506,7 @@ private slots:
         QCOMPARE(lastSign(k, u"IDNO"_s), u"100009"_s);
 
         QString error;
-        QVERIFY2(OpenSqliteConnection(u"rosterScreen"_s, k.env.workingDbPath(), &error), qPrintable(error));
+        QVERIFY2(k.env.workingAddress().open(u"rosterScreen"_s, &error), qPrintable(error));
         {
             QSqlDatabase other = QSqlDatabase::database(u"rosterScreen"_s);
             QVERIFY(ExecSqlQuiet(u"update Booking set ID = 'C100077777' where ID = 'C100012345'"_s, other));
@@ -565,10 +568,14 @@ private slots:
         ready(k);
         {
             QString error;
-            QVERIFY2(OpenSqliteConnection(u"otherKiosk"_s, k.env.workingDbPath(), &error), qPrintable(error));
+            QVERIFY2(k.env.workingAddress().open(u"otherKiosk"_s, &error), qPrintable(error));
             QSqlDatabase other = QSqlDatabase::database(u"otherKiosk"_s);
             QSqlQuery q(other);
-            QVERIFY(q.exec(u"BEGIN IMMEDIATE"_s));
+            const auto holdLock = [&] {
+                return q.exec(BeginWriteStatement(other))
+                       && LockKeyForTransaction(other, SignStore::PersonDayKey(u"100003"_s, u"1130501"_s));
+            };
+            QVERIFY(holdLock());
             QElapsedTimer waited;
             waited.start();
             k.desk.entryConfirmed(u"12345"_s);
@@ -586,7 +593,8 @@ private slots:
 
             k.desk.entryConfirmed(u"12345"_s);
             QCOMPARE(k.signCount(), 1);
-            QVERIFY(q.exec(u"BEGIN IMMEDIATE"_s));
+            (void)SetLockWait(other, 1000); // the kiosk must not hold it any more
+            QVERIFY(holdLock());
             QVERIFY(q.exec(u"ROLLBACK"_s));
         }
         CloseConnection(u"otherKiosk"_s);
@@ -599,7 +607,7 @@ private slots:
         KioskFixture k;
         seed(k);
         ready(k);
-        RivalWriter rival(k.env.workingDbPath(),
+        RivalWriter rival(k.env.workingAddress(),
                           {u"100003"_s, u"1130501"_s, u"085958"_s, u"0"_s, u"11300000001A00109:00"_s, u"SC"_s, u"02"_s},
                           1000);
         QVERIFY2(rival.waitUntilLocked(), qPrintable(rival.error()));

@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -68,7 +69,7 @@ private slots:
     void killMidRun()
     {
         QStringList confirmed;
-        QString dbPath;
+        std::optional<DatabaseAddress> working;
         QString root;
         {
             TestEnv env;
@@ -87,7 +88,7 @@ private slots:
             }
             QVERIFY(db.commit());
             env.dm->closeWorking();
-            dbPath = env.workingDbPath();
+            working = env.workingAddress();
             root = env.root();
             env.m_dir.setAutoRemove(false);
 
@@ -120,10 +121,11 @@ private slots:
 
         // Reopen: every confirmed sign is there and the file is sound.
         QString error;
-        QVERIFY2(OpenSqliteConnection(u"afterKill"_s, dbPath, &error), qPrintable(error));
+        QVERIFY2(working->open(u"afterKill"_s, &error), qPrintable(error));
         {
             QSqlDatabase db = QSqlDatabase::database(u"afterKill"_s);
-            QCOMPARE(QueryScalarOn(u"PRAGMA integrity_check"_s, db).toString(), u"ok"_s);
+            if (!working->onServer())
+                QCOMPARE(QueryScalarOn(u"PRAGMA integrity_check"_s, db).toString(), u"ok"_s);
             const QStringList stored =
                 QueryColumnListOn(u"IDNO"_s, u"select IDNO from PSIO where IOTYPE = '0' order by RID"_s, db);
             QCOMPARE(stored.mid(0, confirmed.size()), confirmed);

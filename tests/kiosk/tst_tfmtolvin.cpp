@@ -1,6 +1,8 @@
 #include "Fun/Settings.h"
 #include "app/ui/Screens.h"
 #include "Fun/Database.h"
+#include "Fun/SqlDialect.h"
+#include "kiosk/SignStore.h"
 #include "admin/AdminPassword.h"
 #include "admin/ui/TPasswordDlg.h"
 #include "kiosk/JpegPhotoStore.h"
@@ -593,10 +595,11 @@ private slots:
         auto* panel = k.get<QFrame>(u"PanelResult"_s);
         {
             QString error;
-            QVERIFY2(OpenSqliteConnection(u"otherKiosk"_s, k.env.workingDbPath(), &error), qPrintable(error));
+            QVERIFY2(k.env.workingAddress().open(u"otherKiosk"_s, &error), qPrintable(error));
             QSqlDatabase other = QSqlDatabase::database(u"otherKiosk"_s);
             QSqlQuery q(other);
-            QVERIFY(q.exec(u"BEGIN IMMEDIATE"_s));
+            QVERIFY(q.exec(BeginWriteStatement(other)));
+            QVERIFY(LockKeyForTransaction(other, SignStore::PersonDayKey(u"100003"_s, u"1130501"_s)));
             QTest::keyClicks(edit, u"12345"_s);
             QTest::keyClick(edit, Qt::Key_Return);
             QVERIFY(panel->isVisible());

@@ -7,6 +7,7 @@
 #include "kiosk/ui/TFmTolvin.h"
 #include "records/ui/TfmInitiative.h"
 #include "workshop/ui/TDialog_Date.h"
+#include "tests/support/RefusingTrigger.h"
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/GuiDriver.h"
@@ -320,7 +321,7 @@ private slots:
     {
         RosterFixture f;
         AddPerson(*f.env.dm, f.key, {u"A123456789"_s, u"王小明"_s, u"E00001"_s, {}, u"學員"_s});
-        RivalWriter kiosk(f.env.workingDbPath(),
+        RivalWriter kiosk(f.env.workingAddress(),
                           {u"E00001"_s, u"1130502"_s, u"085500"_s, u"0"_s, kCourseId + u"A00109:00"_s, u"KB"_s, u"02"_s},
                           1000);
         QVERIFY2(kiosk.waitUntilLocked(), qPrintable(kiosk.error()));
@@ -337,15 +338,15 @@ private slots:
     {
         RosterFixture f;
         AddPerson(*f.env.dm, f.key, {u"A123456789"_s, u"王小明"_s, u"E00001"_s, {}, u"學員"_s});
-        QVERIFY(f.env.dm->ExecSql(u"create trigger refuse before insert on PSIO "
-                                  "begin select raise(abort, 'attempt to write a readonly database'); end"_s));
+        const RefusingTrigger refuse(u"refuse"_s, u"PSIO"_s);
+        QVERIFY(refuse.install(f.env.dm->Con1(), u"attempt to write a readonly database"_s));
         QCOMPARE(f.roster.manualSignIn({u"王小明"_s, u"A123456789"_s, u"E00001"_s}, false, {}),
                  Roster::SignInResult::Failed);
         QCOMPARE(f.count(u"select count(*) from PSIO"_s), 0);
         QVERIFY(f.env.prompter.lastText().startsWith(u"簽到未儲存：檔案或資料夾為唯讀"_s));
-        QVERIFY(f.env.prompter.lastText().contains(u"\nattempt to write a readonly database"_s));
+        QVERIFY(f.env.prompter.lastText().section(u'\n', 1).contains(u"attempt to write a readonly database"_s));
         // The transaction was closed: the next sign-in works once the database takes it.
-        QVERIFY(f.env.dm->ExecSql(u"drop trigger refuse"_s));
+        QVERIFY(refuse.remove(f.env.dm->Con1()));
         QCOMPARE(f.roster.manualSignIn({u"王小明"_s, u"A123456789"_s, u"E00001"_s}, false, {}),
                  Roster::SignInResult::Stored);
     }

@@ -1,4 +1,5 @@
 #include "Fun/SettingKeys.h"
+#include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
 #include "reports/ApprovedHours.h"
 #include "reports/AttendanceEvaluation.h"
@@ -452,13 +453,13 @@ private slots:
         ApprovedHours hours(dm, *env.settings, env.prompter);
         QVERIFY(hours.ComputeApprovedHours(ReadReportInputs(dm, *env.settings, key)));
         QStringList cols;
-        const QSqlRecord rpt = dm.Con1().record(u"IO_RPT200"_s);
+        const QSqlRecord rpt = TableColumns(u"IO_RPT200"_s, dm.Con1());
         for (int i = 0; i < 5; ++i)
             cols.append(rpt.fieldName(i));
         QCOMPARE(cols.join(u','), u"cno2,cno4,IODATE,IDNO,iTime"_s);
         QCOMPARE(rpt.fieldName(rpt.count() - 1), u"JOBTYPE"_s);
         cols.clear();
-        const QSqlRecord sc = dm.Con1().record(u"IO_SCORE00"_s);
+        const QSqlRecord sc = TableColumns(u"IO_SCORE00"_s, dm.Con1());
         for (int i = 0; i < sc.count(); ++i)
             cols.append(sc.fieldName(i));
         QCOMPARE(cols.join(u','), u"INDEX_KEY,IDNO,IODATE,cno2,cno4,TimeStart,TimeEnd,Hours,t1,t2,t3,t4,t5,t6,"

@@ -1,4 +1,5 @@
 #include "Fun/SettingKeys.h"
+#include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
 #include "reports/AttendanceEvaluation.h"
 #include "reports/AttendanceRules.h"
@@ -30,7 +31,7 @@ QString rpt(TDM& dm, const QString& column, const QString& id)
 QStringList columnsOf(TDM& dm, const QString& table)
 {
     QStringList names;
-    const QSqlRecord rec = dm.Con1().record(table);
+    const QSqlRecord rec = TableColumns(table, dm.Con1());
     for (int i = 0; i < rec.count(); ++i)
         names.append(rec.fieldName(i));
     return names;

@@ -1,6 +1,7 @@
 #include "tests/support/RivalWriter.h"
 
 #include "Fun/Database.h"
+#include "Fun/SqlDialect.h"
 
 #include <QAtomicInt>
 #include <QSqlDatabase>
@@ -15,8 +16,8 @@ namespace {
 QAtomicInt g_rivals; // connection names must be unique
 }
 
-RivalWriter::RivalWriter(QString dbPath, NewSign sign, int holdMs)
-    : m_dbPath(std::move(dbPath)), m_sign(std::move(sign)), m_holdMs(holdMs), m_thread([this] { run(); })
+RivalWriter::RivalWriter(DatabaseAddress db, NewSign sign, int holdMs)
+    : m_db(std::move(db)), m_sign(std::move(sign)), m_holdMs(holdMs), m_thread([this] { run(); })
 {
 }
 
@@ -47,16 +48,18 @@ void RivalWriter::run()
     // A connection belongs to the thread that opened it.
     const QString name = u"rivalKiosk#"_s + QString::number(g_rivals.fetchAndAddRelaxed(1));
     bool lockTaken = false;
-    if (!OpenSqliteConnection(name, m_dbPath, &m_error)) {
+    if (!m_db.open(name, &m_error)) {
         m_locked.set_value(false);
         return;
     }
     {
         QSqlDatabase db = QSqlDatabase::database(name);
         QSqlQuery q(db);
-        lockTaken = q.exec(u"BEGIN IMMEDIATE"_s);
+        lockTaken = q.exec(BeginWriteStatement(db));
         if (!lockTaken)
             m_error = q.lastError().text();
+        else
+            lockTaken = LockKeyForTransaction(db, SignStore::PersonDayKey(m_sign.idno, m_sign.date), &m_error);
         m_locked.set_value(lockTaken);
         if (lockTaken) {
             std::this_thread::sleep_for(std::chrono::milliseconds(m_holdMs));

@@ -1,14 +1,16 @@
 #pragma once
-// A second kiosk on the same database file, in a thread of its own: it takes the write lock
-// (BEGIN IMMEDIATE), and after holding it for a while inserts one sign and commits. Used to
-// show that recording a sign waits for such a writer and then sees its sign.
+// A second kiosk on the same database, in a thread of its own: it takes the write lock (BEGIN
+// IMMEDIATE on the file, the person-and-day lock on the server), and after holding it for a while
+// inserts one sign and commits. Used to show that recording a sign waits for such a writer and
+// then sees its sign.
 //
-//     RivalWriter rival(env.workingDbPath(), sign, 1000);
+//     RivalWriter rival(env.workingAddress(), sign, 1000);
 //     QVERIFY(rival.waitUntilLocked());
 //     ... record the same sign here ...
 //     QVERIFY2(rival.finish(), qPrintable(rival.error()));
 
 #include "kiosk/SignStore.h"
+#include "tests/support/DatabaseAddress.h"
 
 #include <QString>
 #include <future>
@@ -17,7 +19,7 @@
 class RivalWriter final
 {
 public:
-    RivalWriter(QString dbPath, NewSign sign, int holdMs);
+    RivalWriter(DatabaseAddress db, NewSign sign, int holdMs);
     ~RivalWriter();
 
     // True once the rival holds the write lock.
@@ -29,7 +31,7 @@ public:
 private:
     void run();
 
-    QString m_dbPath;
+    DatabaseAddress m_db;
     NewSign m_sign;
     int m_holdMs;
     QString m_error;

@@ -41,6 +41,7 @@ TestEnv::TestEnv(bool openWorking)
         if (PgServer::workingOnServer()) {
             // The same tables and rows as a new file, in a schema of this fixture's own.
             const QString connection = PgServer::freshSchema(&error);
+            m_serverText = connection;
             settings->write(Keys::UseNetDB, u"True"_s);
             settings->write(Keys::NetDBConnection, connection);
             if (connection.isEmpty() || !dm->openWorkingNet(connection, &error)
@@ -64,4 +65,9 @@ QString TestEnv::dataFolder() const
 QString TestEnv::workingDbPath() const
 {
     return m_dir.filePath(u"data/SignIO.mdb"_s);
+}
+
+DatabaseAddress TestEnv::workingAddress() const
+{
+    return onServer() ? DatabaseAddress::server(m_serverText) : DatabaseAddress::file(workingDbPath());
 }

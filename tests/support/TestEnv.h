@@ -10,6 +10,7 @@
 #include "app/AppPaths.h"
 #include "app/AppState.h"
 #include "app/TDM.h"
+#include "tests/support/DatabaseAddress.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -23,6 +24,9 @@ public:
     QString root() const { return m_dir.path(); }
     QString dataFolder() const; // DataBaseLocationPath
     QString workingDbPath() const;
+    // The working database, on the file or on the test server (TOLVIN_TEST_ENGINE=postgres).
+    DatabaseAddress workingAddress() const;
+    bool onServer() const { return !m_serverText.isEmpty(); }
     static QString builtTemplatePath();
 
     QTemporaryDir m_dir;
@@ -33,4 +37,7 @@ public:
     SettableClock clock;
     ScriptedPrompter prompter;
     std::unique_ptr<AppContext> ctx;
+
+private:
+    QString m_serverText;
 };

@@ -1,6 +1,7 @@
 // The sign exchange without the network: the sign file's layout, the sign-record package, the
 // time-stamp check and the import of a downloaded sign file.
 
+#include "tests/support/RefusingTrigger.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/webservice/ExchangeFixture.h"
@@ -315,9 +316,8 @@ private slots:
         AddSignRow(*env.dm, {u"02"_s, u"A1"_s, u"1130501"_s, u"090000"_s, u"0"_s, u"SC"_s, u"Y"_s, QVariant(),
                              u"OLD"_s, 5, QVariant(), u"N"_s});
         const QStringList before = SignRows(*env.dm);
-        QVERIFY(ExecSqlQuiet(u"CREATE TRIGGER refuse BEFORE INSERT ON PSIO WHEN NEW.IDNO = 'BAD' "
-                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s,
-                             env.dm->Con1()));
+        QVERIFY(RefusingTrigger(u"refuse"_s, u"PSIO"_s, u"insert"_s, u"NEW.IDNO = 'BAD'"_s)
+                    .install(env.dm->Con1(), u"refused"_s));
         writeDownloadedFile(env, {line(u"02"_s, u"A1"_s, u"090000"_s, CourseKey),
                                   line(u"02"_s, u"A2"_s, u"090100"_s, CourseKey),
                                   line(u"02"_s, u"BAD"_s, u"090200"_s, CourseKey)});

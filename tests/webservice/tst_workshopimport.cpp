@@ -1,6 +1,7 @@
 // Import of a workshop from the agency stand-in: workshop record, roster refresh, courses and
 // lecturers; and the roster document reader.
 
+#include "tests/support/RefusingTrigger.h"
 #include "tests/support/Builders.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/webservice/AgencyTestCase.h"
@@ -99,8 +100,8 @@ private slots:
 
         QCOMPARE(count(env, u"select count(*) from Courses where CourseId = ? and Echelon = '00' and Course = ? "
                             "and DateStart = '2024/05/01' and DateEnd = '2024/05/02' and TotHours = '6' "
-                            "and Charge = '訓練中心' and Signer = '外部' and Bookin = 1"_s,
-                       {Number, u"職場安全"_s}),
+                            "and Charge = '訓練中心' and Signer = '外部' and Bookin = ?"_s,
+                       {Number, u"職場安全"_s, true}),
                  1);
         // The name with an apostrophe is imported like any other.
         QCOMPARE(env.dm->QueryScalar(u"select NAME from Booking where ID = 'A100000002'"_s).toString(), u"O'Brien"_s);
@@ -158,8 +159,8 @@ private slots:
         bed.agency->setWorkshops(workshops(u"W"_s, {}));
         bed.agency->setRoster(Number, "sno,name\nA1,甲\nA2,乙\n");
         QVERIFY(importSecond(bed));
-        QVERIFY(env.dm->ExecSql(u"create trigger boom before insert on Booking when NEW.ID = 'BOOM' "
-                                "begin select raise(abort, 'boom'); end"_s));
+        QVERIFY(RefusingTrigger(u"boom"_s, u"Booking"_s, u"insert"_s, u"NEW.ID = 'BOOM'"_s)
+                    .install(env.dm->Con1(), u"boom"_s));
 
         // A new trainee, then one the database refuses; A2 left the roster.
         env.prompter.clear();

@@ -1,4 +1,5 @@
 #include "app/TDM.h"
+#include "tests/support/RefusingTrigger.h"
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
@@ -298,10 +299,8 @@ private slots:
         CourseRow r = f.rules.load(f.key).first();
         r.teacherId = u"A123456789"_s;
         r.teacher = u"林老師"_s;
-        QVERIFY(f.env.dm->ExecSql(u"create trigger refuseBooking before insert on Booking "
-                                  "begin select raise(abort, 'no'); end"_s));
-        QVERIFY(f.env.dm->ExecSql(u"create trigger refuseCourses before update on Courses "
-                                  "begin select raise(abort, 'no'); end"_s));
+        QVERIFY(RefusingTrigger(u"refuseBooking"_s, u"Booking"_s).install(f.env.dm->Con1(), u"no"_s));
+        QVERIFY(RefusingTrigger(u"refuseCourses"_s, u"Courses"_s, u"update"_s).install(f.env.dm->Con1(), u"no"_s));
         f.rules.ADO_CourseAfterPost(r, f.key);
         QCOMPARE(f.rules.rewriteDateBet(f.key), QString());
         QCOMPARE(f.env.prompter.texts(),

@@ -817,6 +817,8 @@ private slots:
     void missingDatabaseFolder()
     {
         Fixture f;
+        if (f.env.onServer())
+            QSKIP("the server's database needs no data folder");
         f.env.settings->write(Keys::DataBaseLocationPath, f.env.root() + u"/nowhere"_s);
         f.show();
         QCOMPARE(f.env.prompter.texts(), QStringList{u"資料庫位置尚未設定"_s});

@@ -1,5 +1,6 @@
 #include "Fun/DateText.h"
 #include "Fun/Settings.h"
+#include "tests/support/RefusingTrigger.h"
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
@@ -269,8 +270,7 @@ private slots:
     void lecturerRefusedIsReported()
     {
         TestEnv env;
-        QVERIFY(env.dm->ExecSql(u"create trigger refuse before insert on Booking "
-                                "begin select raise(abort, 'no'); end"_s));
+        QVERIFY(RefusingTrigger(u"refuse"_s, u"Booking"_s).install(env.dm->Con1(), u"no"_s));
         WorkshopStore store(*env.ctx);
         WorkshopRecord r = sample();
         r.teacher = u"林老師"_s;

@@ -533,14 +533,13 @@ void TFmSetup::FormActivate()
         m_qDate->setText(FormatDateText(DateFormat, m_ctx.clock.today()));
     m_markButton->setVisible(m_ctx.settings.readBool(Keys::SystemExtension));
 
-    const QString folder = m_ctx.settings.read(Keys::DataBaseLocationPath, QString());
-    if (!QFileInfo::exists(WorkingConnectionString(folder))) {
+    if (!WorkingDatabaseLocated(m_ctx.settings)) {
         m_ctx.prompter.message(u"資料庫位置尚未設定"_s, Prompter::Kind::Warning);
         return;
     }
-    if (!m_ctx.dm.Con1().isOpen() && !m_ctx.settings.readBool(Keys::UseNetDB)) {
+    if (!m_ctx.dm.Con1().isOpen()) {
         QString error;
-        if (!m_ctx.dm.openWorking(WorkingConnectionString(folder), &error)) {
+        if (!OpenWorkingConnection(m_ctx.dm, m_ctx.settings, &error)) {
             m_ctx.prompter.message(error, Prompter::Kind::Error);
             return;
         }
