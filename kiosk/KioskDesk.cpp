@@ -19,6 +19,7 @@
 #include "kiosk/ClockCheck.h"
 #include "kiosk/FakeCamera.h"
 #include "kiosk/KioskTexts.h"
+#include "kiosk/OfflineDesk.h"
 #include "kiosk/PhotoStore.h"
 #include "kiosk/SignKinds.h"
 #include "kiosk/SignStore.h"
@@ -80,7 +81,8 @@ bool isBusy(const QString& error)
 KioskDesk::KioskDesk(AppContext& context, const KioskDevices& devs)
     : ctx(context), devices(devs), ident(context.dm), startFolder(QDir::currentPath()),
       panelClassText(ChooseWorkshopCaption),
-      m_panel(context.prompter, [this](const QString& text) { refuse(text); })
+      m_panel(context.prompter, [this](const QString& text) { refuse(text); }),
+      m_offline(std::make_unique<OfflineDesk>(context))
 {
     lines.fill({});
     if (!devices.camera)
@@ -90,6 +92,11 @@ KioskDesk::KioskDesk(AppContext& context, const KioskDevices& devs)
 }
 
 KioskDesk::~KioskDesk() = default;
+
+bool KioskDesk::offline() const
+{
+    return m_offline->offline();
+}
 
 Camera& KioskDesk::camera() const
 {
@@ -228,10 +235,14 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
         cameraActivated = started == CameraStartResult::Started;
     }
 
-    OpenWorkingDatabase(ctx, showConversion, [this] { identifierCheck(); });
+    if (m_offline->activate())
+        identifierCheck();
+    else
+        OpenWorkingDatabase(ctx, showConversion, [this] { identifierCheck(); });
 
     if (!workshopChosen() && CheckVDefaultChoice())
         takeUpWorkshop(true);
+    m_offline->activated();
 
     if (beforeClockCheck)
         beforeClockCheck();
@@ -454,6 +465,7 @@ void KioskDesk::timerTick()
 
     if (m_clockCheck)
         m_clockCheck->timerTick(!checkedKind.isEmpty());
+    m_offline->tick();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -574,6 +586,11 @@ void KioskDesk::TolvinOK(QString identifier)
         ident.inputKind = inputKindSetting;
     }
     if (!ident.GetIDName(id, currentKind)) {
+        // The server went away: the kiosk is offline now and looks again in its roster copy.
+        if (m_offline->serverLost()) {
+            TolvinOK(identifier);
+            return;
+        }
         errorVisible = true;
         refuse(ident.errorText);
         MediaPlay(ErrorWave);
@@ -605,11 +622,14 @@ void KioskDesk::TolvinOK(QString identifier)
     }
 
     RecordResult recorded;
-    {
+    const NewSign sign{saveId, today, now, rowKind, rowKey, signWay, computerNo};
+    if (!m_offline->offline()) {
         const ShortBusyWait shortWait(ctx.dm.Con1());
-        recorded = SignStore(ctx).record({saveId, today, now, rowKind, rowKey, signWay, computerNo},
-                                         SignStore::sameDayUnder(ctx.state.courseSignKey, today), rowKind == u"9"_s);
+        recorded = SignStore(ctx).record(sign, SignStore::sameDayUnder(ctx.state.courseSignKey, today), rowKind == u"9"_s);
     }
+    // Without the server the sign waits in the offline queue and is confirmed as usual.
+    if (m_offline->offline() || (recorded.outcome == RecordResult::Outcome::Failed && m_offline->serverLost()))
+        recorded = m_offline->record(sign, ctx.state.courseSignKey, rowKind == u"9"_s);
     if (recorded.outcome == RecordResult::Outcome::Failed) {
         // Nothing was stored: the panel says so in plain words and the kiosk goes on at once.
         ident.errorText = recorded.failedStep + u"執行失敗"_s;
