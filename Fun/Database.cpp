@@ -1,10 +1,26 @@
 #include "Fun/Database.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The named connection on `driver`; a name used with the other engine before starts over, as the
+// driver is fixed per connection.
+QSqlDatabase connectionWithDriver(const QString& connectionName, const QString& driver)
+{
+    if (QSqlDatabase::contains(connectionName)
+        && QSqlDatabase::database(connectionName, false).driverName() != driver)
+        CloseConnection(connectionName);
+    return QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
+                                                  : QSqlDatabase::addDatabase(driver, connectionName);
+}
+
+} // namespace
 
 bool OpenSqliteConnection(const QString& connectionName, const QString& path, QString* error, bool selfContained)
 {
@@ -13,8 +29,7 @@ bool OpenSqliteConnection(const QString& connectionName, const QString& path, QS
             *error = u"找不到資料庫檔案 "_s + path;
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
-                                                             : QSqlDatabase::addDatabase(u"QSQLITE"_s, connectionName);
+    QSqlDatabase db = connectionWithDriver(connectionName, u"QSQLITE"_s);
     if (db.isOpen())
         db.close();
     db.setDatabaseName(path);
@@ -45,4 +60,52 @@ void CloseConnection(const QString& connectionName)
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+}
+
+QString NetDbConnectOptions(const QString& text, QString* error)
+{
+    const QString t = text.trimmed();
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return QString();
+    };
+    if (t.isEmpty())
+        return fail(u"網路資料庫連線字串未設定，請於系統設定輸入（例如 host=伺服器 port=5432 dbname=tolvin user=kiosk）"_s);
+    static const QRegularExpression uri(u"^postgres(?:ql)?://"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression uriPassword(u"^postgres(?:ql)?://[^/@?]*:[^/@?]*@|[?&]password="_s,
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression keyPassword(u"(?:^|\\s)password\\s*="_s, QRegularExpression::CaseInsensitiveOption);
+    const bool isUri = uri.match(t).hasMatch();
+    if ((isUri && uriPassword.match(t).hasMatch()) || (!isUri && keyPassword.match(t).hasMatch()))
+        return fail(u"連線字串不可含密碼：請將密碼放在 .pgpass 檔（或 PGPASSFILE 指定的檔案）"_s);
+    if (isUri)
+        return t; // libpq reads the address as it is
+    static const QRegularExpression timeout(u"(?:^|\\s)connect_timeout\\s*="_s, QRegularExpression::CaseInsensitiveOption);
+    // A server that does not answer must not hold the kiosk for libpq's endless default.
+    return timeout.match(t).hasMatch() ? t : t + u" connect_timeout=5"_s;
+}
+
+bool OpenPostgresConnection(const QString& connectionName, const QString& text, QString* error)
+{
+    const QString options = NetDbConnectOptions(text, error);
+    if (options.isEmpty())
+        return false;
+    QSqlDatabase db = connectionWithDriver(connectionName, u"QPSQL"_s);
+    if (db.isOpen())
+        db.close();
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        if (error)
+            *error = u"無法連線網路資料庫，請檢查伺服器與連線字串："_s + db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(u"set client_min_messages to warning"_s)) {
+        if (error)
+            *error = q.lastError().text();
+        db.close();
+        return false;
+    }
+    return true;
 }

@@ -15,3 +15,13 @@ bool OpenSqliteConnection(const QString& connectionName, const QString& path, QS
 
 // Closes and forgets a named connection.
 void CloseConnection(const QString& connectionName);
+
+// Checks a libpq connection text for the networked database ("host=... port=... dbname=...
+// user=..." or a postgresql:// address) and returns the options to connect with, a connect
+// time-out added when the text has none. A password in the text is refused: it belongs in
+// ~/.pgpass (or the file PGPASSFILE names), never in "Tolvin.ini".
+QString NetDbConnectOptions(const QString& text, QString* error = nullptr);
+
+// Opens (or reopens) the named connection on PostgreSQL through QPSQL with a text checked by
+// NetDbConnectOptions.
+bool OpenPostgresConnection(const QString& connectionName, const QString& text, QString* error = nullptr);

@@ -50,6 +50,9 @@ inline constexpr SettingKey LifelongLearningPath{Base, u"存放終身學習資�
 inline constexpr SettingKey ImageFileLocationPath{Base, u"ImageFileLocationPath",
                                                   u"C:\\TolvinDAP\\查核資料檔案"};
 inline constexpr SettingKey UseNetDB{Base, u"useNetDB", u"False"};
+// libpq connection text of the networked database (used when "useNetDB" is true); never holds
+// the password, which libpq reads from ~/.pgpass or PGPASSFILE.
+inline constexpr SettingKey NetDBConnection{Base, u"NetDBConnection", u""};
 
 // --- Unit and PC ---
 inline constexpr SettingKey CompanyName{Base, u"Company Name", u""};

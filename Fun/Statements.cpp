@@ -1,8 +1,8 @@
 #include "Fun/Statements.h"
 
 #include "Fun/Prompter.h"
+#include "Fun/SqlDialect.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -13,6 +13,15 @@ const QString NoRowText = QStringLiteral("找不到這筆資料，可能已被�
 
 bool PrepareAndRun(QSqlQuery& q, const QString& sql, const SqlArgs& args, QString* error)
 {
+    // A statement without values runs as it is: PostgreSQL prepares only queries and data
+    // changes, not schema statements.
+    if (args.isEmpty()) {
+        if (q.exec(sql))
+            return true;
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
     if (!q.prepare(sql)) {
         if (error)
             *error = q.lastError().text();
@@ -128,11 +137,7 @@ bool UpdateColumnsByRid(const QString& table, qint64 rid, const QList<QPair<QStr
 
 bool TableExistsOn(const QString& table, const QSqlDatabase& db)
 {
-    const QStringList tables = db.tables(QSql::Tables);
-    for (const QString& t : tables)
-        if (t.compare(table, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return TableExistsIn(table, db);
 }
 
 bool FieldExistsOn(const QString& probe, const QString& table, const QSqlDatabase& db)
@@ -146,16 +151,5 @@ bool FieldExistsOn(const QString& probe, const QString& table, const QSqlDatabas
 
 int ColumnSizeOn(const QString& table, const QString& column, const QSqlDatabase& db)
 {
-    // SQLite keeps the declared type; read the width out of it.
-    QSqlQuery q(db);
-    if (!q.exec(u"PRAGMA table_info("_s + table + u')'))
-        return 0;
-    static const QRegularExpression width(u"\\((\\d+)\\)"_s);
-    while (q.next()) {
-        if (q.value(1).toString().compare(column, Qt::CaseInsensitive) != 0)
-            continue;
-        const auto m = width.match(q.value(2).toString());
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    }
-    return 0;
+    return DeclaredWidth(table, column, db);
 }

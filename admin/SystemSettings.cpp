@@ -1,5 +1,6 @@
 #include "admin/SystemSettings.h"
 
+#include "Fun/Database.h"
 #include "Fun/Files.h"
 #include "Fun/Prompter.h"
 #include "Fun/SettingKeys.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <QAtomicInt>
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +84,9 @@ SystemSettings::Values SystemSettings::load() const
     v.idDisplayKind = s.read(Keys::IdDisplayKind);
     v.manualSuccessSound = s.readBool(Keys::ManualSuccessSound);
 
+    v.useNetDb = s.readBool(Keys::UseNetDB);
+    v.netDbConnection = s.read(Keys::NetDBConnection);
+
     v.serviceUrl = s.read(Keys::ServiceUrl);
     v.updateUrl = s.read(Keys::UpdateUrl);
 
@@ -102,6 +108,12 @@ bool SystemSettings::save(const Values& v)
 {
     if (!computerNoValid(v.computerNo)) {
         m_ctx.prompter.message(u"電腦編號長度只能2碼"_s, Prompter::Kind::Warning);
+        return false;
+    }
+    // The settings file is readable by anyone at the PC: the password stays in .pgpass.
+    if (QString why; (v.useNetDb || !v.netDbConnection.trimmed().isEmpty())
+                     && NetDbConnectOptions(v.netDbConnection, &why).isEmpty()) {
+        m_ctx.prompter.message(why, Prompter::Kind::Warning);
         return false;
     }
 
@@ -152,6 +164,8 @@ bool SystemSettings::save(const Values& v)
         entry(Keys::OperatingSystem, v.operatingSystem),
         entry(Keys::ServiceUrl, v.serviceUrl),
         entry(Keys::UpdateUrl, v.updateUrl),
+        entry(Keys::UseNetDB, Settings::boolText(v.useNetDb)),
+        entry(Keys::NetDBConnection, v.netDbConnection.trimmed()),
     };
 
     // One replacement of the file in this order: a failed write leaves every key as it was
@@ -214,4 +228,18 @@ bool SystemSettings::runTemplateScript(const QString& script)
     if (!m_ctx.state.helpEditing)
         return false;
     return ExecSqlScript(script, m_ctx.dm.ConSample(), &m_ctx.prompter);
+}
+
+bool SystemSettings::testNetDb(const QString& connection)
+{
+    static QAtomicInt serial;
+    const QString name = u"TestNetDb#"_s + QString::number(serial.fetchAndAddRelaxed(1));
+    QString error;
+    const bool ok = OpenPostgresConnection(name, connection, &error);
+    CloseConnection(name);
+    if (ok)
+        m_ctx.prompter.message(u"網路資料庫連線成功"_s, Prompter::Kind::Information);
+    else
+        m_ctx.prompter.message(error, Prompter::Kind::Error);
+    return ok;
 }

@@ -51,6 +51,10 @@ public:
         QString idDisplayKind;
         bool manualSuccessSound = true;
 
+        // Networked database (several kiosks on one server).
+        bool useNetDb = false;
+        QString netDbConnection;
+
         // Addresses.
         QString serviceUrl;
         QString updateUrl;
@@ -73,7 +77,8 @@ public:
     // Every value from its key with the settings screen's defaults.
     Values load() const;
 
-    // Refuses a computer number of other than 2 characters with "電腦編號長度只能2碼"; otherwise
+    // Refuses a computer number of other than 2 characters with "電腦編號長度只能2碼", and a
+    // networked-database connection text that holds a password; otherwise
     // writes every key in the screen's order. False when refused or the file could not be
     // written (reported).
     bool save(const Values& values);
@@ -92,6 +97,10 @@ public:
     // file; a missing source is skipped) and shows "目錄新增完畢". A folder that cannot be
     // created is reported instead and gives false.
     bool createFoldersAndDatabase(const Values& values);
+
+    // Opens the networked database from the connection text (a password in it is refused) and
+    // shows "網路資料庫連線成功" or why it failed; the working connection is not touched.
+    bool testNetDb(const QString& connection);
 
     // Runs the script on the template, statement by statement; only while help editing is on.
     bool runTemplateScript(const QString& script);

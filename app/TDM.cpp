@@ -42,6 +42,12 @@ bool TDM::openWorking(const QString& path, QString* error)
     return OpenSqliteConnection(m_con1Name, path, error);
 }
 
+bool TDM::openWorkingNet(const QString& connection, QString* error)
+{
+    m_workingPath.clear();
+    return OpenPostgresConnection(m_con1Name, connection, error);
+}
+
 void TDM::closeWorking()
 {
     if (QSqlDatabase::contains(m_con1Name))

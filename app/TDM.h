@@ -19,6 +19,8 @@ public:
     QSqlDatabase ConSample() const;
 
     bool openWorking(const QString& path, QString* error = nullptr);
+    // The networked working database, from a libpq connection text.
+    bool openWorkingNet(const QString& connection, QString* error = nullptr);
     void closeWorking();
     bool openSample(const QString& path, QString* error = nullptr);
     bool isSampleOpen() const;

@@ -8,6 +8,7 @@
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
 #include "app/Constants.h"
+#include "app/NetDatabase.h"
 #include "app/TDM.h"
 
 #include <QCoreApplication>
@@ -60,9 +61,11 @@ OpenWorkingDatabaseResult OpenWorkingDatabase(AppContext& ctx, const std::functi
     }
 
     // 3. A missing working database starts as a copy of the template; an existing one is kept.
+    // The networked database lives on its server instead.
+    const bool useNetDB = s.readBool(Keys::UseNetDB);
     const QString templatePath = ctx.paths.templateFile();
     const QString workingPath = WorkingConnectionString(dataFolder);
-    if (!QFileInfo::exists(workingPath) && QFileInfo::exists(templatePath)) {
+    if (!useNetDB && !QFileInfo::exists(workingPath) && QFileInfo::exists(templatePath)) {
         QFile copy(templatePath);
         if (!copy.copy(workingPath)) {
             result.error = ErrorText(u"無法由範本建立資料庫 "_s + QDir::toNativeSeparators(workingPath)
@@ -74,15 +77,26 @@ OpenWorkingDatabaseResult OpenWorkingDatabase(AppContext& ctx, const std::functi
         QFile::setPermissions(workingPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     }
 
-    // 4-6.
+    // 4-6. The networked database is opened from its own setting; an empty one gets the
+    // template's tables and rows, as a missing file gets the template's copy.
     ctx.dm.closeWorking();
-    if (s.readBool(Keys::UseNetDB)) {
-        result.error = u"網路資料庫尚未設定：請將 useNetDB 設為 False"_s;
-        ctx.prompter.message(result.error, Prompter::Kind::Error);
-        return result;
+    const bool opened = useNetDB ? ctx.dm.openWorkingNet(s.read(Keys::NetDBConnection), &result.error)
+                                 : ctx.dm.openWorking(WorkingConnectionString(s.read(Keys::DataBaseLocationPath)),
+                                                      &result.error);
+    if (opened && useNetDB && QFileInfo::exists(templatePath)) {
+        if (!ctx.dm.isSampleOpen())
+            ctx.dm.openSample(templatePath);
+        QString why;
+        if (!PrepareNetDatabase(ctx.dm.ConSample(), ctx.dm.Con1(), &why)) {
+            result.error = u"無法在網路資料庫建立資料表："_s + why;
+            ctx.dm.closeWorking();
+            ctx.prompter.message(result.error, Prompter::Kind::Error);
+            return result;
+        }
     }
-    if (!ctx.dm.openWorking(WorkingConnectionString(s.read(Keys::DataBaseLocationPath)), &result.error)) {
-        result.error = ErrorText(u"資料庫無法開啟 "_s + QDir::toNativeSeparators(workingPath), result.error);
+    if (!opened) {
+        if (!useNetDB)
+            result.error = ErrorText(u"資料庫無法開啟 "_s + QDir::toNativeSeparators(workingPath), result.error);
         ctx.prompter.message(result.error, Prompter::Kind::Error);
         return result;
     }

@@ -7,6 +7,7 @@
 #include "app/AppState.h"
 #include "app/Constants.h"
 #include "app/Demo.h"
+#include "app/NetDatabase.h"
 #include "app/SingleInstance.h"
 #include "app/TDM.h"
 #include "app/ui/Screens.h"
@@ -43,6 +44,21 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
+        return 0;
+    }
+
+    // "--copy-to-netdb": the working SQLite database into the empty networked database that
+    // "Tolvin.ini" names, then end.
+    if (argc == 2 && qstrcmp(argv[1], "--copy-to-netdb") == 0) {
+        QCoreApplication tool(argc, argv);
+        const Settings settings(AppPaths(programFolder()).iniFile());
+        TableCounts counts;
+        QString error;
+        if (!CopyWorkingDatabaseToNet(settings, &counts, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(u"複製到網路資料庫失敗，網路資料庫未變更："_s + error));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(CopyReportText(counts)));
         return 0;
     }
 

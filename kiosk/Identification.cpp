@@ -1,5 +1,6 @@
 #include "kiosk/Identification.h"
 
+#include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
 #include "app/TDM.h"
 
@@ -88,16 +89,19 @@ QString foldAscii(const QString& text)
 QStringList Identification::idsByTail(const QString& tail)
 {
     // The roster's change counter, kept by triggers, moves only when Booking or PSPN change; a
-    // file made from an older template has none, and then any change to the file counts.
+    // file made from an older template has none, and then any change to the file counts. The
+    // server's schema has no triggers: there any committed change counts.
     QString error;
-    const QVariant stamp = QueryScalarOn(u"select N from RosterStamp where ID = 1"_s, db(), {}, &error);
-    qint64 version = -1;
+    const QVariant stamp = SchemaHasTriggers(db())
+                               ? QueryScalarOn(u"select N from RosterStamp where ID = 1"_s, db(), {}, &error)
+                               : QVariant();
+    QString version;
     qint64 changes = -1;
     if (stamp.isValid()) {
-        version = stamp.toLongLong();
+        version = stamp.toString();
     } else {
-        version = QueryScalarOn(u"PRAGMA data_version"_s, db()).toLongLong();
-        changes = QueryScalarOn(u"select total_changes()"_s, db()).toLongLong();
+        version = DataVersion(db());
+        changes = OwnChangeCount(db());
     }
     const QString scope = db().databaseName() + u'|' + table() + u'|' + (preBooking ? servedKey : QString());
     if (scope != m_tails.scope || version != m_tails.dataVersion || changes != m_tails.changes) {
@@ -119,7 +123,7 @@ void Identification::noteOwnSignWritten()
     if (m_tails.changes < 0)
         return; // the change counter tells roster changes apart from signs
     // Exactly one change since the map was checked: the sign just written, nothing else.
-    const qint64 changes = QueryScalarOn(u"select total_changes()"_s, db()).toLongLong();
+    const qint64 changes = OwnChangeCount(db());
     if (!m_tails.scope.isEmpty() && changes == m_tails.changes + 1)
         m_tails.changes = changes;
 }

@@ -97,11 +97,11 @@ private:
     const TDM& m_dm;
     // Roster IDs by tail for the table and workshop of the last lookup. A tail lookup would
     // otherwise scan the whole roster at every sign; the map is rebuilt whenever anything may
-    // have changed the file: another connection committed (data_version) or this one wrote
-    // anything but its own signs (total_changes).
+    // have changed the data: another connection committed (DataVersion) or this one wrote
+    // anything but its own signs (OwnChangeCount).
     struct TailMap {
         QString scope;
-        qint64 dataVersion = -1;
+        QString dataVersion;
         qint64 changes = -1;
         QHash<QString, QStringList> ids;
     } m_tails;

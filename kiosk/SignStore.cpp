@@ -1,5 +1,6 @@
 #include "kiosk/SignStore.h"
 
+#include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
@@ -41,9 +42,15 @@ RecordResult SignStore::record(const NewSign& sign, const SqlCondition& sameSign
     RecordResult r;
     const QSqlDatabase db = m_ctx.dm.Con1();
     QSqlQuery tx(db);
-    if (!tx.exec(u"BEGIN IMMEDIATE"_s)) {
-        r.failedStep = u"BEGIN IMMEDIATE"_s;
+    if (!tx.exec(BeginWriteStatement(db))) {
+        r.failedStep = BeginWriteStatement(db);
         r.error = tx.lastError().text();
+        return r;
+    }
+    // Kiosks on one server take turns per person and day (SQLite's write lock covers the file).
+    if (!LockKeyForTransaction(db, sign.idno + u'|' + sign.date, &r.error)) {
+        (void)tx.exec(u"ROLLBACK"_s); // nothing written yet
+        r.failedStep = u"pg_advisory_xact_lock"_s;
         return r;
     }
     if (!repeatAllowed) {

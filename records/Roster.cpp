@@ -7,6 +7,7 @@
 #include "Fun/GridText.h"
 #include "Fun/Serial.h"
 #include "Fun/Settings.h"
+#include "Fun/SqlDialect.h"
 #include "Fun/TextToInt.h"
 #include "app/AppContext.h"
 #include "app/TDM.h"
@@ -333,7 +334,7 @@ int Roster::insertRow(const QVariantMap& values)
         m_ctx.prompter.message(error, Prompter::Kind::Error);
         return -1;
     }
-    return q.lastInsertId().toInt();
+    return InsertedRid(q, m_ctx.dm.Con1()).toInt();
 }
 
 bool Roster::updateRow(int rid, const QVariantMap& values)

@@ -1,5 +1,6 @@
 #include "reports/ReportTables.h"
 
+#include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
 #include "app/TDM.h"
 
@@ -152,7 +153,16 @@ bool Recreate(TDM& dm, const QString& table, const QString& columns, QString* er
     const QSqlDatabase db = dm.Con1();
     if (dm.TableExists(table) && !ExecSqlQuiet(u"drop table "_s + table, db, {}, error))
         return false;
-    return ExecSqlQuiet(u" Create Table "_s + table + columns, db, {}, error);
+    const QStringList statements = CreateTableStatements(db, u" Create Table "_s + table + columns);
+    if (statements.isEmpty()) {
+        if (error)
+            *error = u"無法建立資料表 "_s + table;
+        return false;
+    }
+    for (const QString& statement : statements)
+        if (!ExecSqlQuiet(statement, db, {}, error))
+            return false;
+    return true;
 }
 
 bool InsertRows(TDM& dm, const QList<EvaluationRow>& rows, bool hoursLayout, QString* error)

@@ -5,6 +5,7 @@
 #include "Fun/Dialogs.h"
 #include "Fun/Search.h"
 #include "Fun/Settings.h"
+#include "Fun/SqlDialect.h"
 #include "Fun/TextToInt.h"
 #include "app/AppContext.h"
 #include "app/TDM.h"
@@ -192,7 +193,7 @@ bool CourseRules::store(CourseRow& row, QString* error) const
                 "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
                 values, error))
             return false;
-        row.rid = q.lastInsertId().toInt();
+        row.rid = InsertedRid(q, m_ctx.dm.Con1()).toInt();
         return true;
     }
     SqlArgs args = values;

@@ -1,5 +1,6 @@
 #include "admin/ui/TFmSysManager.h"
 
+#include "Fun/Prompter.h"
 #include "Fun/Settings.h"
 #include "Fun/ui/FormGeometry.h"
 #include "admin/AdminPassword.h"
@@ -8,6 +9,7 @@
 #include "admin/ui/TfmUpdate.h"
 #include "admin/ui/TfrmCopyTable.h"
 #include "app/AppContext.h"
+#include "app/NetDatabase.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -32,6 +34,8 @@ TFmSysManager::TFmSysManager(AppContext& ctx, QWidget* parent) : QDialog(parent)
     m_setup = makeButton(u"系統設定"_s, u"SysSetup"_s);
     m_setup->setToolTip(u"權限9才有系統設定權限"_s);
     m_backup = makeButton(u"資料庫備份"_s, u"SysBackup"_s);
+    m_copyToNet = makeButton(u"複製到網路資料庫"_s, u"SysCopyToNetDb"_s);
+    m_copyToNet->setToolTip(u"將本機資料庫的全部資料複製到系統設定的網路資料庫(須為空的資料庫)"_s);
     m_update = makeButton(u"版本更新偵測"_s, u"SysUpdate"_s);
     m_close = makeButton(u"結束"_s, u"SysClose"_s);
 
@@ -40,6 +44,7 @@ TFmSysManager::TFmSysManager(AppContext& ctx, QWidget* parent) : QDialog(parent)
     layout->addStretch();
     layout->addWidget(m_setup, 0, Qt::AlignHCenter);
     layout->addWidget(m_backup, 0, Qt::AlignHCenter);
+    layout->addWidget(m_copyToNet, 0, Qt::AlignHCenter);
     layout->addWidget(m_update, 0, Qt::AlignHCenter);
     layout->addWidget(m_close, 0, Qt::AlignHCenter);
     layout->addStretch();
@@ -48,6 +53,7 @@ TFmSysManager::TFmSysManager(AppContext& ctx, QWidget* parent) : QDialog(parent)
 
     connect(m_setup, &QPushButton::clicked, this, &TFmSysManager::SysSetupClick);
     connect(m_backup, &QPushButton::clicked, this, &TFmSysManager::BackupClick);
+    connect(m_copyToNet, &QPushButton::clicked, this, &TFmSysManager::CopyToNetClick);
     connect(m_update, &QPushButton::clicked, this, &TFmSysManager::UpdateClick);
     connect(m_close, &QPushButton::clicked, this, &TFmSysManager::close);
 }
@@ -68,6 +74,20 @@ void TFmSysManager::BackupClick()
 {
     TfrmCopyTable conversion(m_ctx, this);
     conversion.exec();
+}
+
+void TFmSysManager::CopyToNetClick()
+{
+    if (m_ctx.prompter.ask(u"將本機資料庫複製到網路資料庫？"_s, Prompter::Kind::Confirmation,
+                           {u"複製"_s, u"取消"_s}, 1)
+        != 0)
+        return;
+    TableCounts counts;
+    QString error;
+    if (CopyWorkingDatabaseToNet(m_ctx.settings, &counts, &error))
+        m_ctx.prompter.message(CopyReportText(counts), Prompter::Kind::Information);
+    else
+        m_ctx.prompter.message(u"複製到網路資料庫失敗，網路資料庫未變更："_s + error, Prompter::Kind::Error);
 }
 
 void TFmSysManager::UpdateClick()

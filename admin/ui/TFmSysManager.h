@@ -19,11 +19,13 @@ public:
 private:
     void SysSetupClick();
     void BackupClick();
+    void CopyToNetClick();
     void UpdateClick();
 
     AppContext& m_ctx;
     QPushButton* m_setup;
     QPushButton* m_backup;
+    QPushButton* m_copyToNet;
     QPushButton* m_update;
     QPushButton* m_close;
 };

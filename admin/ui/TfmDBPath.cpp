@@ -191,6 +191,21 @@ QWidget* TfmDBPath::buildGeneralPage()
     pathGrid->addWidget(new QLabel(u"影像子目錄分類依據："_s, paths), row, 0);
     pathGrid->addWidget(m_byCourse, row, 1);
 
+    // Several kiosks on one server: the libpq connection text (the password stays in .pgpass).
+    auto* net = new QGroupBox(u"網路資料庫(多台簽到機共用)"_s, page);
+    auto* netGrid = new QGridLayout(net);
+    m_useNetDb = new QCheckBox(u"使用網路資料庫"_s, net);
+    m_useNetDb->setObjectName(u"UseNetDB"_s);
+    m_netDb = makeEdit(u"NetDBConnection"_s, net);
+    m_netDb->setPlaceholderText(u"host=伺服器 port=5432 dbname=tolvin user=kiosk"_s);
+    m_testNetDb = new QPushButton(u"測試連線"_s, net);
+    m_testNetDb->setObjectName(u"TestNetDB"_s);
+    m_testNetDb->setAutoDefault(false);
+    netGrid->addWidget(m_useNetDb, 0, 0);
+    netGrid->addWidget(m_testNetDb, 0, 1, Qt::AlignRight);
+    netGrid->addWidget(m_netDb, 1, 0, 1, 2);
+    connect(m_testNetDb, &QPushButton::clicked, this, [this] { m_logic.testNetDb(m_netDb->text()); });
+
     // Time rules.
     auto* rules = new QGroupBox(page);
     auto* rulesBox = new QVBoxLayout(rules);
@@ -301,6 +316,7 @@ QWidget* TfmDBPath::buildGeneralPage()
     auto* left = new QVBoxLayout;
     left->addWidget(unit);
     left->addWidget(paths);
+    left->addWidget(net);
     left->addWidget(rules);
     left->addStretch();
     auto* right = new QVBoxLayout;
@@ -392,6 +408,8 @@ void TfmDBPath::fill(const SystemSettings::Values& v)
     setComboText(m_displayKind, v.idDisplayKind);
     m_successSound->setChecked(v.manualSuccessSound);
 
+    m_useNetDb->setChecked(v.useNetDb);
+    m_netDb->setText(v.netDbConnection);
     m_serviceUrl->setText(v.serviceUrl);
     m_updateUrl->setText(v.updateUrl);
 
@@ -436,6 +454,8 @@ SystemSettings::Values TfmDBPath::collect() const
     v.idDisplayKind = m_displayKind->currentText();
     v.manualSuccessSound = m_successSound->isChecked();
 
+    v.useNetDb = m_useNetDb->isChecked();
+    v.netDbConnection = m_netDb->text();
     v.serviceUrl = m_serviceUrl->text();
     v.updateUrl = m_updateUrl->text();
 

@@ -98,6 +98,9 @@ private:
     QCheckBox* m_successSound = nullptr;
 
     // Addresses.
+    QCheckBox* m_useNetDb = nullptr;
+    QLineEdit* m_netDb = nullptr;
+    QPushButton* m_testNetDb = nullptr;
     QLineEdit* m_serviceUrl = nullptr;
     QLineEdit* m_updateUrl = nullptr;
 

@@ -8,10 +8,12 @@
 #include "admin/ui/TFm_Help.h"
 #include "admin/ui/TPasswordDlg.h"
 #include "admin/ui/TfmDBPath.h"
+#include "tests/support/PgServer.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -325,7 +327,8 @@ private slots:
                               u"課間自動課程班別切換限制"_s, u"班別時間設定"_s, u"點名簽到期限(分)"_s, u"IOKeyboard"_s,
                               u"IOScreen"_s, u"簽到退識別儲存種類"_s, u"簽到退識別輸入種類"_s, u"簽到退識別顯示種類"_s,
                               u"手動成功音效"_s, u"IORS232"_s, u"簽到拍照"_s, u"影像拍照檔案壓縮比例"_s,
-                              u"攝影裝置編號"_s, u"作業系統"_s, u"連線網址"_s, u"版更網址"_s}));
+                              u"攝影裝置編號"_s, u"作業系統"_s, u"連線網址"_s, u"版更網址"_s, u"useNetDB"_s,
+                              u"NetDBConnection"_s}));
         QCOMPARE(file.keys(u"感應卡"_s),
                  (QStringList{u"Com Port"_s, u"BoudRate"_s, u"感應卡資料長度"_s, u"檢核起始位置"_s, u"檢核資料"_s,
                               u"資料起始位置"_s, u"資料位元數"_s, u"轉出資料長度"_s, u"感應卡資料分段數"_s,
@@ -563,6 +566,42 @@ private slots:
 
         click(&w, u"LeaveBtn"_s);
         QVERIFY(!w.isVisible());
+    }
+
+    // The networked database's connection text: tested with its button, stored without a
+    // password, and "useNetDB" follows the check box.
+    void netDbConnection()
+    {
+        TestEnv env;
+        env.settings->write(Keys::UseNetDB, u"False"_s);
+        TfmDBPath w(*env.ctx);
+        w.show();
+        auto* text = field(w, u"NetDBConnection"_s);
+        auto* use = field<QCheckBox>(w, u"UseNetDB"_s);
+        QVERIFY(!use->isChecked());
+
+        text->setText(u"host=/nonexistent-tolvin-socket dbname=x user=y"_s);
+        click(&w, u"TestNetDB"_s);
+        QVERIFY2(env.prompter.lastText().startsWith(u"無法連線網路資料庫，請檢查伺服器與連線字串："_s),
+                 qPrintable(env.prompter.lastText()));
+
+        use->setChecked(true);
+        text->setText(u"host=db1 dbname=tolvin user=kiosk password=secret"_s);
+        click(&w, u"SaveBtn"_s);
+        QCOMPARE(env.prompter.lastText(), u"連線字串不可含密碼：請將密碼放在 .pgpass 檔（或 PGPASSFILE 指定的檔案）"_s);
+        QCOMPARE(iniValue(env, Keys::UseNetDB), u"False"_s);
+        QVERIFY(!env.settings->read(Keys::NetDBConnection).contains(u"secret"_s));
+
+        const QString server = PgServer::connectionText();
+        text->setText(server.isEmpty() ? u"host=db1 dbname=tolvin user=kiosk"_s : server);
+        if (!server.isEmpty()) {
+            env.prompter.clear();
+            click(&w, u"TestNetDB"_s);
+            QCOMPARE(env.prompter.texts(), QStringList{u"網路資料庫連線成功"_s});
+        }
+        click(&w, u"SaveBtn"_s);
+        QCOMPARE(iniValue(env, Keys::UseNetDB), u"True"_s);
+        QCOMPARE(iniValue(env, Keys::NetDBConnection), text->text());
     }
 
     // Folder buttons and the drive list change the fields only; "儲存設定" writes them.

@@ -126,7 +126,7 @@ private slots:
         env.settings->write(Keys::UseNetDB, u"True"_s);
         const auto r = OpenWorkingDatabase(*env.ctx);
         QVERIFY(!r.opened);
-        QVERIFY(env.prompter.lastText().contains(u"useNetDB"_s));
+        QVERIFY(env.prompter.lastText().startsWith(u"網路資料庫連線字串未設定"_s));
     }
 
     void singleInstanceLock()

@@ -1,6 +1,8 @@
 #include "tests/support/TestEnv.h"
 
 #include "Fun/SettingKeys.h"
+#include "app/NetDatabase.h"
+#include "tests/support/PgServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,11 +37,21 @@ TestEnv::TestEnv(bool openWorking)
     dm = std::make_unique<TDM>(paths->templateFile());
     if (openWorking) {
         QDir().mkpath(data);
-        QFile::copy(paths->templateFile(), workingDbPath());
-        QFile::setPermissions(workingDbPath(), QFile::ReadOwner | QFile::WriteOwner);
         QString error;
-        if (!dm->openWorking(workingDbPath(), &error))
-            qFatal("cannot open the working database: %s", qPrintable(error));
+        if (PgServer::workingOnServer()) {
+            // The same tables and rows as a new file, in a schema of this fixture's own.
+            const QString connection = PgServer::freshSchema(&error);
+            settings->write(Keys::UseNetDB, u"True"_s);
+            settings->write(Keys::NetDBConnection, connection);
+            if (connection.isEmpty() || !dm->openWorkingNet(connection, &error)
+                || !PrepareNetDatabase(dm->ConSample(), dm->Con1(), &error))
+                qFatal("cannot prepare the working database on the test server: %s", qPrintable(error));
+        } else {
+            QFile::copy(paths->templateFile(), workingDbPath());
+            QFile::setPermissions(workingDbPath(), QFile::ReadOwner | QFile::WriteOwner);
+            if (!dm->openWorking(workingDbPath(), &error))
+                qFatal("cannot open the working database: %s", qPrintable(error));
+        }
     }
     ctx = std::make_unique<AppContext>(AppContext{*paths, *dm, *settings, state, clock, prompter});
 }

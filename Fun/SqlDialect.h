@@ -1,0 +1,63 @@
+#pragma once
+// The one place where the two database engines differ: SQLite for the file on one PC, PostgreSQL
+// for several kiosks on one server. Statements elsewhere are written to run on both.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+enum class SqlEngine { Sqlite, Postgres };
+
+SqlEngine EngineOf(const QSqlDatabase& db);
+
+// A table or index of the SQLite schema as PostgreSQL statements. Text columns declared
+// "COLLATE NOCASE" become citext, so comparisons and LIKE stay case-insensitive; their declared
+// width goes into the column's comment ("varchar(N)"), where ColumnSizeOn finds it.
+// Auto-increment keys become serial columns.
+struct PostgresTable {
+    QString name;          // as written in the SQLite statement (quoted names keep their quotes)
+    bool isIndex = false;
+    QStringList statements; // empty when the statement is not understood
+};
+PostgresTable TranslateToPostgres(const QString& sqliteCreate);
+
+// The statements that create a table written in SQLite's form on the connection's engine (on
+// SQLite the statement itself); empty when it cannot be translated.
+QStringList CreateTableStatements(const QSqlDatabase& db, const QString& sqliteCreate);
+
+// RID of the row that `insert` (just run on `db`) added to a table with an auto-increment key.
+QVariant InsertedRid(const QSqlQuery& insert, const QSqlDatabase& db);
+
+// Lists the schema of a SQLite file (name, type, sql), tables before indexes, each in creation
+// order.
+QString SqliteSchemaQuery();
+
+// Starts a transaction that writes: on SQLite the write lock is taken at once ("BEGIN
+// IMMEDIATE"), so two kiosks on one file cannot both pass a check before they insert.
+QString BeginWriteStatement(const QSqlDatabase& db);
+
+// Inside a write transaction: waits until no other connection holds the same key, until the
+// transaction ends. PostgreSQL takes a transaction-scoped advisory lock on the key; SQLite's
+// write lock already covers it. Two kiosks signing one person on one day thus check and insert
+// one after the other.
+bool LockKeyForTransaction(const QSqlDatabase& db, const QString& key, QString* error = nullptr);
+
+// A text that changes whenever another connection has committed a change (SQLite's
+// data_version; on PostgreSQL the snapshot of transactions, which also moves with this
+// connection's own writes), for caches of table contents.
+QString DataVersion(const QSqlDatabase& db);
+
+// Rows this connection has changed so far (SQLite's total_changes); 0 on PostgreSQL, where
+// DataVersion already moves with them.
+qint64 OwnChangeCount(const QSqlDatabase& db);
+
+// Whether the schema's triggers exist: the template's triggers are SQLite's, and the server's
+// schema is made of its tables and indexes only.
+bool SchemaHasTriggers(const QSqlDatabase& db);
+
+// Whether a table of the name exists (letter case ignored) in the connection's schema.
+bool TableExistsIn(const QString& table, const QSqlDatabase& db);
+
+// Declared width of a text column on either engine, 0 when none.
+int DeclaredWidth(const QString& table, const QString& column, const QSqlDatabase& db);

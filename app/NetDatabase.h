@@ -1,0 +1,35 @@
+#pragma once
+// Filling a PostgreSQL database from a SQLite one: the schema of the networked database comes
+// from the template (one source for both engines), and a site moving to the server carries its
+// working database over with every row.
+
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+
+class Settings;
+
+// Table name and number of rows copied.
+using TableCounts = QList<QPair<QString, qint64>>;
+
+// Creates every table and index of the SQLite database `source` on `target` and copies all
+// their rows, in one transaction; the row count of every table is compared afterwards and any
+// difference rolls everything back. `target` must hold no table yet.
+bool CopyToNetDatabase(const QSqlDatabase& source, const QSqlDatabase& target, QString* error = nullptr,
+                       TableCounts* counts = nullptr);
+
+// Makes an empty networked database a working database: the template's tables, code, help and
+// version rows. A database that already has tables is left as it is. Two kiosks starting on one
+// new database at once create it once.
+bool PrepareNetDatabase(const QSqlDatabase& templateDb, const QSqlDatabase& target, QString* error = nullptr);
+
+// The administration command and `Tolvin --copy-to-netdb`: the working "SignIO.mdb" of the data
+// folder into the empty networked database that the settings name, with CopyToNetDatabase.
+bool CopyWorkingDatabaseToNet(const Settings& settings, TableCounts* counts, QString* error);
+
+// "已複製到網路資料庫，共 N 筆：" and the tables that had rows with their counts.
+QString CopyReportText(const TableCounts& counts);
+
+// Whether the database's current schema holds no table.
+bool NetDatabaseIsEmpty(const QSqlDatabase& db);

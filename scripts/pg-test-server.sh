@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# A throwaway PostgreSQL server for the tests: a cluster in a temporary folder, reachable only
+# through a Unix socket in that folder, stopped and removed at the end. No system service.
+#
+#   scripts/pg-test-server.sh start <info-file>   start one; <info-file> receives the libpq text
+#   scripts/pg-test-server.sh stop  <info-file>   stop the one named there and remove its folder
+#
+# The server refuses to run as root: as root it runs as the system user "tolvinpg" (created when
+# missing). The database superuser is "tolvin", trusted on the socket only.
+set -euo pipefail
+
+cmd=${1:-}
+info=${2:-}
+if [ -z "$cmd" ] || [ -z "$info" ]; then
+  echo "usage: $0 start|stop <info-file>" >&2
+  exit 2
+fi
+
+PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+if [ -z "$PGBIN" ] || [ ! -x "$PGBIN/initdb" ]; then
+  echo "PostgreSQL server binaries not found (install the Debian package postgresql)" >&2
+  exit 1
+fi
+
+as_server_user() {
+  if [ "$(id -u)" -eq 0 ]; then
+    runuser -u tolvinpg -- "$@"
+  else
+    "$@"
+  fi
+}
+
+stop_server() {
+  [ -f "$info" ] || return 0
+  local dir
+  dir=$(sed -n 's/^# folder //p' "$info")
+  if [ -n "$dir" ] && [ -d "$dir/data" ]; then
+    as_server_user "$PGBIN/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+  fi
+  case "$dir" in /tmp/tolvin-pg.*) rm -rf "$dir" ;; esac
+  rm -f "$info"
+}
+
+case "$cmd" in
+  start)
+    stop_server # a server left over from an interrupted run
+    if [ "$(id -u)" -eq 0 ] && ! id tolvinpg >/dev/null 2>&1; then
+      useradd --system --no-create-home --shell /usr/sbin/nologin tolvinpg
+    fi
+    dir=$(mktemp -d /tmp/tolvin-pg.XXXXXX)
+    chmod 755 "$dir"
+    [ "$(id -u)" -eq 0 ] && chown tolvinpg "$dir"
+    as_server_user "$PGBIN/initdb" -D "$dir/data" -U tolvin --auth=trust -E UTF8 --locale=C.UTF-8 \
+      --no-sync >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
+    # Speed over durability: the cluster is thrown away after the run.
+    as_server_user "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+      -o "-k $dir -c listen_addresses='' -p 5432 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+      start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+    # Once for every test schema (they search "public" after their own).
+    "$PGBIN/psql" -q -h "$dir" -p 5432 -U tolvin -d postgres -c 'create extension citext' >/dev/null
+    mkdir -p "$(dirname "$info")"
+    printf '# folder %s\nhost=%s port=5432 user=tolvin dbname=postgres\n' "$dir" "$dir" >"$info"
+    echo "PostgreSQL test server on $dir"
+    ;;
+  stop)
+    stop_server
+    ;;
+  *)
+    echo "usage: $0 start|stop <info-file>" >&2
+    exit 2
+    ;;
+esac
