@@ -140,7 +140,7 @@ int main(int argc, char** argv)
             s.start();
             desk.entryConfirmed(u"0"_s + PadNumber(n, 4));
             sign.push_back(double(s.nsecsElapsed()) / 1e6);
-            if (desk.errorVisible || desk.lines[0].hint != u"00"_s + PadNumber(n, 5)) {
+            if (desk.errorVisible() || desk.lines()[0].hint != u"00"_s + PadNumber(n, 5)) {
                 std::fprintf(stderr, "sign %d was not recorded: %s\n", n, qPrintable(prompter.texts().join(u" | "_s)));
                 return 2;
             }

@@ -26,6 +26,7 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class QtSpeaker;
+class KioskListRow;
 
 class TFmTolvin final : public QMainWindow
 {
@@ -64,7 +65,8 @@ private:
     void layoutForm();
     void layoutKeypad();
     void syncScreen();
-    void syncList();
+    void syncList(const KioskView& v);
+    void layoutList(int listWidth, int currentWidth, int photoWidth, double u);
     void afterAction();
     void showNamePopup();
     void confirmEntry(bool byEnter);
@@ -74,9 +76,11 @@ private:
     void showTime();
     void showFrame();
     void syncResult();
+    void syncResult(const KioskView& v);
     void syncBadge();
     void answerBadge(bool stopReminding);
-    void syncReadiness();
+    void syncReadiness(const KioskView& v);
+    void showKinds(const KioskView& v);
     void buildShortcuts();
     void openCourseBox();
     void refillCourseBox();
@@ -86,6 +90,8 @@ private:
     std::unique_ptr<KioskDesk> m_desk;
     bool m_shownOnce = false;
     bool m_inActivation = false;
+    // The state shown, read from the desk after every action.
+    KioskView m_view;
 
     QLabel* PanelCompany;
     QLabel* PanelClass;
@@ -94,9 +100,9 @@ private:
     std::array<QRadioButton*, 6> m_kindButtons{};
     QRadioButton* RadioButton9;
     QCheckBox* CheckBox1;
-    QLabel* Label5;
+    KioskListRow* Label5; // the list's column header
     QFrame* PanelIO;
-    std::array<QLabel*, KioskDesk::ListLines> m_lineLabels{};
+    std::array<KioskListRow*, KioskDesk::ListLines> m_lineLabels{};
     std::array<QLabel*, KioskDesk::ListLines> m_lineImages{};
     QFrame* Panel2;
     QLabel* m_courseCaption;

@@ -139,7 +139,7 @@ private slots:
         desk.offlineDesk().retryMs = 100;
         QVERIFY(desk.FormActivate());
         desk.kindClick(u"0"_s, true);
-        QCOMPARE(desk.checkedKind, u"0"_s);
+        QCOMPARE(desk.checkedKind(), u"0"_s);
         QVERIFY(QFileInfo::exists(desk.offlineDesk().copyPath()));
 
         desk.entryConfirmed(ids[0].right(5));
@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(env.dm->Con1().databaseName(), desk.offlineDesk().copyPath());
         QCOMPARE(env.state.servedWorkshopKey, key);
         desk.kindClick(u"0"_s, true);
-        QCOMPARE(desk.checkedKind, u"0"_s);
+        QCOMPARE(desk.checkedKind(), u"0"_s);
         desk.entryConfirmed(u"56789"_s);
         QCOMPARE(desk.result().tone, SignResult::Tone::Stored);
         QVERIFY2(desk.result().title.contains(u"王小明"_s), qPrintable(desk.result().title));

@@ -49,13 +49,13 @@ private slots:
         KioskDesk desk(ctx, KioskDevices{});
         QVERIFY(desk.FormActivate());
         desk.kindClick(u"0"_s, true);
-        QCOMPARE(desk.checkedKind, u"0"_s);
+        QCOMPARE(desk.checkedKind(), u"0"_s);
         const QStringList ids = dm.QueryColumnList(u"ID"_s, u"select ID from Booking order by RID"_s);
         for (const QString& id : ids) {
             desk.entryConfirmed(id);
-            if (desk.lines[0].text.isEmpty() || desk.errorVisible)
+            if (desk.lines()[0].text.isEmpty() || desk.errorVisible())
                 QFAIL("a sign was refused");
-            std::printf("SIGNED %s\n", qPrintable(desk.lines[0].hint));
+            std::printf("SIGNED %s\n", qPrintable(desk.lines()[0].hint));
             std::fflush(stdout);
         }
     }
