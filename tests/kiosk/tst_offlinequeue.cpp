@@ -10,12 +10,14 @@
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
 #include "app/TDM.h"
+#include "app/ui/Screens.h"
 #include "app/WorkingDatabase.h"
 #include "kiosk/KioskDesk.h"
 #include "kiosk/OfflineDesk.h"
 #include "kiosk/RosterCopy.h"
 #include "kiosk/SignQueue.h"
 #include "kiosk/SignQueueSender.h"
+#include "kiosk/ui/TFmTolvin.h"
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/support/Builders.h"
 #include "tests/support/PgCluster.h"
@@ -26,6 +28,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QtTest>
 
@@ -221,6 +225,37 @@ private slots:
         QVERIFY(tickUntil(desk, [&] { return !desk.offline(); }));
         QCOMPARE(count(env.dm->Con1(), u"select count(*) from PSIO"_s), 1);
         QCOMPARE(count(env.dm->Con1(), u"select count(*) from PSIO where IDNO in ('B123456789', '1001')"_s), 1);
+    }
+
+    // The kiosk screen marks the offline time with "離線" and drops the mark once the queue is sent.
+    void screenShowsOffline()
+    {
+        OwnSite site;
+        REQUIRE_CLUSTER(site.server);
+        QVERIFY(site.open());
+        const QStringList ids = AddTrainees(*site.env.dm, site.key, 2);
+        Screens screens(*site.env.ctx, KioskDevices{});
+        TFmTolvin* form = screens.fmTolvin.get();
+        form->desk().setArguments({});
+        form->resize(1366, 768);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(QTest::qWaitFor([&] { return site.env.state.workshopReady; }));
+        auto* mark = form->findChild<QLabel*>(u"LabelOffline"_s);
+        auto* edit = form->findChild<QLineEdit*>(u"Edit1"_s);
+        QVERIFY(mark && edit);
+        QVERIFY(!mark->isVisible());
+        QCOMPARE(mark->text(), u"離線"_s);
+
+        QVERIFY2(site.server.pause(), qPrintable(site.server.error()));
+        QTest::keyClicks(edit, ids[0].right(5));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_VERIFY(mark->isVisible());
+        QCOMPARE(form->desk().result().tone, SignResult::Tone::Stored);
+
+        QVERIFY2(site.server.resume(), qPrintable(site.server.error()));
+        QTRY_VERIFY_WITH_TIMEOUT(!mark->isVisible(), 30000);
+        QCOMPARE(count(site.env.dm->Con1(), u"select count(*) from PSIO"_s), 1);
     }
 
     // Two kiosks queued a sign of the same person: one is stored, the other arrives as a repeat
