@@ -7,6 +7,7 @@
 //   default: the test server of TOLVIN_PG_INFO (scripts/pg-test-server.sh start <file>)
 // Works in a schema of its own, dropped at the end.
 
+#include "bench/BenchServer.h"
 #include "Fun/Clock.h"
 #include "tests/support/SettableClock.h"
 #include "Fun/Database.h"
@@ -49,19 +50,6 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-QString serverText(int argc, char** argv)
-{
-    if (argc > 1)
-        return QString::fromLocal8Bit(argv[1]);
-    QFile info(qEnvironmentVariable("TOLVIN_PG_INFO"));
-    if (!info.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : info.readAll().split('\n'))
-        if (!line.startsWith('#') && !line.trimmed().isEmpty())
-            return QString::fromUtf8(line.trimmed());
-    return {};
-}
-
 // Workshop 0 is held today with the served trainees; the other rows and every sign belong to 39
 // older workshops. Filled on the server in a few statements.
 bool fill(const QSqlDatabase& db)
@@ -101,19 +89,18 @@ bool fill(const QSqlDatabase& db)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString server = serverText(argc, argv);
+    const QString server = BenchServerText(argc, argv);
     if (server.isEmpty()) {
         std::fprintf(stderr, "no server: give a connection text or set TOLVIN_PG_INFO\n");
         return 2;
     }
     const QString schema = u"bench_"_s + QString::number(QCoreApplication::applicationPid());
     QString error;
-    if (!OpenPostgresConnection(u"admin"_s, server, &error)
-        || !ExecSqlQuiet(u"create schema "_s + schema, QSqlDatabase::database(u"admin"_s, false), {}, &error)) {
+    const QString text = BenchSchema(server, schema, &error);
+    if (text.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
-    const QString text = server + u" options='-c search_path="_s + schema + u",public'"_s;
 
     QTemporaryDir temp;
     const AppPaths paths(temp.path());

@@ -19,6 +19,7 @@
 #include "kiosk/ClockCheck.h"
 #include "kiosk/FakeCamera.h"
 #include "kiosk/KioskTexts.h"
+#include "kiosk/OfflineDesk.h"
 #include "kiosk/PhotoStore.h"
 #include "kiosk/SignKinds.h"
 #include "kiosk/SignStore.h"
@@ -80,7 +81,8 @@ bool isBusy(const QString& error)
 KioskDesk::KioskDesk(AppContext& context, const KioskDevices& devs)
     : ctx(context), devices(devs), m_ident(context.dm), m_startFolder(QDir::currentPath()),
       m_panelClassText(ChooseWorkshopCaption),
-      m_panel(context.prompter, [this](const QString& text) { refuse(text); })
+      m_panel(context.prompter, [this](const QString& text) { refuse(text); }),
+      m_offline(std::make_unique<OfflineDesk>(context))
 {
     m_lines.fill({});
     if (!devices.camera)
@@ -90,6 +92,11 @@ KioskDesk::KioskDesk(AppContext& context, const KioskDevices& devs)
 }
 
 KioskDesk::~KioskDesk() = default;
+
+bool KioskDesk::offline() const
+{
+    return m_offline->offline();
+}
 
 Camera& KioskDesk::camera() const
 {
@@ -152,6 +159,7 @@ KioskView KioskDesk::view() const
     v.resultSeconds = m_settings.resultSeconds;
     v.spokenConfirmation = m_settings.spokenConfirmation;
     v.spokenText = spokenText();
+    v.offline = offline();
     return v;
 }
 
@@ -265,10 +273,14 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
         m_cameraActivated = started == CameraStartResult::Started;
     }
 
-    OpenWorkingDatabase(ctx, showConversion, [this] { identifierCheck(); });
+    if (m_offline->activate())
+        identifierCheck();
+    else
+        OpenWorkingDatabase(ctx, showConversion, [this] { identifierCheck(); });
 
     if (!workshopChosen() && CheckVDefaultChoice())
         takeUpWorkshop(true);
+    m_offline->activated();
 
     if (beforeClockCheck)
         beforeClockCheck();
@@ -477,6 +489,7 @@ void KioskDesk::timerTick()
 
     if (m_clockCheck)
         m_clockCheck->timerTick(!m_checkedKind.isEmpty());
+    m_offline->tick();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -597,6 +610,11 @@ void KioskDesk::TolvinOK(QString identifier)
         m_ident.inputKind = m_settings.inputKind;
     }
     if (!m_ident.GetIDName(id, m_currentKind)) {
+        // The server went away: the kiosk is offline now and looks again in its roster copy.
+        if (m_offline->serverLost()) {
+            TolvinOK(identifier);
+            return;
+        }
         m_errorVisible = true;
         refuse(m_ident.errorText);
         MediaPlay(ErrorWave);
@@ -628,11 +646,14 @@ void KioskDesk::TolvinOK(QString identifier)
     }
 
     RecordResult recorded;
-    {
+    const NewSign sign{saveId, today, now, m_rowKind, m_rowKey, m_signWay, m_settings.computerNo};
+    if (!m_offline->offline()) {
         const ShortBusyWait shortWait(ctx.dm.Con1());
-        recorded = SignStore(ctx).record({saveId, today, now, m_rowKind, m_rowKey, m_signWay, m_settings.computerNo},
-                                         SignStore::sameDayUnder(ctx.state.courseSignKey, today), m_rowKind == u"9"_s);
+        recorded = SignStore(ctx).record(sign, SignStore::sameDayUnder(ctx.state.courseSignKey, today), m_rowKind == u"9"_s);
     }
+    // Without the server the sign waits in the offline queue and is confirmed as usual.
+    if (m_offline->offline() || (recorded.outcome == RecordResult::Outcome::Failed && m_offline->serverLost()))
+        recorded = m_offline->record(sign, ctx.state.courseSignKey, m_rowKind == u"9"_s);
     if (recorded.outcome == RecordResult::Outcome::Failed) {
         // Nothing was stored: the panel says so in plain words and the kiosk goes on at once.
         m_ident.errorText = recorded.failedStep + u"執行失敗"_s;

@@ -24,6 +24,7 @@
 #include <utility>
 
 class Camera;
+class OfflineDesk;
 struct SettingKey;
 class ClockCheck;
 struct AppContext;
@@ -74,6 +75,7 @@ struct KioskView {
     int resultSeconds = 5;
     bool spokenConfirmation = false;
     QString spokenText;
+    bool offline = false; // "離線": signs wait in the offline queue
 };
 
 class KioskDesk final
@@ -139,6 +141,9 @@ public:
     // The camera in use; a stand-in without devices when none was given.
     Camera& camera() const;
     ClockCheck* clockCheck() const { return m_clockCheck.get(); }
+    // The networked database cannot be reached: signs are queued, the screen shows "離線".
+    bool offline() const;
+    OfflineDesk& offlineDesk() const { return *m_offline; }
 
     // The result panel of the last swipe; cleared after resultSeconds or by clearResult().
     const SignResult& result() const { return m_result; }
@@ -238,6 +243,7 @@ private:
     KioskPrompter m_panel;
     std::unique_ptr<Camera> m_noCamera;
     std::unique_ptr<ClockCheck> m_clockCheck;
+    std::unique_ptr<OfflineDesk> m_offline;
     // Why the photo of the sign being recorded could not be saved; empty when it was.
     QString m_photoError;
 

@@ -298,6 +298,17 @@ void TFmTolvin::buildWidgets()
     LabelReady = label(u"LabelReady"_s);
     LabelReady->setAutoFillBackground(true);
     LabelReady->setAlignment(Qt::AlignCenter);
+    LabelOffline = label(u"LabelOffline"_s);
+    LabelOffline->setText(u"離線"_s);
+    LabelOffline->setAlignment(Qt::AlignCenter);
+    LabelOffline->setAutoFillBackground(true);
+    {
+        QPalette p = LabelOffline->palette();
+        p.setColor(QPalette::Window, QColor(0xc0, 0x18, 0x18));
+        p.setColor(QPalette::WindowText, QColor(Qt::white));
+        LabelOffline->setPalette(p);
+    }
+    LabelOffline->hide();
 
     PanelClockBadge = frame(u"PanelClockBadge"_s);
     PanelClockBadge->setAutoFillBackground(true);
@@ -525,6 +536,9 @@ void TFmTolvin::layoutForm()
     y += entryH + 6;
     LabelReady->setGeometry(x1, y, colW, int(2.6 * u));
     setPixelFont(LabelReady, qMin(1.3 * u, colW / 22.0), true);
+    // At the readiness line's right end, over it.
+    LabelOffline->setGeometry(x1 + colW - int(4.0 * u), y, int(4.0 * u), int(2.6 * u));
+    setPixelFont(LabelOffline, 1.3 * u, true);
 
     const int badgeH = int(3.4 * u);
     PanelClockBadge->setGeometry(x1, m / 2, colW, badgeH);
@@ -743,6 +757,9 @@ void TFmTolvin::syncReadiness(const KioskView& v)
     const QString text = v.readiness;
     LabelReady->setText(LabelReady->fontMetrics().elidedText(text, Qt::ElideRight, LabelReady->width() - 8));
     LabelReady->setToolTip(text);
+    LabelOffline->setVisible(v.offline);
+    if (v.offline)
+        LabelOffline->raise();
 }
 
 // The operator runs a keyboard-only kiosk with F1-F6 (the kind buttons), F7 ("自動") and F8

@@ -139,6 +139,8 @@ private:
     // The clock reminder: a badge with its two answers, never a dialog and never focused.
     // What a swipe now records, or why it would be refused.
     QLabel* LabelReady;
+    // "離線": the networked database cannot be reached and signs are queued on this PC.
+    QLabel* LabelOffline;
     // Spoken results (setting "語音確認"); made at the first result to speak.
     std::unique_ptr<QtSpeaker> m_speaker;
     int m_spokenSerial = 0;
