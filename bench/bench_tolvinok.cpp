@@ -9,9 +9,10 @@
 // Usage: bench_tolvinok [folder]   (default: a temporary folder, removed afterwards)
 
 #include "Fun/Clock.h"
+#include "tests/support/SettableClock.h"
 #include "Fun/Database.h"
 #include "Fun/DateText.h"
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
 #include "app/AppContext.h"

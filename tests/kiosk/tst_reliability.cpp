@@ -6,9 +6,10 @@
 // parent kills it with SIGKILL in the middle and checks the file.
 
 #include "Fun/Clock.h"
+#include "tests/support/SettableClock.h"
 #include "Fun/Database.h"
 #include "Fun/DateText.h"
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/Settings.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"

@@ -9,6 +9,7 @@
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/support/GuiDriver.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/Shots.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
@@ -78,9 +79,7 @@ struct Kiosk {
     }
     void shot(const QString& name)
     {
-        const QString dir = qEnvironmentVariable("TOLVIN_SHOTS");
-        if (!dir.isEmpty())
-            form->grab().save(dir + u'/' + name + u".png"_s);
+        SaveShot(form, name);
     }
 
     TestEnv env;

@@ -12,6 +12,7 @@
 #include "tests/support/GuiDriver.h"
 #include "tests/support/RivalWriter.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/Shots.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -589,11 +590,9 @@ private slots:
         QCOMPARE(fm.model()->rowCount(), 3);
 
         fm.pages()->setCurrentIndex(1);
-        QDir().mkpath(QCoreApplication::applicationDirPath() + u"/grabs"_s);
-        QVERIFY(fm.grab().save(QCoreApplication::applicationDirPath() + u"/grabs/TfmInitiative_detail.png"_s));
+        QVERIFY(!SaveShot(&fm, u"TfmInitiative_detail"_s).isNull());
         fm.pages()->setCurrentIndex(0);
-        QDir().mkpath(QCoreApplication::applicationDirPath() + u"/grabs"_s);
-        QVERIFY(fm.grab().save(QCoreApplication::applicationDirPath() + u"/grabs/TfmInitiative.png"_s));
+        QVERIFY(!SaveShot(&fm, u"TfmInitiative"_s).isNull());
 
         // "全刪" removes this workshop's rows only.
         f.env.prompter.setNextAnswer(0);

@@ -6,7 +6,8 @@
 // Usage: tolvin_kioskrace <program folder> <start file> <entries file> [HH:MM:SS [kind]]
 
 #include "Fun/Clock.h"
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/SettableClock.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/Settings.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
