@@ -147,7 +147,8 @@ bool AuditUpload::WorkshopFolderZip()
     }
     QFile::remove(folders.submissionZip());
     // A package that could not be made is reported; nothing older is sent in its place.
-    if (!ZipFolder(folders.workshopFolder(), folders.submissionZip(), &error)) {
+    // Mostly JPEG photos, which hardly shrink: the fastest deflate level.
+    if (!ZipFolder(folders.workshopFolder(), folders.submissionZip(), &error, ZipWriter::FastestLevel)) {
         m_ctx.prompter.message(u"壓縮檔產生失敗："_s + error, Prompter::Kind::Error);
         return false;
     }
