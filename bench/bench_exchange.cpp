@@ -11,7 +11,7 @@
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
 #include "Fun/Files.h"
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "app/AppContext.h"

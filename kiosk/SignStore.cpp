@@ -135,7 +135,12 @@ struct LineGroup {
 };
 } // namespace
 
-SignStore::SignStore(const AppContext& ctx) : m_ctx(ctx) {}
+SignStore::SignStore(const AppContext& ctx, const QSqlDatabase& db) : m_ctx(ctx), m_db(db) {}
+
+QSqlDatabase SignStore::recordingDb() const
+{
+    return m_db.isValid() ? m_db : m_ctx.dm.Con1();
+}
 
 SqlCondition SignStore::sameDayUnder(const QString& keyPrefix, const QString& rocDate)
 {
@@ -144,8 +149,20 @@ SqlCondition SignStore::sameDayUnder(const QString& keyPrefix, const QString& ro
 
 RecordResult SignStore::record(const NewSign& sign, const SqlCondition& sameSign, bool repeatAllowed) const
 {
+    return write(sign, m_ctx.state.ntpVerified ? u"Y"_s : u"N"_s, sameSign, repeatAllowed, false);
+}
+
+RecordResult SignStore::recordOnce(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign,
+                                   bool repeatAllowed) const
+{
+    return write(sign, ntp, sameSign, repeatAllowed, true);
+}
+
+RecordResult SignStore::write(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign,
+                              bool repeatAllowed, bool once) const
+{
     RecordResult r;
-    const QSqlDatabase db = m_ctx.dm.Con1();
+    const QSqlDatabase db = recordingDb();
     QSqlQuery tx(db);
     if (!tx.exec(BeginWriteStatement(db))) {
         r.failedStep = BeginWriteStatement(db);
@@ -157,6 +174,19 @@ RecordResult SignStore::record(const NewSign& sign, const SqlCondition& sameSign
         (void)tx.exec(u"ROLLBACK"_s); // nothing written yet
         r.failedStep = u"pg_advisory_xact_lock"_s;
         return r;
+    }
+    if (once) {
+        QSqlQuery q(db);
+        if (PrepareAndRun(q, u"select count(*) from PSIO where IDNO = ? and IODATE = ? and IOTIME = ? and IOTYPE = ? "
+                             "and DOOR = ? and INDEX_KEY = ?"_s,
+                          {sign.idno, sign.date, sign.time, sign.kind, sign.door, sign.key}, &r.error)
+            && q.next() && q.value(0).toInt() > 0) {
+            (void)tx.exec(u"ROLLBACK"_s); // nothing written
+            r.error.clear();
+            r.outcome = RecordResult::Outcome::Stored;
+            r.alreadyThere = true;
+            return r;
+        }
     }
     if (!repeatAllowed) {
         QSqlQuery q(db);
@@ -173,7 +203,7 @@ RecordResult SignStore::record(const NewSign& sign, const SqlCondition& sameSign
         QSqlQuery q(db);
         if (!PrepareAndRun(q, InsertSql,
                            {sign.idno, sign.date, sign.time, sign.kind, sign.key, sign.way, sign.door,
-                            m_ctx.state.ntpVerified ? u"Y"_s : u"N"_s},
+                            ntp},
                            &r.error)) {
             (void)tx.exec(u"ROLLBACK"_s); // the insert failed: nothing to keep
             r.failedStep = InsertSql;

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -41,13 +42,16 @@ struct RecordResult {
     QString earlierWay;
     QString failedStep;  // "BEGIN IMMEDIATE", the insert statement or "COMMIT"
     QString error;       // the engine's text
+    bool alreadyThere = false; // recordOnce found the very sign stored by an earlier try
 };
 
 class SignStore final
 {
     Q_DISABLE_COPY_MOVE(SignStore)
 public:
-    explicit SignStore(const AppContext& ctx);
+    // `db` replaces the working connection for recording (a kiosk's queue sends its signs from
+    // a thread of its own, on a connection of that thread).
+    explicit SignStore(const AppContext& ctx, const QSqlDatabase& db = QSqlDatabase());
 
     static const QString InsertSql;
 
@@ -57,6 +61,13 @@ public:
     // write the same sign. The sign carries "Y" in NTP when the clock was verified.
     [[nodiscard]] RecordResult record(const NewSign& sign, const SqlCondition& sameSign,
                                       bool repeatAllowed = false) const;
+    // Records a sign sent again (a kiosk's offline queue): when the very sign (person, day, time,
+    // kind, key and door) is already stored, an earlier try stored it before the sender could note
+    // that; it is reported as Stored with `alreadyThere` and not written twice. The check runs in
+    // the same transaction and under the same person-and-day lock as the insert.
+    // `ntp` is the clock mark taken with the sign ("Y"/"N").
+    [[nodiscard]] RecordResult recordOnce(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign,
+                                          bool repeatAllowed = false) const;
     // The kiosk's duplicate rule: the same day under the course sign key (a prefix).
     static SqlCondition sameDayUnder(const QString& keyPrefix, const QString& rocDate);
 
@@ -108,4 +119,8 @@ public:
 
 private:
     const AppContext& m_ctx;
+    QSqlDatabase m_db;
+    QSqlDatabase recordingDb() const;
+    RecordResult write(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign, bool repeatAllowed,
+                       bool once) const;
 };

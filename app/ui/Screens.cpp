@@ -72,7 +72,7 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
     // A sign-in typed in on the roster adds one to the kiosk's sign-in counter. It is stored
     // under the workshop key, which a recount of the chosen course's signs would not see.
     fmInitiative->onSignAdded = [kiosk] {
-        ++kiosk->desk().counts[0];
+        kiosk->desk().signInAddedElsewhere();
         kiosk->FormRefresh();
     };
 

@@ -1,4 +1,4 @@
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/Settings.h"
 #include "Fun/ui/FormGeometry.h"
 #include "Fun/ui/GridUtil.h"

@@ -11,6 +11,7 @@
 #include "tests/support/PgServer.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/Shots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -165,8 +166,7 @@ private slots:
         dlg.show();
         QCOMPARE(dlg.Password()->echoMode(), QLineEdit::Password);
         QTest::keyClicks(dlg.Password(), typed);
-        if (const QString shots = qEnvironmentVariable("TOLVIN_SHOTS"); !shots.isEmpty())
-            dlg.grab().save(QDir(shots).filePath(u"password_dlg.png"_s));
+        SaveShot(&dlg, u"password_dlg"_s);
         click(&dlg, button);
         QVERIFY(!dlg.isVisible());
         QCOMPARE(int(dlg.result()), result);
@@ -217,8 +217,7 @@ private slots:
                 QCOMPARE(menu->windowTitle(), u"系統管理作業"_s);
                 QCOMPARE(menu->findChild<QPushButton*>(u"SysSetup"_s)->toolTip(), u"權限9才有系統設定權限"_s);
                 QVERIFY(!menu->findChild<QPushButton*>(u"SysSetup"_s)->text().isEmpty());
-                if (const QString shots = qEnvironmentVariable("TOLVIN_SHOTS"); !shots.isEmpty())
-                    menu->grab().save(QDir(shots).filePath(u"sys_manager.png"_s));
+                SaveShot(menu, u"sys_manager"_s);
                 click(menu, u"SysSetup"_s);
                 click(menu, u"SysClose"_s);
             },
@@ -559,10 +558,7 @@ private slots:
         QCOMPARE(AdminPassword::decode(env.settings->read(Keys::SystemPass)), u"pw"_s);
 
         // A picture of the page goes to TOLVIN_SHOTS when set.
-        const QPixmap picture = w.grab();
-        QVERIFY(!picture.isNull());
-        if (const QString shots = qEnvironmentVariable("TOLVIN_SHOTS"); !shots.isEmpty())
-            picture.save(QDir(shots).filePath(u"fm_dbpath.png"_s));
+        QVERIFY(!SaveShot(&w, u"fm_dbpath"_s).isNull());
 
         click(&w, u"LeaveBtn"_s);
         QVERIFY(!w.isVisible());

@@ -3,6 +3,7 @@
 #include "admin/ui/TFm_Help.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/Shots.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -189,17 +190,14 @@ private slots:
         QVERIFY(button(w, u"SaveSystem"_s)->isVisible());
         QVERIFY(!memo(w, u"SystemMemo"_s)->isReadOnly());
         QVERIFY(!w.isModified());
-        const QString shots = qEnvironmentVariable("TOLVIN_SHOTS");
-        if (!shots.isEmpty())
-            w.grab().save(QDir(shots).filePath(u"fm_help.png"_s));
+        SaveShot(&w, u"fm_help"_s);
 
         // Without a custom text the system text gets the room.
         w.FormActivate(u"簽到首頁"_s, u"簽到首頁"_s);
         QCOMPARE(memo(w, u"SystemMemo"_s)->height(), 550);
         QCOMPARE(memo(w, u"CustomMemo"_s)->geometry().top(), 600);
         QCOMPARE(memo(w, u"CustomMemo"_s)->height(), 70);
-        if (!shots.isEmpty())
-            w.grab().save(QDir(shots).filePath(u"fm_help_no_custom.png"_s));
+        SaveShot(&w, u"fm_help_no_custom"_s);
     }
 
     // Closing after an edit asks; No keeps the screen open with the edit, Yes closes.

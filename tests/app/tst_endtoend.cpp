@@ -34,7 +34,7 @@ private slots:
         FakePhotoStore photos;
         Screens screens(*env.ctx, KioskDevices{&camera, &sound, &photos, nullptr, nullptr});
         TFmTolvin* kiosk = screens.fmTolvin.get();
-        kiosk->desk().arguments.clear();
+        kiosk->desk().setArguments({});
         kiosk->resize(1366, 768);
         kiosk->show();
         QVERIFY(QTest::qWaitForWindowExposed(kiosk));
@@ -68,7 +68,7 @@ private slots:
         QTest::keyClicks(edit, u"56789"_s);
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(env.dm->QueryScalar(u"select count(*) from PSIO where IOTYPE = '0' and IODATE = '1130501'"_s).toInt(), 1);
-        QVERIFY(kiosk->findChild<QLabel*>(u"LabIO1"_s)->text().contains(u"王小明"_s));
+        QVERIFY(kiosk->findChild<QLabel*>(u"LabIO1_1"_s)->text() == u"王小明"_s);
         QCOMPARE(sound.played, QStringList{u"TolvinOK.wav"_s});
     }
 };

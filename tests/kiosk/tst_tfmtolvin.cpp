@@ -4,10 +4,12 @@
 #include "admin/AdminPassword.h"
 #include "admin/ui/TPasswordDlg.h"
 #include "kiosk/JpegPhotoStore.h"
+#include "kiosk/ui/KioskListRow.h"
 #include "kiosk/ui/TFmTolvin.h"
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/support/GuiDriver.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/Shots.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
@@ -28,6 +30,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The kiosk screen on a workshop held today with three trainees, photos on with the drawn camera.
+// A column text shown whole or, where its column is too narrow, elided at its end.
+bool ShownAs(const QString& shown, const QString& whole)
+{
+    return shown == whole || (shown.endsWith(QChar(0x2026)) && whole.startsWith(shown.chopped(1)));
+}
+
 struct Kiosk {
     // `jpegPhotos`: photos written as files under the test data folder instead of only noted.
     // `withClock`: a time server that does not answer.
@@ -49,10 +57,20 @@ struct Kiosk {
         screens = std::make_unique<Screens>(*env.ctx, KioskDevices{&camera, &sound, store, withClock ? &timeServer : nullptr,
                                                                    withClock ? &setter : nullptr});
         form = screens->fmTolvin.get();
-        form->desk().arguments.clear();
+        form->desk().setArguments({});
     }
     template <typename T> T* get(const QString& name) { return form->findChild<T*>(name); }
-    QString line(int n) { return get<QLabel>(u"LabIO"_s + QString::number(n))->text(); }
+    KioskListRow* row(int n) { return get<KioskListRow>(u"LabIO"_s + QString::number(n)); }
+    // The whole line of list row `n` (1 = the current sign).
+    QString line(int n) { return row(n)->text(); }
+    // What row `n` shows, column by column.
+    QStringList shown(int n)
+    {
+        QStringList cells;
+        for (int c = 0; c < row(n)->columnCount(); ++c)
+            cells.append(row(n)->cell(c)->text());
+        return cells;
+    }
     bool open(const QSize& size = QSize(1366, 768))
     {
         form->resize(size);
@@ -61,9 +79,7 @@ struct Kiosk {
     }
     void shot(const QString& name)
     {
-        const QString dir = qEnvironmentVariable("TOLVIN_SHOTS");
-        if (!dir.isEmpty())
-            form->grab().save(dir + u'/' + name + u".png"_s);
+        SaveShot(form, name);
     }
 
     TestEnv env;
@@ -125,6 +141,12 @@ private slots:
         QTest::mouseClick(k.get<QPushButton>(u"BitBtn3"_s), Qt::LeftButton);
         QCOMPARE(k.line(1), u"100003 林一09:00 已簽到"_s);
         QCOMPARE(k.line(2), u"100003 林一 09:00簽到  "_s);
+        // On screen the lines stand in the header's columns.
+        QCOMPARE(k.shown(1).mid(0, 4), (QStringList{u"100003"_s, u"林一"_s, u"09:00"_s, u"已簽到"_s}));
+        QCOMPARE(k.shown(2).mid(0, 4), (QStringList{u"100003"_s, u"林一"_s, u"09:00"_s, u"簽到"_s}));
+        // The course takes the room that is left: whole, its beginning, or nothing beside a photo.
+        QVERIFY(ShownAs(k.shown(2).at(4), u"A001:法規概論(09:00)"_s));
+        QVERIFY(!k.shown(2).at(4).isEmpty());
         QCOMPARE(edit->text(), u"12345"_s); // the confirm button leaves the text
         QCOMPARE(k.sound.played.last(), u"TolvinDup.wav"_s);
         QCOMPARE(signIn->text(), u"簽到(1)"_s);
@@ -245,7 +267,7 @@ private slots:
         const QWidget* central = k.form->centralWidget();
         int shown = 0;
         for (int i = 2; i <= 9; ++i) {
-            auto* line = k.get<QLabel>(u"LabIO"_s + QString::number(i));
+            auto* line = k.row(i);
             if (!line->isVisibleTo(k.form))
                 continue;
             ++shown;
@@ -258,7 +280,7 @@ private slots:
         }
         // Readable from a distance: the current sign and the entry in large type.
         const int minPixels = size.height() >= 1000 ? 40 : 20;
-        QVERIFY(k.get<QLabel>(u"LabIO1"_s)->font().pixelSize() >= minPixels);
+        QVERIFY(k.row(1)->font().pixelSize() >= minPixels);
         QVERIFY(k.get<QLineEdit>(u"Edit1"_s)->font().pixelSize() >= minPixels);
         QCOMPARE(k.form->minimumSize(), QSize(618, 513));
         QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
@@ -332,7 +354,7 @@ private slots:
         k.form->onOpenHelp = [&] { ++help; };
         QTest::mouseClick(k.get<QPushButton>(u"BitBtn11"_s), Qt::LeftButton);
         QCOMPARE(asked, QList<bool>{!password.isEmpty()});
-        QCOMPARE(k.form->desk().computerNo, u"07"_s);
+        QCOMPARE(k.form->desk().settings().computerNo, u"07"_s);
         QTest::mouseClick(k.get<QPushButton>(u"BitBtn25"_s), Qt::LeftButton);
         QTest::mouseClick(k.get<QPushButton>(u"BitBtn19"_s), Qt::LeftButton);
         QCOMPARE(roster, 1);
@@ -392,7 +414,7 @@ private slots:
         QCOMPARE(k.form->desk().result().title, message);
         QCOMPARE(k.get<QFrame>(u"PanelResult"_s)->isVisible(), !message.isEmpty());
         QCOMPARE(rb->isChecked(), checked);
-        QCOMPARE(k.form->desk().checkedKind, checked ? rb->toolTip() : QString());
+        QCOMPARE(k.form->desk().checkedKind(), checked ? rb->toolTip() : QString());
     }
 
     // Opening today's-course box lists today's courses; choosing one makes it the course signed
@@ -480,9 +502,9 @@ private slots:
         k.form->onOpenHelp = changeSettings;
         k.form->onOpenRoster = changeSettings;
         k.form->onOpenSystemManager = [&](bool) { changeSettings(); };
-        QVERIFY(k.form->desk().companyName != u"新的機構名稱"_s);
+        QVERIFY(k.form->desk().settings().companyName != u"新的機構名稱"_s);
         QTest::mouseClick(k.get<QPushButton>(button), Qt::LeftButton);
-        QCOMPARE(k.form->desk().companyName, u"新的機構名稱"_s);
+        QCOMPARE(k.form->desk().settings().companyName, u"新的機構名稱"_s);
     }
 
     // A help screen opened behind one of the kiosk's buttons raises the help-editing flag; back
@@ -572,7 +594,7 @@ private slots:
             dlg->Password()->setText(password);
             QTest::mouseClick(dlg->findChild<QPushButton*>(u"OKBtn"_s), Qt::LeftButton);
         });
-        RightClick(k.get<QLabel>(u"LabIO1"_s));
+        RightClick(k.row(1));
         QVERIFY(asked);
         const bool given = password == u"secret"_s;
         QCOMPARE(k.env.prompter.texts(),
@@ -762,11 +784,11 @@ private slots:
         QTRY_VERIFY(edit->hasFocus());
         QTest::keyClick(edit, Qt::Key_F2);
         QVERIFY(k.get<QRadioButton>(u"RadioButton2"_s)->isChecked());
-        QCOMPARE(k.form->desk().checkedKind, u"1"_s);
+        QCOMPARE(k.form->desk().checkedKind(), u"1"_s);
         QTest::keyClick(edit, Qt::Key_F1);
-        QCOMPARE(k.form->desk().checkedKind, u"0"_s);
+        QCOMPARE(k.form->desk().checkedKind(), u"0"_s);
         QTest::keyClick(edit, Qt::Key_F3); // "午到" is not offered today
-        QCOMPARE(k.form->desk().checkedKind, u"0"_s);
+        QCOMPARE(k.form->desk().checkedKind(), u"0"_s);
         QVERIFY(edit->hasFocus());
         QTest::keyClicks(edit, u"12345"_s);
         QTest::keyClick(edit, Qt::Key_Return);
@@ -805,11 +827,16 @@ private slots:
         auto* edit = k.get<QLineEdit>(u"Edit1"_s);
         QTest::keyClicks(edit, u"54321"_s);
         QTest::keyClick(edit, Qt::Key_Return);
-        auto* line = k.get<QLabel>(u"LabIO1"_s);
-        QVERIFY(!line->wordWrap());
-        QVERIFY(line->text().endsWith(QChar(0x2026)));
+        KioskListRow* line = k.row(1);
+        QLabel* nameCell = line->cell(1);
+        QVERIFY(!nameCell->wordWrap());
+        QVERIFY(nameCell->text().endsWith(QChar(0x2026)));
         QCOMPARE(line->toolTip(), u"100009 "_s + name + u" 09:00簽到  "_s);
-        QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->width());
+        // Every column keeps its text inside its own width; the time and kind stay whole.
+        for (int c = 0; c < line->columnCount(); ++c)
+            QVERIFY(line->cell(c)->fontMetrics().horizontalAdvance(line->cell(c)->text()) <= line->cell(c)->width());
+        QCOMPARE(line->cell(2)->text(), u"09:00"_s);
+        QCOMPARE(line->cell(3)->text(), u"簽到"_s);
         auto* title = k.get<QLabel>(u"ResultTitle"_s);
         QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
         QCOMPARE(title->toolTip(), name + u"  簽到"_s);
@@ -844,8 +871,8 @@ private slots:
                                  "BitBtn3", "BitBtn5", "LabelReady"})
             parts.append(k.get<QWidget>(QString::fromLatin1(name)));
         for (int i = 2; i <= 9; ++i)
-            if (k.get<QLabel>(u"LabIO"_s + QString::number(i))->isVisible())
-                parts.append(k.get<QLabel>(u"LabIO"_s + QString::number(i)));
+            if (k.row(i)->isVisible())
+                parts.append(k.row(i));
         const QRect window = k.form->centralWidget()->rect();
         for (int i = 0; i < parts.size(); ++i) {
             QVERIFY2(window.contains(parts[i]->geometry()), qPrintable(parts[i]->objectName()));
@@ -854,6 +881,67 @@ private slots:
                          qPrintable(parts[i]->objectName() + u" / "_s + parts[j]->objectName()));
         }
         k.shot(u"kiosk-"_s + QString::number(size.width()) + u'x' + QString::number(size.height()));
+    }
+
+    // The list's header stands column by column over its lines: every caption starts where its
+    // column starts in each line, the columns before the course are as wide in the header as in
+    // the lines, and "刷卡影像" stands over the photos.
+    void headerAlignedWithLines_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("showKind");
+        QTest::addColumn<QString>("shownId");
+        for (const QSize& size : {QSize(1024, 768), QSize(1920, 1080)}) {
+            const QString name = QString::number(size.width()) + u'x' + QString::number(size.height());
+            QTest::newRow(qPrintable(name + u" 員工編號"_s)) << size << u"員工編號"_s << u"100003"_s;
+            QTest::newRow(qPrintable(name + u" 身分證字號"_s)) << size << u"身分證字號"_s << u"12345"_s;
+        }
+    }
+    void headerAlignedWithLines()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, showKind);
+        QFETCH(QString, shownId);
+        Kiosk k;
+        k.env.settings->write(Keys::IdDisplayKind, showKind);
+        QVERIFY(k.open(size));
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        for (const QString& id : {u"12345"_s, u"B223456789"_s, u"A123456789"_s}) {
+            QTest::keyClicks(edit, id);
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        QCOMPARE(k.shown(3).mid(0, 4), (QStringList{shownId, u"林一"_s, u"09:00"_s, u"簽到"_s}));
+        QVERIFY(ShownAs(k.shown(3).at(4), u"A001:法規概論(09:00)"_s));
+        auto* header = k.get<KioskListRow>(u"Label5"_s);
+        QStringList captions;
+        for (int c = 0; c < header->columnCount(); ++c)
+            captions.append(header->cell(c)->text());
+        QCOMPARE(captions, (QStringList{showKind, u"姓名"_s, u"時間"_s, u"種類"_s, u"課程"_s, u"刷卡影像"_s}));
+        QWidget* central = k.form->centralWidget();
+        const auto place = [central](QWidget* w) { return QRect(w->mapTo(central, QPoint()), w->size()); };
+        for (int i = 1; i <= 3; ++i) {
+            KioskListRow* line = k.row(i);
+            QVERIFY(line->isVisible());
+            QCOMPARE(line->columnCount(), 5);
+            for (int c = 0; c < 5; ++c) {
+                const QRect h = place(header->cell(c));
+                const QRect r = place(line->cell(c));
+                QVERIFY2(h.left() == r.left(), qPrintable(u"line %1 column %2: %3 / %4"_s.arg(i).arg(c).arg(h.left()).arg(r.left())));
+                if (c < 4)
+                    QCOMPARE(r.width(), h.width());
+                // Nothing of the identifier, time and kind is cut, in the current sign's large type too.
+                if (c != 1 && c != 4)
+                    QCOMPARE(line->cell(c)->text(), k.shown(i).at(c));
+                QVERIFY(line->cell(c)->fontMetrics().horizontalAdvance(line->cell(c)->text()) <= r.width());
+                QVERIFY(r.right() < place(line).right() + 1);
+            }
+        }
+        QCOMPARE(place(header->cell(5)).left(), place(k.get<QLabel>(u"Image2"_s)).left());
+        // The current sign is never in smaller type than the lines below it.
+        QVERIFY(k.row(1)->font().pixelSize() >= k.row(2)->font().pixelSize());
+        QVERIFY(k.row(1)->font().pixelSize() >= 20);
+        k.shot(u"kiosk-columns-"_s + QString::number(size.width()) + u'-' + showKind);
     }
 
     // "結束": the geometry is kept for the next start, the camera stops, the database closes.

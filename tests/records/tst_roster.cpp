@@ -12,6 +12,7 @@
 #include "tests/support/GuiDriver.h"
 #include "tests/support/RivalWriter.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/Shots.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -589,11 +590,9 @@ private slots:
         QCOMPARE(fm.model()->rowCount(), 3);
 
         fm.pages()->setCurrentIndex(1);
-        QDir().mkpath(QCoreApplication::applicationDirPath() + u"/grabs"_s);
-        QVERIFY(fm.grab().save(QCoreApplication::applicationDirPath() + u"/grabs/TfmInitiative_detail.png"_s));
+        QVERIFY(!SaveShot(&fm, u"TfmInitiative_detail"_s).isNull());
         fm.pages()->setCurrentIndex(0);
-        QDir().mkpath(QCoreApplication::applicationDirPath() + u"/grabs"_s);
-        QVERIFY(fm.grab().save(QCoreApplication::applicationDirPath() + u"/grabs/TfmInitiative.png"_s));
+        QVERIFY(!SaveShot(&fm, u"TfmInitiative"_s).isNull());
 
         // "全刪" removes this workshop's rows only.
         f.env.prompter.setNextAnswer(0);
@@ -620,14 +619,17 @@ private slots:
         f.env.state.servedWorkshopKey = f.key;
         f.env.state.courseSignKey = kCourseId + u"A00109:00"_s;
         Screens screens(*f.env.ctx);
-        screens.fmTolvin->desk().counts[0] = 3;
+        KioskDesk& desk = screens.fmTolvin->desk();
+        for (int n = 0; n < 3; ++n)
+            desk.signInAddedElsewhere();
+        QCOMPARE(desk.count(0), 3);
         TfmInitiative& fm = *screens.fmInitiative;
         fm.FormActivate(f.key);
         fm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fm));
         doubleClick(fm.grid(), fm.model()->index(0, 0));
         QCOMPARE(f.count(u"select count(*) from PSIO"_s), 1);
-        QCOMPARE(screens.fmTolvin->desk().counts[0], 4);
+        QCOMPARE(desk.count(0), 4);
         QCOMPARE(screens.fmTolvin->findChild<QRadioButton*>(u"RadioButton1"_s)->text(), u"簽到(4)"_s);
         fm.reject();
     }

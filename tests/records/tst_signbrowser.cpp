@@ -10,6 +10,7 @@
 #include "tests/support/TestEnv.h"
 #include "tests/support/GuiDriver.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/Shots.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -327,8 +328,7 @@ private slots:
         const QPushButton* clear = fm.button(u"條件清除"_s);
         QVERIFY(!large.intersects(QRect(query->mapTo(&fm, QPoint(0, 0)), query->size())));
         QCOMPARE(large.top(), clear->mapTo(&fm, QPoint(0, clear->height())).y() + 2);
-        if (const QString shots = qEnvironmentVariable("TOLVIN_SHOTS"); !shots.isEmpty())
-            fm.grab().save(QDir(shots).filePath(u"fm_psio_booking_large_picture.png"_s));
+        SaveShot(&fm, u"fm_psio_booking_large_picture"_s);
         QTest::mouseDClick(fm.picture(), Qt::LeftButton);
         QCOMPARE(fm.picture()->size(), QSize(120, 90));
         QCOMPARE(fm.picture()->geometry(), small);
@@ -378,8 +378,7 @@ private slots:
         QTest::mouseClick(fm.button(u"Next"_s), Qt::LeftButton);
         QTRY_COMPARE(f.env.dm->QueryScalar(u"select DOOR from PSIO where RID = ?"_s, {rid0}).toString(), u"77"_s);
 
-        QDir().mkpath(QCoreApplication::applicationDirPath() + u"/grabs"_s);
-        QVERIFY(fm.grab().save(QCoreApplication::applicationDirPath() + u"/grabs/TfmPSIO_Booking.png"_s));
+        QVERIFY(!SaveShot(&fm, u"TfmPSIO_Booking"_s).isNull());
 
         // Delete asks first.
         f.env.prompter.setNextAnswer(1);

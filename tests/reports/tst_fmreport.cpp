@@ -9,6 +9,7 @@
 #include "tests/support/GuiDriver.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/Shots.h"
 #include "workshop/ui/TFmSetup.h"
 #include "workshop/ui/Tdialog_course.h"
 
@@ -141,12 +142,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&fm));
         int pages = 0;
         QString label;
-        const QString shots = qEnvironmentVariable("TOLVIN_SHOTS");
-        if (!shots.isEmpty())
-            fm.grab().save(QDir(shots).filePath(u"FmReport.png"_s));
+        SaveShot(&fm, u"FmReport"_s);
         WhenModal<SheetPreview>([&](SheetPreview* p) {
-            if (!shots.isEmpty())
-                p->grab().save(QDir(shots).filePath(u"SheetPreview.png"_s));
+            SaveShot(p, u"SheetPreview"_s);
             QTest::mouseClick(p->findChild<QToolButton*>(u"btnLast"_s), Qt::LeftButton);
             pages = p->page() + 1;
             label = p->pageLabel()->text();

@@ -51,7 +51,7 @@ private slots:
         QVERIFY(screens.agency->RequestCertificateToken(nullptr));
         bed.setTokenChecked(true);
         TFmTolvin* kiosk = screens.fmTolvin.get();
-        kiosk->desk().arguments.clear();
+        kiosk->desk().setArguments({});
         kiosk->resize(1366, 768);
         kiosk->show();
         QVERIFY(QTest::qWaitForWindowExposed(kiosk));

@@ -3,6 +3,7 @@
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/Shots.h"
 #include "workshop/ui/TDialog_Date.h"
 #include "workshop/ui/Tfm_Course.h"
 
@@ -147,13 +148,9 @@ private slots:
         f.fm->resize(1366, 768); // the smallest supported screen
         f.fm->show();
         QCOMPARE(f.fm->rowCount(), 2);
-        const QString shots = qEnvironmentVariable("TOLVIN_SHOTS");
         for (int page : {1, 0}) {
             f.fm->pages()->setCurrentIndex(page);
-            const QPixmap picture = f.fm->grab();
-            QVERIFY(!picture.isNull());
-            if (!shots.isEmpty())
-                picture.save(QDir(shots).filePath(u"fm_course_page%1.png"_s.arg(page)));
+            QVERIFY(!SaveShot(f.fm, u"fm_course_page%1"_s.arg(page)).isNull());
         }
     }
 

@@ -8,6 +8,7 @@
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/Shots.h"
 #include "workshop/ui/TDialog_Date.h"
 #include "workshop/ui/TFmSetup.h"
 #include "workshop/ui/Tfm_Course.h"
@@ -210,16 +211,16 @@ private slots:
         QCOMPARE(f.find<QLabel>(u"lblCount"_s)->text(), u"總筆數:0     "_s);
         QVERIFY(!f.find<QLineEdit>(u"Course"_s)->isEnabled());
 
-        if (qEnvironmentVariableIsSet("TOLVIN_GRAB_DIR")) {
+        if (qEnvironmentVariableIsSet("TOLVIN_SHOTS")) {
             f.act(u"actInsert"_s);
             f.type(u"DateStart"_s, u"2024/05/01"_s);
             f.type(u"DateEnd"_s, u"2024/05/07"_s);
             f.click(u"btnPeriod"_s);
-            f.w->grab().save(qEnvironmentVariable("TOLVIN_GRAB_DIR") + u"/fmsetup_detail.png"_s);
+            SaveShot(f.w, u"fmsetup_detail"_s);
             f.env.prompter.setNextAnswer(0);
             f.act(u"actCancel"_s);
             f.find<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(0);
-            f.w->grab().save(qEnvironmentVariable("TOLVIN_GRAB_DIR") + u"/fmsetup_list.png"_s);
+            SaveShot(f.w, u"fmsetup_list"_s);
         }
     }
 
@@ -790,13 +791,7 @@ private slots:
         f.screens->fmSetup->resize(1366, 768);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(f.w));
-        const QString shots = qEnvironmentVariable("TOLVIN_SHOTS");
-        const auto shot = [&](const QString& name) {
-            const QPixmap picture = f.w->grab();
-            QVERIFY(!picture.isNull());
-            if (!shots.isEmpty())
-                picture.save(QDir(shots).filePath(name + u".png"_s));
-        };
+        const auto shot = [&](const QString& name) { QVERIFY(!SaveShot(f.w, name).isNull()); };
         const auto inside = [&](const QString& name) {
             auto* widget = f.w->findChild<QWidget*>(name);
             QVERIFY2(widget && widget->isVisible(), qPrintable(name));

@@ -2,7 +2,8 @@
 // Test stand-in for the PC clock setter: records every time it is asked to set and, when given
 // the test clock, moves that clock, so "the PC clock" of a test follows the time server.
 
-#include "Fun/Clock.h"
+#include "tests/support/SettableClock.h"
+#include "tests/support/SettableClock.h"
 #include "kiosk/TimeServer.h"
 
 #include <QList>

@@ -1,0 +1,401 @@
+// The kiosk without its server: signs wait in the offline queue, confirmed as usual and marked
+// "離線"; the queue is sent in order when the server is back, with the duplicate rule applied on
+// arrival, once only, even when the sender is killed half-way; offline lookups use the roster
+// copy taken at activation.
+
+#include "Fun/Database.h"
+#include "Fun/DateText.h"
+#include "Fun/SettingKeys.h"
+#include "Fun/SqlDialect.h"
+#include "Fun/Settings.h"
+#include "Fun/Statements.h"
+#include "app/TDM.h"
+#include "app/ui/Screens.h"
+#include "app/WorkingDatabase.h"
+#include "kiosk/KioskDesk.h"
+#include "kiosk/OfflineDesk.h"
+#include "kiosk/RosterCopy.h"
+#include "kiosk/SignQueue.h"
+#include "kiosk/SignQueueSender.h"
+#include "kiosk/ui/TFmTolvin.h"
+#include "tests/kiosk/KioskFakes.h"
+#include "tests/support/Builders.h"
+#include "tests/support/PgCluster.h"
+#include "tests/support/PgServer.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestRegistry.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QtTest>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const char* const ReplayHome = "TOLVIN_QUEUE_REPLAY_HOME";
+constexpr int ReplaySigns = 1500;
+
+qint64 count(const QSqlDatabase& db, const QString& sql, const SqlArgs& args = {})
+{
+    return QueryScalarOn(sql, db, args).toLongLong();
+}
+
+// The data folder of `env` on the networked database `connection`, opened like a kiosk opens it.
+bool openOnServer(TestEnv& env, const QString& connection)
+{
+    env.settings->write(Keys::UseNetDB, u"True"_s);
+    env.settings->write(Keys::NetDBConnection, connection);
+    QDir().mkpath(env.dataFolder());
+    return OpenWorkingDatabase(*env.ctx).opened;
+}
+
+// Runs the kiosk's timer until `done` or 30 s.
+template <typename F>
+bool tickUntil(KioskDesk& desk, F done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 30000) {
+        desk.timerTick();
+        QTest::qWait(50);
+    }
+    return done();
+}
+
+QueuedSign queued(const QString& idno, const QString& time, const QString& door, const QString& kind = u"0"_s)
+{
+    return {0, {idno, u"1130501"_s, time, kind, u"11300000001A001"_s, u"KB"_s, door}, u"N"_s, u"11300000001A001"_s,
+            kind == u"9"_s};
+}
+
+// A kiosk's site on a server of the test's own, with a workshop and its class period today.
+struct OwnSite {
+    PgCluster server;
+    TestEnv env{false};
+    QString key;
+    bool open()
+    {
+        if (!server.ok() || !openOnServer(env, server.connectionText()))
+            return false;
+        key = AddWorkshop(*env.dm);
+        AddCourse(*env.dm, key);
+        return true;
+    }
+};
+
+#define REQUIRE_CLUSTER(c)                                                                                   \
+    if (qEnvironmentVariable("TOLVIN_PG_SCRIPT").isEmpty())                                                  \
+        QSKIP("no PostgreSQL test script (TOLVIN_PG_SCRIPT)");                                               \
+    QVERIFY2((c).ok(), qPrintable((c).error()))
+
+#define REQUIRE_SERVER()                                                                                     \
+    if (PgServer::connectionText().isEmpty())                                                                \
+        QSKIP("no PostgreSQL test server")
+} // namespace
+
+// The child of killedDuringReplay: sends a queue until it is killed, printing each row marked.
+class TestQueueReplayLoop : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sendUntilKilled()
+    {
+        const QString home = qEnvironmentVariable(ReplayHome);
+        TestEnv env(false);
+        const QString connection = QString::fromUtf8(qgetenv("TOLVIN_QUEUE_REPLAY_SERVER"));
+        QString error;
+        QVERIFY2(OpenPostgresConnection(u"replay"_s, connection, &error), qPrintable(error));
+        SignQueue queue(home + u"/"_s + SignQueue::FileName);
+        QVERIFY(queue.open());
+        const SignQueueSender::Pass pass = SignQueueSender::sendPending(
+            queue, SignStore(*env.ctx, QSqlDatabase::database(u"replay"_s, false)),
+            [](const QueuedSign& s, SignQueue::State) {
+                std::printf("SENT %lld\n", s.qid);
+                std::fflush(stdout);
+            });
+        QVERIFY2(pass.done, qPrintable(pass.error));
+    }
+};
+
+class TestOfflineQueue : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The server stops while the kiosk signs: signs are confirmed from the queue and the kiosk is
+    // marked offline; once the server is back the queue goes out, repeats are found on arrival,
+    // and the kiosk records on the server again.
+    void serverStoppedWhileSigning()
+    {
+        OwnSite site;
+        REQUIRE_CLUSTER(site.server);
+        QVERIFY(site.open());
+        TestEnv& env = site.env;
+        PgCluster& server = site.server;
+        const QStringList ids = AddTrainees(*env.dm, site.key, 5);
+        FakeSoundPlayer sound;
+        KioskDesk desk(*env.ctx, KioskDevices{nullptr, &sound});
+        desk.offlineDesk().retryMs = 100;
+        QVERIFY(desk.FormActivate());
+        desk.kindClick(u"0"_s, true);
+        QCOMPARE(desk.checkedKind(), u"0"_s);
+        QVERIFY(QFileInfo::exists(desk.offlineDesk().copyPath()));
+
+        desk.entryConfirmed(ids[0].right(5));
+        QCOMPARE(desk.result().tone, SignResult::Tone::Stored);
+        QVERIFY(!desk.offline());
+        QCOMPARE(count(env.dm->Con1(), u"select count(*) from PSIO"_s), 1);
+
+        QVERIFY2(server.pause(), qPrintable(server.error()));
+        for (const QString& id : {ids[1], ids[2], ids[0]}) {
+            env.clock.advanceSecs(20);
+            sound.played.clear();
+            desk.entryConfirmed(id.right(5));
+            QCOMPARE(desk.result().tone, SignResult::Tone::Stored);
+            QCOMPARE(sound.played, QStringList{u"TolvinOK.wav"_s});
+            QVERIFY(desk.offline());
+        }
+        // A repeat of a queued sign is found in the queue.
+        desk.entryConfirmed(ids[1].right(5));
+        QCOMPARE(desk.result().tone, SignResult::Tone::Repeat);
+        SignQueue queue(desk.offlineDesk().queuePath());
+        QVERIFY(queue.open());
+        QCOMPARE(queue.pendingCount(), 3);
+        // The timer runs on while the server is away.
+        desk.timerTick();
+        QVERIFY(desk.offline());
+
+        QVERIFY2(server.resume(), qPrintable(server.error()));
+        QVERIFY(tickUntil(desk, [&] { return !desk.offline(); }));
+        QCOMPARE(queue.pendingCount(), 0);
+        const QSqlDatabase db = env.dm->Con1();
+        QCOMPARE(queue.count(SignQueue::State::Stored), 2);
+        QCOMPARE(queue.count(SignQueue::State::Duplicate), 1); // ids[0] had signed before the stop
+        QCOMPARE(EngineOf(db), SqlEngine::Postgres);
+        QCOMPARE(count(db, u"select count(*) from PSIO"_s), 3);
+        QCOMPARE(count(db, u"select count(*) from (select IDNO from PSIO group by IDNO, IOTYPE having count(*) > 1) x"_s),
+                 0);
+
+        // Back on the server: the next sign goes there directly.
+        desk.entryConfirmed(ids[3].right(5));
+        QCOMPARE(desk.result().tone, SignResult::Tone::Stored);
+        QCOMPARE(count(db, u"select count(*) from PSIO"_s), 4);
+        QCOMPARE(queue.count(SignQueue::State::Stored), 2);
+    }
+
+    // A kiosk that starts while the server is away works on the roster copy of its last
+    // activation: it knows the people of that copy, not those added since.
+    void offlineLookupsUseRosterCopy()
+    {
+        OwnSite site;
+        REQUIRE_CLUSTER(site.server);
+        QVERIFY(site.open());
+        TestEnv& env = site.env;
+        PgCluster& server = site.server;
+        const QString key = site.key;
+        AddPerson(*env.dm, key, {u"B123456789"_s, u"王小明"_s, u"1001"_s, {}});
+        {
+            KioskDesk first(*env.ctx, KioskDevices{});
+            QVERIFY(first.FormActivate());
+        }
+        AddPerson(*env.dm, key, {u"C223344556"_s, u"林新來"_s, u"1002"_s, {}});
+        QVERIFY2(server.pause(), qPrintable(server.error()));
+        env.state = AppState(); // a new start of the program
+
+        KioskDesk desk(*env.ctx, KioskDevices{});
+        desk.offlineDesk().retryMs = 100;
+        QVERIFY(desk.FormActivate());
+        QVERIFY(desk.offline());
+        QCOMPARE(env.dm->Con1().databaseName(), desk.offlineDesk().copyPath());
+        QCOMPARE(env.state.servedWorkshopKey, key);
+        desk.kindClick(u"0"_s, true);
+        QCOMPARE(desk.checkedKind(), u"0"_s);
+        desk.entryConfirmed(u"56789"_s);
+        QCOMPARE(desk.result().tone, SignResult::Tone::Stored);
+        QVERIFY2(desk.result().title.contains(u"王小明"_s), qPrintable(desk.result().title));
+        desk.entryConfirmed(u"44556"_s);
+        QCOMPARE(desk.result().tone, SignResult::Tone::Refused);
+
+        QVERIFY2(server.resume(), qPrintable(server.error()));
+        QVERIFY(tickUntil(desk, [&] { return !desk.offline(); }));
+        QCOMPARE(count(env.dm->Con1(), u"select count(*) from PSIO"_s), 1);
+        QCOMPARE(count(env.dm->Con1(), u"select count(*) from PSIO where IDNO in ('B123456789', '1001')"_s), 1);
+    }
+
+    // The kiosk screen marks the offline time with "離線" and drops the mark once the queue is sent.
+    void screenShowsOffline()
+    {
+        OwnSite site;
+        REQUIRE_CLUSTER(site.server);
+        QVERIFY(site.open());
+        const QStringList ids = AddTrainees(*site.env.dm, site.key, 2);
+        Screens screens(*site.env.ctx, KioskDevices{});
+        TFmTolvin* form = screens.fmTolvin.get();
+        form->desk().setArguments({});
+        form->resize(1366, 768);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(QTest::qWaitFor([&] { return site.env.state.workshopReady; }));
+        auto* mark = form->findChild<QLabel*>(u"LabelOffline"_s);
+        auto* edit = form->findChild<QLineEdit*>(u"Edit1"_s);
+        QVERIFY(mark && edit);
+        QVERIFY(!mark->isVisible());
+        QCOMPARE(mark->text(), u"離線"_s);
+
+        QVERIFY2(site.server.pause(), qPrintable(site.server.error()));
+        QTest::keyClicks(edit, ids[0].right(5));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_VERIFY(mark->isVisible());
+        QCOMPARE(form->desk().result().tone, SignResult::Tone::Stored);
+
+        QVERIFY2(site.server.resume(), qPrintable(site.server.error()));
+        QTRY_VERIFY_WITH_TIMEOUT(!mark->isVisible(), 30000);
+        QCOMPARE(count(site.env.dm->Con1(), u"select count(*) from PSIO"_s), 1);
+    }
+
+    // Two kiosks queued a sign of the same person: one is stored, the other arrives as a repeat
+    // and keeps the time of the stored one.
+    void sameSignQueuedOnTwoKiosks()
+    {
+        REQUIRE_SERVER();
+        TestEnv env(false);
+        QVERIFY(openOnServer(env, PgServer::freshSchema()));
+        QTemporaryDir dir;
+        SignQueue a(dir.filePath(u"a.db"_s));
+        SignQueue b(dir.filePath(u"b.db"_s));
+        QVERIFY(a.open() && b.open());
+        QueuedSign first = queued(u"A100000001"_s, u"090001"_s, u"01"_s);
+        QueuedSign second = queued(u"A100000001"_s, u"090002"_s, u"02"_s);
+        QVERIFY(a.enqueue(first) && b.enqueue(second));
+        const SignStore store(*env.ctx);
+        QVERIFY(SignQueueSender::sendPending(a, store).done);
+        QVERIFY(SignQueueSender::sendPending(b, store).done);
+        QCOMPARE(count(env.dm->Con1(), u"select count(*) from PSIO where IDNO = 'A100000001'"_s), 1);
+        QCOMPARE(a.count(SignQueue::State::Stored), 1);
+        QCOMPARE(b.count(SignQueue::State::Duplicate), 1);
+        QCOMPARE(b.queuedTime(u"A100000001"_s, u"0"_s, u"1130501"_s, u"11300000001"_s), u"090001"_s);
+    }
+
+    // A sender that stored a sign but died before marking it sends it again: the sign is found
+    // and not written twice, roll calls (no duplicate rule) included.
+    void resentAfterCrashBeforeMark_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("sign-in") << u"0"_s;
+        QTest::newRow("roll call") << u"9"_s;
+    }
+    void resentAfterCrashBeforeMark()
+    {
+        QFETCH(QString, kind);
+        REQUIRE_SERVER();
+        TestEnv env(false);
+        QVERIFY(openOnServer(env, PgServer::freshSchema()));
+        QTemporaryDir dir;
+        SignQueue queue(dir.filePath(SignQueue::FileName));
+        QVERIFY(queue.open());
+        QueuedSign s = queued(u"A100000002"_s, u"090500"_s, u"01"_s, kind);
+        QVERIFY(queue.enqueue(s));
+        const SignStore store(*env.ctx);
+        const RecordResult before =
+            store.recordOnce(s.sign, s.ntp, SignStore::sameDayUnder(s.sameKey, s.sign.date), s.repeatAllowed);
+        QCOMPARE(before.outcome, RecordResult::Outcome::Stored);
+        QVERIFY(!before.alreadyThere);
+        const SignQueueSender::Pass pass = SignQueueSender::sendPending(queue, store);
+        QVERIFY(pass.done);
+        QCOMPARE(pass.sent, 1);
+        QCOMPARE(queue.count(SignQueue::State::Stored), 1);
+        QCOMPARE(count(env.dm->Con1(), u"select count(*) from PSIO where IDNO = 'A100000002'"_s), 1);
+        QCOMPARE(QueryScalarOn(u"select NTP from PSIO where IDNO = 'A100000002'"_s, env.dm->Con1()).toString(), u"N"_s);
+    }
+
+    // SIGKILL while the queue is being sent: sent again afterwards, every sign is on the server
+    // once and every queue row carries its result.
+    void killedDuringReplay()
+    {
+        REQUIRE_SERVER();
+        TestEnv env(false);
+        const QString connection = PgServer::freshSchema();
+        QVERIFY(openOnServer(env, connection));
+        const QString home = env.dataFolder();
+        {
+            SignQueue queue(home + u"/"_s + SignQueue::FileName);
+            QVERIFY(queue.open());
+            for (int i = 0; i < ReplaySigns; ++i) {
+                QueuedSign s = queued(u"K"_s + PadNumber(i, 9), u"090000"_s, u"01"_s);
+                QVERIFY(queue.enqueue(s));
+            }
+        }
+        QProcess child;
+        QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
+        penv.insert(QString::fromLatin1(ReplayHome), home);
+        penv.insert(u"TOLVIN_QUEUE_REPLAY_SERVER"_s, connection);
+        child.setProcessEnvironment(penv);
+        child.start(QCoreApplication::applicationFilePath(), {u"-class"_s, u"TestQueueReplayLoop"_s});
+        QVERIFY(child.waitForStarted());
+        QByteArray out;
+        QElapsedTimer wait;
+        wait.start();
+        while (out.count("SENT ") < 100 && child.state() == QProcess::Running && wait.elapsed() < 120000) {
+            child.waitForReadyRead(100);
+            out += child.readAllStandardOutput();
+        }
+        QVERIFY2(child.state() == QProcess::Running, child.readAllStandardError().constData());
+        child.kill(); // SIGKILL
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        SignQueue queue(home + u"/"_s + SignQueue::FileName);
+        QVERIFY(queue.open());
+        QVERIFY(queue.pendingCount() > 0); // killed half-way
+        QVERIFY(queue.pendingCount() <= ReplaySigns - 100);
+        const SignQueueSender::Pass pass = SignQueueSender::sendPending(queue, SignStore(*env.ctx));
+        QVERIFY2(pass.done, qPrintable(pass.error));
+        QCOMPARE(queue.pendingCount(), 0);
+        QCOMPARE(queue.count(SignQueue::State::Stored), ReplaySigns);
+        const QSqlDatabase db = env.dm->Con1();
+        QCOMPARE(count(db, u"select count(*) from PSIO"_s), qint64(ReplaySigns));
+        QCOMPARE(count(db, u"select count(distinct IDNO) from PSIO"_s), qint64(ReplaySigns));
+    }
+
+    // The copy holds the served workshop's rows only, and a failed refresh keeps the old copy.
+    void rosterCopyContents()
+    {
+        REQUIRE_SERVER();
+        TestEnv env(false);
+        QVERIFY(openOnServer(env, PgServer::freshSchema()));
+        const QString key = AddWorkshop(*env.dm);
+        AddCourse(*env.dm, key);
+        AddTrainees(*env.dm, key, 4);
+        WorkshopData second;
+        second.courseId = u"11300000002"_s;
+        const QString other = AddWorkshop(*env.dm, second);
+        AddTrainees(*env.dm, other, 3);
+        const QString path = env.dataFolder() + u"/"_s + RosterCopy::FileName;
+        QString error;
+        QVERIFY2(RosterCopy::refresh(env.dm->Con1(), env.paths->templateFile(), key, path, &error), qPrintable(error));
+        QVERIFY(OpenSqliteConnection(u"copy"_s, path));
+        {
+            const QSqlDatabase copy = QSqlDatabase::database(u"copy"_s, false);
+            QCOMPARE(count(copy, u"select count(*) from Booking"_s), 4);
+            QCOMPARE(count(copy, u"select count(*) from Booking where INDEX_KEY <> ?"_s, {key}), 0);
+            QCOMPARE(count(copy, u"select count(*) from Courses"_s), 1);
+            QCOMPARE(count(copy, u"select count(*) from Course"_s), 1);
+            QCOMPARE(count(copy, u"select count(*) from sys_code"_s), count(env.dm->Con1(), u"select count(*) from sys_code"_s));
+        }
+        CloseConnection(u"copy"_s);
+        QVERIFY(!RosterCopy::refresh(env.dm->Con1(), env.root() + u"/missing.mdb"_s, key, path, &error));
+        QVERIFY(QFileInfo(path).size() > 0);
+    }
+};
+
+TOLVIN_TEST(TestOfflineQueue)
+static const bool replayLoopRegistered =
+    qEnvironmentVariableIsSet(ReplayHome) && TestRegistry::add("TestQueueReplayLoop", [] {
+        return std::unique_ptr<QObject>(new TestQueueReplayLoop);
+    });
+#include "tst_offlinequeue.moc"
