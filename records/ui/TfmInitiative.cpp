@@ -14,6 +14,7 @@
 #include "app/AppState.h"
 #include "app/Constants.h"
 #include "app/TDM.h"
+#include "app/VersionCaption.h"
 #include "app/ui/Screens.h"
 #include "workshop/ui/TDialog_Date.h"
 #include "records/RosterModel.h"
@@ -37,13 +38,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString versionText()
-{
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    return u" 版本序號："_s + FileVersionText() + u" 更新時間:"_s
-           + exe.lastModified().toString(Tolvin::FixedDateSettings.dateTimeFormat());
-}
 
 QString editorText(const QWidget* w)
 {
@@ -281,7 +275,7 @@ void TfmInitiative::FormActivate(const QString& workshopKey)
         if (auto* edit = qobject_cast<QLineEdit*>(f.editor))
             if (const int size = ColumnSizeOn(u"Booking"_s, f.field, m_ctx.dm.Con1()); size > 0)
                 edit->setMaxLength(size);
-    setWindowTitle(u"報名資料 版本："_s + Tolvin::EditionText + u"客製版"_s + versionText());
+    setWindowTitle(u"報名資料 版本："_s + Tolvin::EditionText + u"客製版"_s + VersionCaption());
     m_pages->setCurrentIndex(0);
     HighlightActiveTab(m_pages);
     m_indexKey->setText(workshopKey);

@@ -11,6 +11,7 @@
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
 #include "app/TDM.h"
+#include "app/VersionCaption.h"
 #include "app/ui/Screens.h"
 #include "workshop/ui/TDialog_Date.h"
 #include "records/SignBrowserModel.h"
@@ -41,13 +42,6 @@ namespace {
 
 const QSize kSmallPicture(120, 90);
 const QSize kLargePicture(360, 270);
-
-QString versionText()
-{
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    return u" 版本序號："_s + FileVersionText() + u" 更新時間:"_s
-           + exe.lastModified().toString(u"yyyy/MM/dd hh:mm:ss"_s);
-}
 
 // Stand-in when the program folder has no "unSign.jpg".
 QPixmap placeholderPicture(const QSize& size)
@@ -217,7 +211,7 @@ void TfmPSIO_Booking::FormActivate(const QString& workshopKey)
 {
     m_key = workshopKey;
     RestoreFormGeometry(m_ctx.settings, this, FormGeometry::FmPSIOBooking);
-    setWindowTitle(u"報名刷卡簽到退明細資料 版本："_s + u"客製版"_s + versionText());
+    setWindowTitle(u"報名刷卡簽到退明細資料 版本："_s + u"客製版"_s + VersionCaption());
     m_browser.setWorkshopKey(workshopKey);
     searchEdit(u"INDEX_KEY"_s)->setText(m_browser.courseId());
     runQuery();

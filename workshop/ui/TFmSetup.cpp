@@ -16,6 +16,7 @@
 #include "app/AppState.h"
 #include "app/Constants.h"
 #include "app/TDM.h"
+#include "app/VersionCaption.h"
 #include "app/WorkingDatabase.h"
 #include "app/ui/Screens.h"
 #include "records/ui/TfmInitiative.h"
@@ -501,13 +502,6 @@ void TFmSetup::setSignKindCaptions(const QStringList& lastFour)
 
 // ---------------------------------------------------------------- activation
 
-QString TFmSetup::versionCaption() const
-{
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    return u"客製版"_s + u" 版本序號："_s + FileVersionText() + u" 更新時間:"_s
-           + exe.lastModified().toString(Tolvin::FixedDateSettings.dateTimeFormat());
-}
-
 void TFmSetup::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -527,7 +521,7 @@ void TFmSetup::FormActivate()
     m_courseIdHint->setText(u"("_s + QString::number(length) + u"位文數字)"_s);
     m_courseId->setMaxLength(qMax(1, length));
 
-    setWindowTitle(u"講習基本資料  版本："_s + versionCaption());
+    setWindowTitle(u"講習基本資料  版本："_s + u"客製版"_s + VersionCaption());
     m_pages->setCurrentIndex(0);
     if (!m_twoDates)
         m_qDate->setText(FormatDateText(DateFormat, m_ctx.clock.today()));

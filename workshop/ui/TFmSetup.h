@@ -130,7 +130,6 @@ private:
     void openReport();
     void markPersons();
 
-    QString versionCaption() const;
 
     AppContext& m_ctx;
     Screens& m_screens;

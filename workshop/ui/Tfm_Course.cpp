@@ -12,6 +12,7 @@
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/Constants.h"
+#include "app/VersionCaption.h"
 #include "admin/ui/TFm_Help.h"
 #include "app/ui/Screens.h"
 #include "workshop/Pickers.h"
@@ -59,14 +60,6 @@ const QList<GridColumn>& gridColumns()
 QStringList gridCells(const CourseRow& r)
 {
     return {r.dateStart, r.subject, r.timeStart, r.timeEnd, r.hours, r.teacher, r.cno4};
-}
-
-// "客製版" and the program's version and file time, as the kiosk shows them.
-QString versionCaption()
-{
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    return u"客製版"_s + u" 版本序號："_s + FileVersionText() + u" 更新時間:"_s +
-           program.lastModified().toString(Tolvin::FixedDateSettings.dateTimeFormat());
 }
 
 QComboBox* editableBox(QWidget* parent, const QString& name)
@@ -344,7 +337,7 @@ void Tfm_Course::openFor(const QString& workshopKey)
 
 void Tfm_Course::FormActivate(const QString& workshopKey)
 {
-    setWindowTitle(u"課程明細  版本："_s + versionCaption());
+    setWindowTitle(u"課程明細  版本："_s + u"客製版"_s + VersionCaption());
     loadSubjectCodes();
     RestoreFormGeometry(m_ctx.settings, this, FormGeometry::FmCourse);
     m_key = workshopKey;
