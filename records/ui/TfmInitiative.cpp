@@ -15,7 +15,6 @@
 #include "app/Constants.h"
 #include "app/TDM.h"
 #include "app/VersionCaption.h"
-#include "app/ui/Screens.h"
 #include "workshop/ui/TDialog_Date.h"
 #include "records/RosterModel.h"
 
@@ -50,8 +49,8 @@ QString editorText(const QWidget* w)
 
 } // namespace
 
-TfmInitiative::TfmInitiative(AppContext& ctx, Screens& screens, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_screens(screens), m_roster(ctx)
+TfmInitiative::TfmInitiative(AppContext& ctx, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_roster(ctx)
 {
     setObjectName(FormGeometry::FmInitiative.form.toString());
     setWindowTitle(u"報名資料"_s);
@@ -480,8 +479,8 @@ void TfmInitiative::helpClicked()
 {
     const QString page = m_pages->tabText(m_pages->currentIndex());
     m_ctx.dm.vString = page;
-    if (m_screens.help)
-        m_screens.help->openFor(u"報名資料"_s, page);
+    if (shared.openHelp)
+        shared.openHelp(u"報名資料"_s, page);
 }
 
 void TfmInitiative::titleClicked(int column)
@@ -523,10 +522,9 @@ bool TfmInitiative::eventFilter(QObject* watched, QEvent* event)
         m_signDate->setText(FormatDateText(u"YYYMMDD"_s, m_ctx.clock.today()));
         return true;
     }
-    if (watched == m_signDate && event->type() == QEvent::ContextMenu && m_screens.dialogDate) {
+    if (watched == m_signDate && event->type() == QEvent::ContextMenu && shared.pickDate) {
         QString text = m_signDate->text();
-        m_screens.dialogDate->placeBeside(m_signDate);
-        if (m_screens.dialogDate->execForText(text, u"YYYMMDD"_s))
+        if (shared.pickDate(m_signDate, text, u"YYYMMDD"_s))
             m_signDate->setText(text);
         return true;
     }

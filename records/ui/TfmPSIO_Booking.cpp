@@ -12,7 +12,6 @@
 #include "app/AppPaths.h"
 #include "app/TDM.h"
 #include "app/VersionCaption.h"
-#include "app/ui/Screens.h"
 #include "workshop/ui/TDialog_Date.h"
 #include "records/SignBrowserModel.h"
 
@@ -58,8 +57,8 @@ QPixmap placeholderPicture(const QSize& size)
 
 } // namespace
 
-TfmPSIO_Booking::TfmPSIO_Booking(AppContext& ctx, Screens& screens, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_screens(screens), m_browser(ctx)
+TfmPSIO_Booking::TfmPSIO_Booking(AppContext& ctx, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_browser(ctx)
 {
     setObjectName(FormGeometry::FmPSIOBooking.form.toString());
     setWindowTitle(u"報名刷卡簽到退明細資料"_s);
@@ -91,8 +90,8 @@ TfmPSIO_Booking::TfmPSIO_Booking(AppContext& ctx, Screens& screens, QWidget* par
     connect(addButton(u"刪除"_s), &QPushButton::clicked, this, &TfmPSIO_Booking::deleteClicked);
     connect(addButton(u"  取消  "_s), &QPushButton::clicked, this, &TfmPSIO_Booking::cancelClicked);
     connect(addButton(u"Help"_s), &QPushButton::clicked, this, [this] {
-        if (m_screens.help)
-            m_screens.help->openFor(u"刷卡明細"_s, u"多筆瀏覽"_s);
+        if (shared.openHelp)
+            shared.openHelp(u"刷卡明細"_s, u"多筆瀏覽"_s);
     });
     connect(addButton(u"離開"_s), &QPushButton::clicked, this, &QDialog::accept);
     bar->addStretch();
@@ -411,11 +410,10 @@ bool TfmPSIO_Booking::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::ContextMenu && m_screens.dialogDate) {
+    if (event->type() == QEvent::ContextMenu && shared.pickDate) {
         if (auto* e = qobject_cast<QLineEdit*>(watched); e && m_dateEdits.contains(e)) {
             QString text = e->text();
-            m_screens.dialogDate->move(e->mapToGlobal(QPoint(0, 0)));
-            if (m_screens.dialogDate->execForText(text, u"YYYMMDD"_s))
+            if (shared.pickDate(e, text, u"YYYMMDD"_s))
                 e->setText(text);
             return true;
         }

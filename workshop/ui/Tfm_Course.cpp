@@ -14,7 +14,6 @@
 #include "app/Constants.h"
 #include "app/VersionCaption.h"
 #include "admin/ui/TFm_Help.h"
-#include "app/ui/Screens.h"
 #include "workshop/Pickers.h"
 #include "workshop/ui/TDialog_Date.h"
 
@@ -94,8 +93,8 @@ void setBoxText(QComboBox* box, const QString& text)
 
 } // namespace
 
-Tfm_Course::Tfm_Course(AppContext& ctx, Screens& screens, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_screens(screens), m_rules(ctx)
+Tfm_Course::Tfm_Course(AppContext& ctx, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_rules(ctx)
 {
     setObjectName(FormGeometry::FmCourse.form.toString());
     setWindowTitle(u"課程明細"_s);
@@ -164,7 +163,8 @@ void Tfm_Course::buildToolBar()
     add(u" 刪除 "_s, u"刪除"_s, [this] { deleteClick(); });
     add(u"取消"_s, u"取消"_s, [this] { cancelClick(); });
     add(u"Help"_s, u"說明"_s, [this] {
-        m_screens.help->openFor(u"課程明細"_s, m_pages->tabText(m_pages->currentIndex()));
+        if (shared.openHelp)
+            shared.openHelp(u"課程明細"_s, m_pages->tabText(m_pages->currentIndex()));
     });
     m_toolBar->addSeparator();
     add(u"離開"_s, u"離開"_s, [this] { close(); });
@@ -609,12 +609,10 @@ void Tfm_Course::dateDoubleClick()
 
 void Tfm_Course::dateRightClick()
 {
-    TDialog_Date* picker = m_screens.dialogDate.get();
-    if (!picker)
+    if (!shared.pickDate)
         return;
-    picker->placeBeside(m_date);
     QString text = m_date->text();
-    if (picker->execForText(text) && text != m_date->text()) {
+    if (shared.pickDate(m_date, text, QString()) && text != m_date->text()) {
         ensureEditing();
         m_date->setText(text);
     }
