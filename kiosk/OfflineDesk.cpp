@@ -65,8 +65,12 @@ void OfflineDesk::goOffline()
     m_offline = true;
     // Without a copy there is nothing to look people up in; the connection stays as it is and
     // lookups fail like any lookup on a lost server.
-    if (QFileInfo::exists(copyPath()))
-        (void)m_ctx.dm.openWorking(copyPath()); // a failure leaves lookups failing, signs still queue
+    // Read only: a change made there (a walk-in's roster row, an edit on an administration
+    // screen) would vanish with the next copy, so it fails and is reported instead.
+    if (QFileInfo::exists(copyPath()) && m_ctx.dm.openWorking(copyPath())) {
+        QSqlQuery q(m_ctx.dm.Con1());
+        (void)q.exec(u"PRAGMA query_only = ON"_s); // without it the copy only takes changes that vanish
+    }
     if (!m_thread) {
         m_thread = std::make_unique<SignQueueThread>(m_ctx, queuePath(), connectionText(), retryMs);
         m_thread->start();

@@ -1,7 +1,8 @@
 #pragma once
 // The one home of the signs (table PSIO): recording with the duplicate check in one immediate
-// transaction and the clock mark, the counts and lookups, and the changes and deletes of the
-// kiosk list and the sign browser. Every statement on PSIO is here.
+// transaction and the clock mark, the counts and lookups, the changes and deletes of the kiosk
+// list and the sign browser, and the signs exchanged with the other PCs of a workshop (read for
+// the sign-record package, merged from a download). Every statement on PSIO is here.
 
 #include "Fun/SqlCondition.h"
 
@@ -9,6 +10,10 @@
 #include <QPair>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <functional>
+
+class QSqlRecord;
 
 struct AppContext;
 
@@ -21,6 +26,13 @@ struct NewSign {
     QString key;   // INDEX_KEY: course sign key or workshop key
     QString way;   // IOWay: "KB", "SC", "IT"
     QString door;  // computer number
+};
+
+// A sign of another PC as the download reads it from the sign file.
+struct DownloadedSign {
+    QString door, idno, ioDate, ioTime, ioType, ioWay, net, web, indexKey;
+    int rid2 = 0;
+    QString ntp;
 };
 
 struct RecordResult {
@@ -90,6 +102,17 @@ public:
     [[nodiscard]] bool update(int rid, const QList<QPair<QString, QVariant>>& values, const QString& courseId,
                               QString* error) const;
     [[nodiscard]] bool remove(int rid, const QString& courseId, QString* error) const;
+
+    // The columns of PSIO in the table's order, and for each whether it holds whole numbers.
+    [[nodiscard]] bool columns(QStringList* names, QList<bool>* wholeNumbers, QString* error = nullptr) const;
+    // Calls `each` for every sign whose INDEX_KEY begins with `workshopNumber`, in RID order.
+    [[nodiscard]] bool forEachSign(const QString& workshopNumber, const std::function<void(const QSqlRecord&)>& each,
+                                   QString* error = nullptr) const;
+    // Writes downloaded signs in one transaction. A sign with the same IDNO, IOTYPE, IODATE,
+    // IOTIME and DOOR as a stored one (of any workshop; letter case ignored) changes that row
+    // (the first by RID); any other is added, in the order of `signs`. Lines that match each
+    // other end as one row holding the last one's values. On failure PSIO is left as it was.
+    [[nodiscard]] bool merge(const QList<DownloadedSign>& signs, QString* error = nullptr) const;
 
     // The persons (PSPN) with a sign of the workshop number are marked active; reported on failure.
     [[nodiscard]] bool markSigners(const QString& courseId) const;

@@ -10,12 +10,15 @@
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
 #include "app/TDM.h"
+#include "app/ui/Screens.h"
 #include "app/WorkingDatabase.h"
 #include "kiosk/KioskDesk.h"
 #include "kiosk/OfflineDesk.h"
 #include "kiosk/RosterCopy.h"
 #include "kiosk/SignQueue.h"
 #include "kiosk/SignQueueSender.h"
+#include "kiosk/SignQueueThread.h"
+#include "kiosk/ui/TFmTolvin.h"
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/support/Builders.h"
 #include "tests/support/PgCluster.h"
@@ -26,6 +29,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QtTest>
 
@@ -216,11 +221,72 @@ private slots:
         QVERIFY2(desk.result().title.contains(u"王小明"_s), qPrintable(desk.result().title));
         desk.entryConfirmed(u"44556"_s);
         QCOMPARE(desk.result().tone, SignResult::Tone::Refused);
+        // Changes to the copy would be lost with the next one: they fail instead.
+        QVERIFY(!env.dm->ExecSql(u"update Booking set NAME = 'x'"_s));
 
         QVERIFY2(server.resume(), qPrintable(server.error()));
         QVERIFY(tickUntil(desk, [&] { return !desk.offline(); }));
         QCOMPARE(count(env.dm->Con1(), u"select count(*) from PSIO"_s), 1);
         QCOMPARE(count(env.dm->Con1(), u"select count(*) from PSIO where IDNO in ('B123456789', '1001')"_s), 1);
+    }
+
+    // The kiosk screen marks the offline time with "離線" and drops the mark once the queue is sent.
+    void screenShowsOffline()
+    {
+        OwnSite site;
+        REQUIRE_CLUSTER(site.server);
+        QVERIFY(site.open());
+        const QStringList ids = AddTrainees(*site.env.dm, site.key, 2);
+        Screens screens(*site.env.ctx, KioskDevices{});
+        TFmTolvin* form = screens.fmTolvin.get();
+        form->desk().setArguments({});
+        form->resize(1366, 768);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(QTest::qWaitFor([&] { return site.env.state.workshopReady; }));
+        auto* mark = form->findChild<QLabel*>(u"LabelOffline"_s);
+        auto* edit = form->findChild<QLineEdit*>(u"Edit1"_s);
+        QVERIFY(mark && edit);
+        QVERIFY(!mark->isVisible());
+        QCOMPARE(mark->text(), u"離線"_s);
+
+        QVERIFY2(site.server.pause(), qPrintable(site.server.error()));
+        QTest::keyClicks(edit, ids[0].right(5));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_VERIFY(mark->isVisible());
+        QCOMPARE(form->desk().result().tone, SignResult::Tone::Stored);
+
+        QVERIFY2(site.server.resume(), qPrintable(site.server.error()));
+        QTRY_VERIFY_WITH_TIMEOUT(!mark->isVisible(), 30000);
+        QCOMPARE(count(site.env.dm->Con1(), u"select count(*) from PSIO"_s), 1);
+    }
+
+    // Signs left in the queue by an earlier run are sent before the kiosk signs on the server
+    // again, so a later sign never overtakes them.
+    void queuedSignsOfEarlierRunGoFirst()
+    {
+        REQUIRE_SERVER();
+        TestEnv env(false);
+        QVERIFY(openOnServer(env, PgServer::freshSchema()));
+        const QString key = AddWorkshop(*env.dm);
+        AddCourse(*env.dm, key);
+        const QStringList ids = AddTrainees(*env.dm, key, 2);
+        KioskDesk desk(*env.ctx, KioskDevices{});
+        desk.offlineDesk().retryMs = 100;
+        {
+            SignQueue queue(desk.offlineDesk().queuePath());
+            QVERIFY(queue.open());
+            QueuedSign s = queued(u"E000000001"_s, u"085900"_s, u"01"_s);
+            QVERIFY(queue.enqueue(s));
+        }
+        QVERIFY(desk.FormActivate());
+        QVERIFY(desk.offline());
+        QVERIFY(tickUntil(desk, [&] { return !desk.offline(); }));
+        desk.kindClick(u"0"_s, true);
+        desk.entryConfirmed(ids[0].right(5));
+        QCOMPARE(desk.result().tone, SignResult::Tone::Stored);
+        QCOMPARE(QueryColumnListOn(u"IOTIME"_s, u"select IOTIME from PSIO order by RID"_s, env.dm->Con1()),
+                 (QStringList{u"085900"_s, u"090000"_s}));
     }
 
     // Two kiosks queued a sign of the same person: one is stored, the other arrives as a repeat
@@ -244,6 +310,46 @@ private slots:
         QCOMPARE(a.count(SignQueue::State::Stored), 1);
         QCOMPARE(b.count(SignQueue::State::Duplicate), 1);
         QCOMPARE(b.queuedTime(u"A100000001"_s, u"0"_s, u"1130501"_s, u"11300000001"_s), u"090001"_s);
+    }
+
+    // Two kiosks send their queues at once, each with a sign of the same 60 people: every person
+    // is stored once, and each sign is either the stored one or a repeat.
+    void twoQueuesSentAtOnce()
+    {
+        REQUIRE_SERVER();
+        TestEnv env(false);
+        const QString connection = PgServer::freshSchema();
+        QVERIFY(openOnServer(env, connection));
+        QTemporaryDir dir;
+        const QStringList files = {dir.filePath(u"a.db"_s), dir.filePath(u"b.db"_s)};
+        for (int k = 0; k < 2; ++k) {
+            SignQueue queue(files[k]);
+            QVERIFY(queue.open());
+            for (int i = 0; i < 60; ++i) {
+                QueuedSign s = queued(u"T"_s + PadNumber(i, 9), u"0900"_s + PadNumber(k, 2), u"0"_s + QString::number(k));
+                QVERIFY(queue.enqueue(s));
+            }
+        }
+        SignQueueThread a(*env.ctx, files[0], connection, 50);
+        SignQueueThread b(*env.ctx, files[1], connection, 50);
+        a.start();
+        b.start();
+        QTRY_VERIFY_WITH_TIMEOUT(a.serverReached() && b.serverReached(), 30000);
+        a.finish();
+        b.finish();
+        int stored = 0;
+        int repeats = 0;
+        for (const QString& f : files) {
+            SignQueue queue(f);
+            QVERIFY(queue.open());
+            QCOMPARE(queue.pendingCount(), 0);
+            stored += queue.count(SignQueue::State::Stored);
+            repeats += queue.count(SignQueue::State::Duplicate);
+        }
+        QCOMPARE(stored, 60);
+        QCOMPARE(repeats, 60);
+        QCOMPARE(count(env.dm->Con1(), u"select count(*) from PSIO"_s), 60);
+        QCOMPARE(count(env.dm->Con1(), u"select count(distinct IDNO) from PSIO"_s), 60);
     }
 
     // A sender that stored a sign but died before marking it sends it again: the sign is found

@@ -1,10 +1,13 @@
 // The demo's road through the real screens: the agency's workshop imported from the workshop
-// screen's panel, started from there, and one of its trainees signing in on the kiosk.
+// screen's panel, started from there, one of its trainees signing in on the kiosk, the sign sent
+// up as a sign-record package and with the submission, and the signs of another PC brought down
+// and merged (twice, without duplicates).
 
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/webservice/AgencyTestBed.h"
 #include "tests/webservice/AgencyTestCase.h"
+#include "tests/webservice/ZipContents.h"
 
 #include "Fun/SettingKeys.h"
 #include "app/Demo.h"
@@ -37,6 +40,9 @@ private slots:
         // The agency's rosters carry national IDs, no employee numbers: signs are stored by ID,
         // as the settings screen saves it.
         env.settings->write(Keys::IdStoreKind, u"身分證字號"_s);
+        // As in the demo: photos by workshop number, which the packages need.
+        env.settings->write(Keys::PhotoFolderRule, Keys::PhotoFolderByCourse.toString());
+        env.settings->write(Keys::ComputerNo, u"00"_s);
         const QDateTime now(QDate(2026, 5, 4), QTime(10, 0));
         env.clock.set(now);
         QString error;
@@ -100,6 +106,40 @@ private slots:
                      .toInt(),
                  1);
         QCOMPARE(sound.played, QStringList{u"TolvinOK.wav"_s});
+        const QString signer = env.dm->QueryScalar(u"select IDNO from PSIO where substr(IDNO, 6, 5) = ?"_s, {tail})
+                                   .toString();
+
+        // The sign goes up as a sign-record package: this PC's number leads its line.
+        setup->findChild<QPushButton*>(u"btnUploadSigns"_s)->click();
+        QVERIFY2(!bed.agency->packageUploads().isEmpty(), qPrintable(env.prompter.texts().join(u" | "_s)));
+        const FakeAgency::Upload package = bed.agency->packageUploads().last();
+        QCOMPARE(package.key, number);
+        const QMap<QString, QByteArray> zip = ReadZipData(package.data);
+        const QList<QByteArray> lines = zip.value(number + u".csv"_s).split('\n');
+        QCOMPARE(lines.size(), 3); // header, the sign, nothing after the last CR LF
+        QVERIFY2(lines.at(1).startsWith(QByteArray("00," + signer.toLatin1() + ",1150504,")), lines.at(1).constData());
+
+        // ... and with the submission, whose package holds the workshop's sign list.
+        env.prompter.clear();
+        setup->findChild<QPushButton*>(u"btnSubmit"_s)->click();
+        QVERIFY2(bed.agency->packageUploads().size() == 2, qPrintable(env.prompter.texts().join(u" | "_s)));
+        const QMap<QString, QByteArray> submitted = ReadZipData(bed.agency->packageUploads().last().data);
+        QVERIFY2(submitted.value(number + u".csv"_s).contains(signer.toLatin1()),
+                 qPrintable(QStringList(submitted.keys()).join(u", "_s)));
+
+        // The four signs another PC (02) uploaded come down and are merged; a second download
+        // changes the same rows.
+        const auto workshopSigns = [&] {
+            return env.dm->QueryScalar(u"select count(*) from PSIO where INDEX_KEY like ?"_s, {QString(number + u'%')}).toInt();
+        };
+        for (int run = 0; run < 2; ++run) {
+            env.prompter.clear();
+            setup->findChild<QPushButton*>(u"btnDownloadSigns"_s)->click();
+            QVERIFY2(env.prompter.texts().contains(u"總共 匯入筆數：4 筆\n"_s),
+                     qPrintable(env.prompter.texts().join(u" | "_s)));
+            QCOMPARE(workshopSigns(), 5);
+            QCOMPARE(env.dm->QueryScalar(u"select count(*) from PSIO where DOOR = '02'"_s).toInt(), 4);
+        }
     }
 };
 
