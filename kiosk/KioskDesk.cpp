@@ -13,6 +13,7 @@
 #include "app/AppState.h"
 #include "app/Constants.h"
 #include "app/TDM.h"
+#include "app/VersionCaption.h"
 #include "app/WorkingDatabase.h"
 #include "kiosk/Camera.h"
 #include "kiosk/CameraStart.h"
@@ -26,6 +27,7 @@
 #include "kiosk/SoundPlayer.h"
 #include "kiosk/WorkshopChoice.h"
 #include "workshop/CourseDayStrings.h"
+#include "workshop/WorkshopRules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -254,9 +256,7 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
                                  Prompter::Kind::Information);
     QDir::setCurrent(m_startFolder);
 
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    m_versionText = u" 版本序號："_s + FileVersionText() + u" 更新時間:"_s +
-                  exe.lastModified().toString(Tolvin::FixedDateSettings.dateTimeFormat());
+    m_versionText = VersionCaption();
 
     readSettings();
     m_preBooking = m_workshop ? m_workshop->bookin : m_preBooking;
@@ -447,7 +447,7 @@ void KioskDesk::chooseCourse(const QString& line)
 {
     m_courseBoxText = line;
     ctx.state.selectedCourseCode = get_codes(line);
-    ctx.state.courseSignKey = CourseIdOfKey(ctx.state.currentWorkshopKey) + ctx.state.selectedCourseCode;
+    ctx.state.courseSignKey = WorkshopRules::courseIdOfKey(ctx.state.currentWorkshopKey) + ctx.state.selectedCourseCode;
     GetSetting();
     uncheckKinds();
 }
@@ -637,7 +637,7 @@ void KioskDesk::TolvinOK(QString identifier)
 
     if (m_breakSwitch.checked) {
         const BreakSwitch::Decision d =
-            m_breakSwitch.decide(SignStore(ctx), m_panel, CourseIdOfKey(ctx.state.currentWorkshopKey), saveId, today);
+            m_breakSwitch.decide(SignStore(ctx), m_panel, WorkshopRules::courseIdOfKey(ctx.state.currentWorkshopKey), saveId, today);
         if (d.refused)
             return;
         ctx.state.courseSignKey = d.courseSignKey;
@@ -755,7 +755,7 @@ bool KioskDesk::deleteLine(int index, const std::function<bool()>& passwordGiven
         return false;
     const QString kind = line.kind.isEmpty() ? m_lastRowKind : line.kind;
     const SignStore signs(ctx);
-    const SignStore::ListedSign listed{CourseIdOfKey(ctx.state.servedWorkshopKey), line.hint, kind, rocToday(), t};
+    const SignStore::ListedSign listed{WorkshopRules::courseIdOfKey(ctx.state.servedWorkshopKey), line.hint, kind, rocToday(), t};
     if (signs.countListed(listed) <= 0)
         return false;
     if (!passwordGiven || !passwordGiven())

@@ -3,6 +3,7 @@
 #include "Fun/Database.h"
 #include "Fun/Statements.h"
 #include "kiosk/KioskTexts.h"
+#include "workshop/WorkshopRules.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -59,7 +60,7 @@ bool copyRows(const QSqlDatabase& server, const QSqlDatabase& local, const QStri
 
 bool fill(const QSqlDatabase& server, const QSqlDatabase& local, const QString& key, QString* error)
 {
-    const QString courseId = CourseIdOfKey(key);
+    const QString courseId = WorkshopRules::courseIdOfKey(key);
     QSqlQuery tx(local);
     if (!tx.exec(u"BEGIN"_s)) {
         if (error)

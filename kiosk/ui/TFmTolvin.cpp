@@ -77,8 +77,8 @@ QPixmap photoPixmap(const QString& path, const QSize& size)
 
 } // namespace
 
-TFmTolvin::TFmTolvin(AppContext& ctx, Screens& screens, const KioskDevices& devices, QWidget* parent)
-    : QMainWindow(parent), m_ctx(ctx), m_screens(screens), m_desk(std::make_unique<KioskDesk>(ctx, devices))
+TFmTolvin::TFmTolvin(AppContext& ctx, const KioskDevices& devices, QWidget* parent)
+    : QMainWindow(parent), m_ctx(ctx), m_desk(std::make_unique<KioskDesk>(ctx, devices))
 {
     setObjectName(u"FmTolvin"_s);
     setMinimumSize(MinWidth, MinHeight);

@@ -15,7 +15,6 @@
 #include <memory>
 
 struct AppContext;
-class Screens;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -32,7 +31,7 @@ class TFmTolvin final : public QMainWindow
 {
     Q_OBJECT
 public:
-    TFmTolvin(AppContext& ctx, Screens& screens, const KioskDevices& devices, QWidget* parent = nullptr);
+    TFmTolvin(AppContext& ctx, const KioskDevices& devices, QWidget* parent = nullptr);
     ~TFmTolvin() override;
 
     KioskDesk& desk() { return *m_desk; }
@@ -86,7 +85,6 @@ private:
     void refillCourseBox();
 
     AppContext& m_ctx;
-    Screens& m_screens;
     std::unique_ptr<KioskDesk> m_desk;
     bool m_shownOnce = false;
     bool m_inActivation = false;

@@ -76,7 +76,6 @@ private slots:
         QCOMPARE(get_iotime(u"12345 王小明 09:05簽到  "_s), u"0905"_s);
         QCOMPARE(get_iotime(u"100001:王小明 王小明 00:00 10:07 已簽到"_s), u"1007"_s);
         QCOMPARE(get_iotime(u"no time"_s), QString());
-        QCOMPARE(CourseIdOfKey(u"1130000000100"_s), u"11300000001"_s);
     }
 
     void windows_data()

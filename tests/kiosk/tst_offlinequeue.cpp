@@ -10,7 +10,6 @@
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
 #include "app/TDM.h"
-#include "app/ui/Screens.h"
 #include "app/WorkingDatabase.h"
 #include "kiosk/KioskDesk.h"
 #include "kiosk/OfflineDesk.h"
@@ -18,8 +17,8 @@
 #include "kiosk/SignQueue.h"
 #include "kiosk/SignQueueSender.h"
 #include "kiosk/SignQueueThread.h"
-#include "kiosk/ui/TFmTolvin.h"
 #include "tests/kiosk/KioskFakes.h"
+#include "tests/kiosk/OfflineSite.h"
 #include "tests/support/Builders.h"
 #include "tests/support/PgCluster.h"
 #include "tests/support/PgServer.h"
@@ -29,8 +28,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
 #include <QtTest>
 
@@ -41,20 +38,6 @@ using namespace Qt::StringLiterals;
 namespace {
 const char* const ReplayHome = "TOLVIN_QUEUE_REPLAY_HOME";
 constexpr int ReplaySigns = 1500;
-
-qint64 count(const QSqlDatabase& db, const QString& sql, const SqlArgs& args = {})
-{
-    return QueryScalarOn(sql, db, args).toLongLong();
-}
-
-// The data folder of `env` on the networked database `connection`, opened like a kiosk opens it.
-bool openOnServer(TestEnv& env, const QString& connection)
-{
-    env.settings->write(Keys::UseNetDB, u"True"_s);
-    env.settings->write(Keys::NetDBConnection, connection);
-    QDir().mkpath(env.dataFolder());
-    return OpenWorkingDatabase(*env.ctx).opened;
-}
 
 // Runs the kiosk's timer until `done` or 30 s.
 template <typename F>
@@ -74,26 +57,6 @@ QueuedSign queued(const QString& idno, const QString& time, const QString& door,
     return {0, {idno, u"1130501"_s, time, kind, u"11300000001A001"_s, u"KB"_s, door}, u"N"_s, u"11300000001A001"_s,
             kind == u"9"_s};
 }
-
-// A kiosk's site on a server of the test's own, with a workshop and its class period today.
-struct OwnSite {
-    PgCluster server;
-    TestEnv env{false};
-    QString key;
-    bool open()
-    {
-        if (!server.ok() || !openOnServer(env, server.connectionText()))
-            return false;
-        key = AddWorkshop(*env.dm);
-        AddCourse(*env.dm, key);
-        return true;
-    }
-};
-
-#define REQUIRE_CLUSTER(c)                                                                                   \
-    if (qEnvironmentVariable("TOLVIN_PG_SCRIPT").isEmpty())                                                  \
-        QSKIP("no PostgreSQL test script (TOLVIN_PG_SCRIPT)");                                               \
-    QVERIFY2((c).ok(), qPrintable((c).error()))
 
 #define REQUIRE_SERVER()                                                                                     \
     if (PgServer::connectionText().isEmpty())                                                                \
@@ -150,7 +113,7 @@ private slots:
         desk.entryConfirmed(ids[0].right(5));
         QCOMPARE(desk.result().tone, SignResult::Tone::Stored);
         QVERIFY(!desk.offline());
-        QCOMPARE(count(env.dm->Con1(), u"select count(*) from PSIO"_s), 1);
+        QCOMPARE(queryCount(env.dm->Con1(), u"select count(*) from PSIO"_s), 1);
 
         QVERIFY2(server.pause(), qPrintable(server.error()));
         for (const QString& id : {ids[1], ids[2], ids[0]}) {
@@ -178,14 +141,14 @@ private slots:
         QCOMPARE(queue.count(SignQueue::State::Stored), 2);
         QCOMPARE(queue.count(SignQueue::State::Duplicate), 1); // ids[0] had signed before the stop
         QCOMPARE(EngineOf(db), SqlEngine::Postgres);
-        QCOMPARE(count(db, u"select count(*) from PSIO"_s), 3);
-        QCOMPARE(count(db, u"select count(*) from (select IDNO from PSIO group by IDNO, IOTYPE having count(*) > 1) x"_s),
+        QCOMPARE(queryCount(db, u"select count(*) from PSIO"_s), 3);
+        QCOMPARE(queryCount(db, u"select count(*) from (select IDNO from PSIO group by IDNO, IOTYPE having count(*) > 1) x"_s),
                  0);
 
         // Back on the server: the next sign goes there directly.
         desk.entryConfirmed(ids[3].right(5));
         QCOMPARE(desk.result().tone, SignResult::Tone::Stored);
-        QCOMPARE(count(db, u"select count(*) from PSIO"_s), 4);
+        QCOMPARE(queryCount(db, u"select count(*) from PSIO"_s), 4);
         QCOMPARE(queue.count(SignQueue::State::Stored), 2);
     }
 
@@ -226,39 +189,8 @@ private slots:
 
         QVERIFY2(server.resume(), qPrintable(server.error()));
         QVERIFY(tickUntil(desk, [&] { return !desk.offline(); }));
-        QCOMPARE(count(env.dm->Con1(), u"select count(*) from PSIO"_s), 1);
-        QCOMPARE(count(env.dm->Con1(), u"select count(*) from PSIO where IDNO in ('B123456789', '1001')"_s), 1);
-    }
-
-    // The kiosk screen marks the offline time with "離線" and drops the mark once the queue is sent.
-    void screenShowsOffline()
-    {
-        OwnSite site;
-        REQUIRE_CLUSTER(site.server);
-        QVERIFY(site.open());
-        const QStringList ids = AddTrainees(*site.env.dm, site.key, 2);
-        Screens screens(*site.env.ctx, KioskDevices{});
-        TFmTolvin* form = screens.fmTolvin.get();
-        form->desk().setArguments({});
-        form->resize(1366, 768);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
-        QVERIFY(QTest::qWaitFor([&] { return site.env.state.workshopReady; }));
-        auto* mark = form->findChild<QLabel*>(u"LabelOffline"_s);
-        auto* edit = form->findChild<QLineEdit*>(u"Edit1"_s);
-        QVERIFY(mark && edit);
-        QVERIFY(!mark->isVisible());
-        QCOMPARE(mark->text(), u"離線"_s);
-
-        QVERIFY2(site.server.pause(), qPrintable(site.server.error()));
-        QTest::keyClicks(edit, ids[0].right(5));
-        QTest::keyClick(edit, Qt::Key_Return);
-        QTRY_VERIFY(mark->isVisible());
-        QCOMPARE(form->desk().result().tone, SignResult::Tone::Stored);
-
-        QVERIFY2(site.server.resume(), qPrintable(site.server.error()));
-        QTRY_VERIFY_WITH_TIMEOUT(!mark->isVisible(), 30000);
-        QCOMPARE(count(site.env.dm->Con1(), u"select count(*) from PSIO"_s), 1);
+        QCOMPARE(queryCount(env.dm->Con1(), u"select count(*) from PSIO"_s), 1);
+        QCOMPARE(queryCount(env.dm->Con1(), u"select count(*) from PSIO where IDNO in ('B123456789', '1001')"_s), 1);
     }
 
     // Signs left in the queue by an earlier run are sent before the kiosk signs on the server
@@ -306,7 +238,7 @@ private slots:
         const SignStore store(*env.ctx);
         QVERIFY(SignQueueSender::sendPending(a, store).done);
         QVERIFY(SignQueueSender::sendPending(b, store).done);
-        QCOMPARE(count(env.dm->Con1(), u"select count(*) from PSIO where IDNO = 'A100000001'"_s), 1);
+        QCOMPARE(queryCount(env.dm->Con1(), u"select count(*) from PSIO where IDNO = 'A100000001'"_s), 1);
         QCOMPARE(a.count(SignQueue::State::Stored), 1);
         QCOMPARE(b.count(SignQueue::State::Duplicate), 1);
         QCOMPARE(b.queuedTime(u"A100000001"_s, u"0"_s, u"1130501"_s, u"11300000001"_s), u"090001"_s);
@@ -348,8 +280,8 @@ private slots:
         }
         QCOMPARE(stored, 60);
         QCOMPARE(repeats, 60);
-        QCOMPARE(count(env.dm->Con1(), u"select count(*) from PSIO"_s), 60);
-        QCOMPARE(count(env.dm->Con1(), u"select count(distinct IDNO) from PSIO"_s), 60);
+        QCOMPARE(queryCount(env.dm->Con1(), u"select count(*) from PSIO"_s), 60);
+        QCOMPARE(queryCount(env.dm->Con1(), u"select count(distinct IDNO) from PSIO"_s), 60);
     }
 
     // A sender that stored a sign but died before marking it sends it again: the sign is found
@@ -380,7 +312,7 @@ private slots:
         QVERIFY(pass.done);
         QCOMPARE(pass.sent, 1);
         QCOMPARE(queue.count(SignQueue::State::Stored), 1);
-        QCOMPARE(count(env.dm->Con1(), u"select count(*) from PSIO where IDNO = 'A100000002'"_s), 1);
+        QCOMPARE(queryCount(env.dm->Con1(), u"select count(*) from PSIO where IDNO = 'A100000002'"_s), 1);
         QCOMPARE(QueryScalarOn(u"select NTP from PSIO where IDNO = 'A100000002'"_s, env.dm->Con1()).toString(), u"N"_s);
     }
 
@@ -429,8 +361,8 @@ private slots:
         QCOMPARE(queue.pendingCount(), 0);
         QCOMPARE(queue.count(SignQueue::State::Stored), ReplaySigns);
         const QSqlDatabase db = env.dm->Con1();
-        QCOMPARE(count(db, u"select count(*) from PSIO"_s), qint64(ReplaySigns));
-        QCOMPARE(count(db, u"select count(distinct IDNO) from PSIO"_s), qint64(ReplaySigns));
+        QCOMPARE(queryCount(db, u"select count(*) from PSIO"_s), qint64(ReplaySigns));
+        QCOMPARE(queryCount(db, u"select count(distinct IDNO) from PSIO"_s), qint64(ReplaySigns));
     }
 
     // Rows sent long ago leave the queue file when it is opened; rows still to send stay however old.
@@ -478,11 +410,11 @@ private slots:
         QVERIFY(OpenSqliteConnection(u"copy"_s, path));
         {
             const QSqlDatabase copy = QSqlDatabase::database(u"copy"_s, false);
-            QCOMPARE(count(copy, u"select count(*) from Booking"_s), 4);
-            QCOMPARE(count(copy, u"select count(*) from Booking where INDEX_KEY <> ?"_s, {key}), 0);
-            QCOMPARE(count(copy, u"select count(*) from Courses"_s), 1);
-            QCOMPARE(count(copy, u"select count(*) from Course"_s), 1);
-            QCOMPARE(count(copy, u"select count(*) from sys_code"_s), count(env.dm->Con1(), u"select count(*) from sys_code"_s));
+            QCOMPARE(queryCount(copy, u"select count(*) from Booking"_s), 4);
+            QCOMPARE(queryCount(copy, u"select count(*) from Booking where INDEX_KEY <> ?"_s, {key}), 0);
+            QCOMPARE(queryCount(copy, u"select count(*) from Courses"_s), 1);
+            QCOMPARE(queryCount(copy, u"select count(*) from Course"_s), 1);
+            QCOMPARE(queryCount(copy, u"select count(*) from sys_code"_s), queryCount(env.dm->Con1(), u"select count(*) from sys_code"_s));
         }
         CloseConnection(u"copy"_s);
         QVERIFY(!RosterCopy::refresh(env.dm->Con1(), env.root() + u"/missing.mdb"_s, key, path, &error));

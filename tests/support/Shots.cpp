@@ -3,21 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QWidget>
 
-QPixmap SaveShot(QWidget* w, const QString& name)
+QString ShotsFolder()
 {
-    const QPixmap picture = w->grab();
     const QString folder = qEnvironmentVariable("TOLVIN_SHOTS");
-    if (!folder.isEmpty() && QDir().mkpath(folder))
-        picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    return picture;
+    return !folder.isEmpty() && QDir().mkpath(folder) ? folder : QString();
 }
 
 void KeepShotFile(const QString& file, const QString& name)
 {
-    const QString folder = qEnvironmentVariable("TOLVIN_SHOTS");
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    const QString folder = ShotsFolder();
+    if (folder.isEmpty())
         return;
     const QString target = QDir(folder).filePath(name.isEmpty() ? QFileInfo(file).fileName() : name);
     QFile::remove(target);

@@ -1,16 +1,12 @@
 #pragma once
-// Pictures of screens for a human look: saved as <name>.png into the folder named by the
-// environment variable TOLVIN_SHOTS, and not saved at all when it is not set.
+// Files made by tests for a human look (PDFs, pictures of screens) go into the folder named by
+// the environment variable TOLVIN_SHOTS; nothing is kept when it is not set.
 
-#include <QPixmap>
 #include <QString>
 
-class QWidget;
+// The folder, made when missing; empty when TOLVIN_SHOTS is not set or the folder cannot be made.
+QString ShotsFolder();
 
-// Grabs `w` and saves it when TOLVIN_SHOTS is set; returns the picture either way, so a test
-// can check that the screen was drawn.
-QPixmap SaveShot(QWidget* w, const QString& name);
-
-// Copies a made file (a PDF, ...) into the TOLVIN_SHOTS folder under `name` (its own file name
-// when empty), replacing an older copy; does nothing when TOLVIN_SHOTS is not set.
+// Copies a made file (a PDF, ...) into that folder under `name` (its own file name when empty),
+// replacing an older copy.
 void KeepShotFile(const QString& file, const QString& name = QString());

@@ -141,12 +141,6 @@ private slots:
         QCOMPARE(c.dateText, date);
     }
 
-    void workshopNumber()
-    {
-        QCOMPARE(WorkshopNumberOf(u"1130000000100"_s), u"11300000001"_s);
-        QCOMPARE(WorkshopNumberOf(u"A100"_s), u"A1"_s); // short numbers keep no echelon digit
-        QCOMPARE(WorkshopNumberOf(u"00"_s), QString());
-    }
 
     void courseEntriesFromDatabase()
     {

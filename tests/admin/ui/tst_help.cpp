@@ -3,7 +3,7 @@
 #include "admin/ui/TFm_Help.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
-#include "tests/support/Shots.h"
+#include "tests/support/ui/ScreenShot.h"
 
 #include <QDir>
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "tests/support/GuiDriver.h"
+#include "tests/support/ui/GuiDriver.h"
 
 #include "admin/ui/TFm_Help.h"
 #include "workshop/ui/TDialog_Date.h"

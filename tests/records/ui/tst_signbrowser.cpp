@@ -8,9 +8,9 @@
 #include "workshop/ui/TDialog_Date.h"
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
-#include "tests/support/GuiDriver.h"
+#include "tests/support/ui/GuiDriver.h"
 #include "tests/support/TestRegistry.h"
-#include "tests/support/Shots.h"
+#include "tests/support/ui/ScreenShot.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

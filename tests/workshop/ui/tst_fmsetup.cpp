@@ -8,7 +8,7 @@
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
-#include "tests/support/Shots.h"
+#include "tests/support/ui/ScreenShot.h"
 #include "workshop/ui/TDialog_Date.h"
 #include "workshop/ui/TFmSetup.h"
 #include "workshop/ui/Tfm_Course.h"
@@ -777,6 +777,30 @@ private slots:
             f.click(button);
             QVERIFY2(shown, qPrintable(button));
         }
+    }
+
+    // Built on its own, the workshop screen reaches the other screens only through its hooks,
+    // each given the workshop key on screen.
+    void opensThroughHooks()
+    {
+        TestEnv env;
+        const QString key =
+            AddWorkshop(*env.dm, ws(u"11300000001"_s, u"三日研習"_s, u"2024/05/01"_s, u"2024/05/03"_s, u"111"_s));
+        TFmSetup w(*env.ctx);
+        QStringList opened;
+        w.onOpenCourses = [&](const QString& k) { opened.append(u"課程 "_s + k); };
+        w.onOpenRoster = [&](const QString& k) { opened.append(u"學員 "_s + k); };
+        w.onOpenSigns = [&](const QString& k) { opened.append(u"刷卡 "_s + k); };
+        w.shared.openHelp = [&](const QString& item, const QString& page) { opened.append(item + u' ' + page); };
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.findChild<QTabWidget*>(u"PageControl1"_s)->setCurrentIndex(1);
+        for (const QString& name : {u"btnCourses"_s, u"btnRoster"_s, u"btnSigns"_s})
+            QTest::mouseClick(w.findChild<QPushButton*>(name), Qt::LeftButton);
+        QTest::mouseClick(w.findChild<QToolBar*>(u"ToolBar1"_s)->widgetForAction(w.findChild<QAction*>(u"actHelp"_s)),
+                          Qt::LeftButton);
+        QCOMPARE(opened, (QStringList{u"課程 "_s + key, u"學員 "_s + key, u"刷卡 "_s + key, u"課程選定 單筆明細"_s}));
+        QCOMPARE(env.state.currentWorkshopKey, key);
     }
 
     // At the smallest supported window every command and the period editor stay inside the

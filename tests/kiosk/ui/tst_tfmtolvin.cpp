@@ -7,9 +7,9 @@
 #include "kiosk/ui/KioskListRow.h"
 #include "kiosk/ui/TFmTolvin.h"
 #include "tests/kiosk/KioskFakes.h"
-#include "tests/support/GuiDriver.h"
+#include "tests/support/ui/GuiDriver.h"
 #include "tests/support/TestRegistry.h"
-#include "tests/support/Shots.h"
+#include "tests/support/ui/ScreenShot.h"
 
 #include <QApplication>
 #include <QAbstractItemView>

@@ -5,7 +5,7 @@
 #include "admin/ui/TFmSysManager.h"
 #include "admin/ui/TfmUpdate.h"
 #include "app/DemoUpdate.h"
-#include "tests/support/GuiDriver.h"
+#include "tests/support/ui/GuiDriver.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 #include "tools/fake-agency/FakeAgency.h"

@@ -6,10 +6,10 @@
 #include "reports/ui/SheetPreview.h"
 #include "reports/ui/TFmReport.h"
 #include "tests/support/Builders.h"
-#include "tests/support/GuiDriver.h"
+#include "tests/support/ui/GuiDriver.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
-#include "tests/support/Shots.h"
+#include "tests/support/ui/ScreenShot.h"
 #include "workshop/ui/TFmSetup.h"
 #include "workshop/ui/Tdialog_course.h"
 

@@ -3,7 +3,7 @@
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
-#include "tests/support/Shots.h"
+#include "tests/support/ui/ScreenShot.h"
 #include "workshop/ui/TDialog_Date.h"
 #include "workshop/ui/Tfm_Course.h"
 

@@ -8,7 +8,7 @@
 #include "app/ui/Screens.h"
 #include "kiosk/ui/TFmTolvin.h"
 #include "tests/support/Builders.h"
-#include "tests/support/GuiDriver.h"
+#include "tests/support/ui/GuiDriver.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 

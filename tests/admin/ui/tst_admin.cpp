@@ -11,7 +11,7 @@
 #include "tests/support/PgServer.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
-#include "tests/support/Shots.h"
+#include "tests/support/ui/ScreenShot.h"
 
 #include <QApplication>
 #include <QCheckBox>
