@@ -81,9 +81,21 @@ QString NetDbConnectOptions(const QString& text, QString* error)
         return fail(u"連線字串不可含密碼：請將密碼放在 .pgpass 檔（或 PGPASSFILE 指定的檔案）"_s);
     if (isUri)
         return t; // libpq reads the address as it is
-    static const QRegularExpression timeout(u"(?:^|\\s)connect_timeout\\s*="_s, QRegularExpression::CaseInsensitiveOption);
-    // A server that does not answer must not hold the kiosk for libpq's endless default.
-    return timeout.match(t).hasMatch() ? t : t + u" connect_timeout=5"_s;
+    // A server that does not answer must not hold the kiosk for libpq's endless default, nor a
+    // server whose cable was pulled mid-statement for the system's quarter of an hour of
+    // retransmissions: the kiosk then learns within seconds that it is offline.
+    static const QList<std::pair<QString, QString>> limits = {{u"connect_timeout"_s, u"5"_s},
+                                                              {u"keepalives_idle"_s, u"5"_s},
+                                                              {u"keepalives_interval"_s, u"2"_s},
+                                                              {u"keepalives_count"_s, u"2"_s},
+                                                              {u"tcp_user_timeout"_s, u"5000"_s}};
+    QString out = t;
+    for (const auto& [key, value] : limits) {
+        const QRegularExpression given(u"(?:^|\\s)"_s + key + u"\\s*="_s, QRegularExpression::CaseInsensitiveOption);
+        if (!given.match(t).hasMatch())
+            out += u' ' + key + u'=' + value;
+    }
+    return out;
 }
 
 bool OpenPostgresConnection(const QString& connectionName, const QString& text, QString* error)

@@ -56,6 +56,15 @@ bool ForceFolder(const QString& path, QString* error)
     return true;
 }
 
+QSet<QString> FileNamesIn(const QString& folder)
+{
+    QSet<QString> names;
+    QDirIterator it(QDir::fromNativeSeparators(folder), QDir::Files | QDir::Hidden);
+    while (it.hasNext())
+        names.insert(it.nextFileInfo().fileName());
+    return names;
+}
+
 bool DeleteFolderFiles(const QString& folder, const QString& mask, bool recursive)
 {
     QDir dir(QDir::fromNativeSeparators(folder));

@@ -3,11 +3,16 @@
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 
 // Creates the folder with every missing parent. Stops at the first level that cannot be created,
 // leaving the folder missing, and returns false with the reason.
 bool ForceFolder(const QString& path, QString* error = nullptr);
+
+// The names of the files directly in `folder` (empty when it is missing): one listing instead of
+// asking for each of many files whether it is there.
+QSet<QString> FileNamesIn(const QString& folder);
 
 // Deletes every file of `folder` matching `mask` ("*.jpg"); read-only files are made writable and
 // deleted. When recursive, subfolders are processed the same way and removed when they end up

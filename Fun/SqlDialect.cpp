@@ -281,6 +281,21 @@ qint64 OwnChangeCount(const QSqlDatabase& db)
     return QueryScalarOn(u"select total_changes()"_s, db).toLongLong();
 }
 
+int PageCacheSetting(const QSqlDatabase& db)
+{
+    if (EngineOf(db) == SqlEngine::Postgres)
+        return 0;
+    return QueryScalarOn(u"PRAGMA cache_size"_s, db).toInt();
+}
+
+bool SetPageCacheSetting(const QSqlDatabase& db, int setting)
+{
+    // A pragma takes no bound value; the number is made here, not taken from outside.
+    if (EngineOf(db) == SqlEngine::Postgres || setting == 0)
+        return true;
+    return ExecSqlQuiet(u"PRAGMA cache_size = "_s + QString::number(setting), db);
+}
+
 bool SchemaHasTriggers(const QSqlDatabase& db)
 {
     return EngineOf(db) == SqlEngine::Sqlite;

@@ -72,6 +72,13 @@ QString DataVersion(const QSqlDatabase& db);
 // DataVersion already moves with them.
 qint64 OwnChangeCount(const QSqlDatabase& db);
 
+// The connection's page cache as SQLite's "cache_size" gives it (negative: KiB, positive: pages);
+// 0 on PostgreSQL, whose server keeps its own cache.
+int PageCacheSetting(const QSqlDatabase& db);
+// Sets it on SQLite (nothing on PostgreSQL): a large batch of changes keeps the pages it touches
+// in memory instead of reading them again and writing them out early.
+bool SetPageCacheSetting(const QSqlDatabase& db, int setting);
+
 // Whether the schema's triggers exist: the template's triggers are SQLite's, and the server's
 // schema is made of its tables and indexes only.
 bool SchemaHasTriggers(const QSqlDatabase& db);

@@ -37,6 +37,17 @@ bool PrepareAndRun(QSqlQuery& q, const QString& sql, const SqlArgs& args, QStrin
     return true;
 }
 
+bool RunPrepared(QSqlQuery& q, const SqlArgs& args, QString* error)
+{
+    for (int i = 0; i < args.size(); ++i)
+        q.bindValue(i, args.at(i));
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
 namespace {
 
 QVariant trimmed(const QVariant& v)

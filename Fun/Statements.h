@@ -24,6 +24,10 @@ extern const QString NoRowText;
 [[nodiscard]] bool PrepareAndRun(QSqlQuery& q, const QString& sql, const SqlArgs& args = {},
                                  QString* error = nullptr);
 
+// Runs a statement prepared once (`q.prepare`) again with `args` bound in order: for a statement
+// that runs once per row of a large batch. On failure `error` gets the engine's text.
+[[nodiscard]] bool RunPrepared(QSqlQuery& q, const SqlArgs& args, QString* error = nullptr);
+
 // First column of the first row; text values come back trimmed. No row or NULL gives an
 // invalid QVariant (toString() "" and toInt() 0).
 QVariant QueryScalarOn(const QString& sql, const QSqlDatabase& db, const SqlArgs& args = {},

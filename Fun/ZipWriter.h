@@ -13,6 +13,8 @@ class ZipWriter final
 {
     Q_DISABLE_COPY_MOVE(ZipWriter)
 public:
+    static constexpr int FastestLevel = 1;
+
     // `level`: deflate level 1..9 (0 for libzip's default).
     explicit ZipWriter(QString zipPath, int level = 0);
     ~ZipWriter(); // an archive not committed is discarded

@@ -10,6 +10,7 @@
 #include "app/DemoUpdate.h"
 #include "app/TDM.h"
 #include "kiosk/PhotoFiles.h"
+#include "workshop/WorkshopRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -271,7 +272,7 @@ bool MakeDemo(const QString& folderArg, const QString& templatePath, const QDate
     const QDate today = now.date();
     const QString todayText = FormatDateText(u"YYYY/MM/DD"_s, today);
     const QString courseId = DemoCourseId(today);
-    const QString workshopKey = courseId + QLatin1StringView(DemoEchelon);
+    const QString workshopKey = WorkshopRules::workshopKey(courseId, QLatin1StringView(DemoEchelon));
     const auto [first, second] = DemoPeriods(now.time());
 
     bool ok = false;

@@ -4,7 +4,8 @@
 // it (photos in "<data>/photos"), a settable clock and a recording prompter.
 
 #include "Fun/Clock.h"
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/SettableClock.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/Settings.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"

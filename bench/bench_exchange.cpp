@@ -11,7 +11,7 @@
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
 #include "Fun/Files.h"
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "app/AppContext.h"
@@ -38,6 +38,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -150,13 +151,17 @@ int main(int argc, char** argv)
                 jpeg.size() * 1LL, double(t.elapsed()) / 1000.0);
 
     t.restart();
+    const std::clock_t packageStarted = std::clock();
     const SignRecordPackage::Result package = SignRecordPackage(ctx).build(Number);
     const double packageSeconds = double(t.elapsed()) / 1000.0;
+    const double packageCpu = double(std::clock() - packageStarted) / CLOCKS_PER_SEC;
     if (!package.ok || package.signs != PackageSigns || package.photos != PackagePhotos) {
         std::fprintf(stderr, "package not built as expected: %s\n", qPrintable(prompter.lastText()));
         return 2;
     }
-    std::printf("sign-record package: %.2f s (target < 10 s), zip %.1f MB from %.1f MB of photos\n", packageSeconds,
+    std::printf("sign-record package: %.2f s (target < 10 s; processor time %.2f s), zip %.1f MB from %.1f MB of "
+                "photos\n",
+                packageSeconds, packageCpu,
                 double(QFileInfo(package.zipPath).size()) / 1e6, double(photoBytesTotal) / 1e6);
     met = met && packageSeconds < 10.0;
 
@@ -193,11 +198,14 @@ int main(int argc, char** argv)
     AgencyClient client(ctx);
     SignDownload download(ctx, client);
     double runs[2] = {0, 0};
+    double cpu[2] = {0, 0};
     int counts[2] = {0, 0};
     for (int run = 0; run < 2; ++run) {
         t.restart();
+        const std::clock_t started = std::clock();
         const SignDownload::Result r = download.importSignFile(Number);
         runs[run] = double(t.elapsed()) / 1000.0;
+        cpu[run] = double(std::clock() - started) / CLOCKS_PER_SEC;
         counts[run] = r.count;
         if (!r.imported || r.count != FileLines) {
             std::fprintf(stderr, "merge failed: %s\n", qPrintable(prompter.lastText()));
@@ -208,6 +216,8 @@ int main(int argc, char** argv)
     std::printf("merge of %d lines: first run %.2f s, second run %.2f s (target < 5 s, second no slower); "
                 "%d lines each, table now %d signs\n",
                 FileLines, runs[0], runs[1], counts[0], total);
+    // On a shared machine the processor time tells what the merge itself costs.
+    std::printf("merge processor time: first run %.2f s, second run %.2f s\n", cpu[0], cpu[1]);
     met = met && runs[0] < 5.0 && runs[1] < 5.0 && runs[1] <= runs[0] * 1.1;
     if (total != TableSigns + FileLines / 2) {
         std::fprintf(stderr, "unexpected number of signs after the merge\n");

@@ -7,10 +7,12 @@
 //   default: the test server of TOLVIN_PG_INFO (scripts/pg-test-server.sh start <file>)
 // Works in a schema of its own, dropped at the end.
 
+#include "bench/BenchServer.h"
 #include "Fun/Clock.h"
+#include "tests/support/SettableClock.h"
 #include "Fun/Database.h"
 #include "Fun/DateText.h"
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
@@ -46,19 +48,6 @@ double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-QString serverText(int argc, char** argv)
-{
-    if (argc > 1)
-        return QString::fromLocal8Bit(argv[1]);
-    QFile info(qEnvironmentVariable("TOLVIN_PG_INFO"));
-    if (!info.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : info.readAll().split('\n'))
-        if (!line.startsWith('#') && !line.trimmed().isEmpty())
-            return QString::fromUtf8(line.trimmed());
-    return {};
 }
 
 // Workshop 0 is held today with the served trainees; the other rows and every sign belong to 39
@@ -100,19 +89,18 @@ bool fill(const QSqlDatabase& db)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString server = serverText(argc, argv);
+    const QString server = BenchServerText(argc, argv);
     if (server.isEmpty()) {
         std::fprintf(stderr, "no server: give a connection text or set TOLVIN_PG_INFO\n");
         return 2;
     }
     const QString schema = u"bench_"_s + QString::number(QCoreApplication::applicationPid());
     QString error;
-    if (!OpenPostgresConnection(u"admin"_s, server, &error)
-        || !ExecSqlQuiet(u"create schema "_s + schema, QSqlDatabase::database(u"admin"_s, false), {}, &error)) {
+    const QString text = BenchSchema(server, schema, &error);
+    if (text.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
-    const QString text = server + u" options='-c search_path="_s + schema + u",public'"_s;
 
     QTemporaryDir temp;
     const AppPaths paths(temp.path());
@@ -153,7 +141,7 @@ int main(int argc, char** argv)
             s.start();
             desk.entryConfirmed(u"0"_s + PadNumber(n, 4));
             sign.push_back(double(s.nsecsElapsed()) / 1e6);
-            if (desk.errorVisible || desk.lines[0].hint != u"00"_s + PadNumber(n, 5)) {
+            if (desk.errorVisible() || desk.lines()[0].hint != u"00"_s + PadNumber(n, 5)) {
                 std::fprintf(stderr, "sign %d was not recorded: %s\n", n, qPrintable(prompter.texts().join(u" | "_s)));
                 return 2;
             }

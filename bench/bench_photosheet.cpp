@@ -6,7 +6,7 @@
 //
 // Usage: bench_photosheet [folder]   (default: a temporary folder, removed afterwards)
 
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"

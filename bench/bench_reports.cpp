@@ -7,7 +7,7 @@
 // --reuse measures again on the database an earlier run left in the folder)
 
 #include "Fun/DateText.h"
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
 #include "app/AppPaths.h"

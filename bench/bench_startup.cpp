@@ -4,7 +4,7 @@
 // non-zero above one second.
 
 #include "Fun/Clock.h"
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/Settings.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
@@ -14,7 +14,7 @@
 #include "app/ui/Screens.h"
 #include "Fun/SettingKeys.h"
 #include "kiosk/FakeCamera.h"
-#include "kiosk/RecordingClockSetter.h"
+#include "tests/support/RecordingClockSetter.h"
 #include "kiosk/SntpClient.h"
 #include "kiosk/SoundPlayer.h"
 #include "kiosk/ui/TFmTolvin.h"

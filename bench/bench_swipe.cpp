@@ -6,7 +6,8 @@
 // exits non-zero when the median is 10 ms or more.
 
 #include "Fun/Clock.h"
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/SettableClock.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/Settings.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"

@@ -9,9 +9,10 @@
 // Usage: bench_tolvinok [folder]   (default: a temporary folder, removed afterwards)
 
 #include "Fun/Clock.h"
+#include "tests/support/SettableClock.h"
 #include "Fun/Database.h"
 #include "Fun/DateText.h"
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
 #include "app/AppContext.h"
@@ -237,8 +238,8 @@ int main(int argc, char** argv)
             s.start();
             desk.entryConfirmed(entry);
             sign.push_back(double(s.nsecsElapsed()) / 1e6);
-            if (desk.errorVisible || desk.lines[0].hint != personNo(0, n) || desk.result().tone != SignResult::Tone::Stored) {
-                std::fprintf(stderr, "sign %d was not recorded: %s\n", n, qPrintable(desk.ident.errorText));
+            if (desk.errorVisible() || desk.lines()[0].hint != personNo(0, n) || desk.result().tone != SignResult::Tone::Stored) {
+                std::fprintf(stderr, "sign %d was not recorded: %s\n", n, qPrintable(desk.identification().errorText));
                 return false;
             }
             if (bare) {
@@ -273,7 +274,7 @@ int main(int argc, char** argv)
         desk.FormActivate();
         if (!signs(desk, ServedTrainees / 2, u"0"_s, &photoBare, nullptr, photoSign))
             return 2;
-        if (desk.lines[0].photo.isEmpty()) {
+        if (desk.lines()[0].photo.isEmpty()) {
             std::fprintf(stderr, "no photo was saved\n");
             return 2;
         }

@@ -14,18 +14,21 @@
 #include "app/AppState.h"
 #include "app/Constants.h"
 #include "app/TDM.h"
+#include "app/VersionCaption.h"
 #include "app/WorkingDatabase.h"
 #include "kiosk/Camera.h"
 #include "kiosk/CameraStart.h"
 #include "kiosk/ClockCheck.h"
 #include "kiosk/FakeCamera.h"
 #include "kiosk/KioskTexts.h"
+#include "kiosk/OfflineDesk.h"
 #include "kiosk/PhotoStore.h"
 #include "kiosk/SignKinds.h"
 #include "kiosk/SignStore.h"
 #include "kiosk/SoundPlayer.h"
 #include "kiosk/WorkshopChoice.h"
 #include "workshop/CourseDayStrings.h"
+#include "workshop/WorkshopRules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,11 +69,12 @@ private:
 } // namespace
 
 KioskDesk::KioskDesk(AppContext& context, const KioskDevices& devs)
-    : ctx(context), devices(devs), ident(context.dm), startFolder(QDir::currentPath()),
-      panelClassText(ChooseWorkshopCaption),
-      m_panel(context.prompter, [this](const QString& text) { refuse(text); })
+    : ctx(context), devices(devs), m_ident(context.dm), m_startFolder(QDir::currentPath()),
+      m_panelClassText(ChooseWorkshopCaption),
+      m_panel(context.prompter, [this](const QString& text) { refuse(text); }),
+      m_offline(std::make_unique<OfflineDesk>(context))
 {
-    lines.fill({});
+    m_lines.fill({});
     if (!devices.camera)
         m_noCamera = std::make_unique<FakeCamera>(QStringList());
     if (devices.timeServer && devices.clockSetter)
@@ -78,6 +82,11 @@ KioskDesk::KioskDesk(AppContext& context, const KioskDevices& devs)
 }
 
 KioskDesk::~KioskDesk() = default;
+
+bool KioskDesk::offline() const
+{
+    return m_offline->offline();
+}
 
 Camera& KioskDesk::camera() const
 {
@@ -104,6 +113,46 @@ QString KioskDesk::nowColon() const
     return ctx.clock.now().time().toString(u"HH:mm"_s);
 }
 
+QStringList KioskDesk::headerColumns() const
+{
+    return {m_ident.showKind, u"姓名"_s, u"時間"_s, u"種類"_s, u"課程"_s};
+}
+
+KioskView KioskDesk::view() const
+{
+    KioskView v;
+    v.windowCaption = windowCaption();
+    v.companyName = m_settings.companyName;
+    v.panelClass = m_panelClassText;
+    v.headerColumns = headerColumns();
+    v.traineeButtonEnabled = m_traineeButtonEnabled;
+    v.courseBoxText = m_courseBoxText;
+    v.errorText = m_ident.errorText;
+    v.errorVisible = m_errorVisible;
+    v.keypadTitle = m_keypadTitle;
+    v.keypadVisible = m_keypadVisible;
+    v.keypadLetters = keypadLetters();
+    v.timerEnabled = m_timerEnabled;
+    for (int k = 0; k < 6; ++k) {
+        const QString code = QString::number(k);
+        v.kinds[size_t(k)] = {kindVisible(k), kindCaption(code), m_checkedKind == code};
+    }
+    v.rollCallChecked = m_checkedKind == u"9"_s;
+    v.breakSwitchChecked = m_breakSwitch.checked;
+    v.noCourseToday = kindAvailability().left(6) == u"000000"_s;
+    v.lines = m_lines;
+    v.result = m_result;
+    v.resultSerial = m_resultSerial;
+    v.ready = ready();
+    v.readiness = readinessText();
+    v.ioKeyboard = m_settings.ioKeyboard;
+    v.resultSeconds = m_settings.resultSeconds;
+    v.spokenConfirmation = m_settings.spokenConfirmation;
+    v.spokenText = spokenText();
+    v.offline = offline();
+    return v;
+}
+
 QString KioskDesk::kindAvailability() const
 {
     return ctx.state.kindAvailability;
@@ -116,12 +165,12 @@ bool KioskDesk::workshopChosen() const
 
 QString KioskDesk::windowCaption() const
 {
-    return u"講習教育 簽到退作業  版本："_s + Tolvin::EditionText + u"客製版"_s + u"  "_s + versionText;
+    return u"講習教育 簽到退作業  版本："_s + Tolvin::EditionText + u"客製版"_s + u"  "_s + m_versionText;
 }
 
 QString KioskDesk::headerText() const
 {
-    return ident.showKind + u"  姓名                         時間                  刷卡影像                              "_s;
+    return m_ident.showKind + u"  姓名                         時間                  刷卡影像                              "_s;
 }
 
 void KioskDesk::refuse(const QString& text, const QString& detail)
@@ -136,28 +185,33 @@ QString KioskDesk::spokenText() const
 
 bool KioskDesk::ready() const
 {
-    return ctx.state.workshopReady && ((!courseBoxText.trimmed().isEmpty() && !checkedKind.isEmpty()) || breakSwitch.checked);
+    return ctx.state.workshopReady && ((!m_courseBoxText.trimmed().isEmpty() && !m_checkedKind.isEmpty()) || m_breakSwitch.checked);
 }
 
 QString KioskDesk::readinessText() const
 {
     if (!ctx.state.workshopReady)
         return u"未就緒：尚未選定講習"_s;
-    if (breakSwitch.checked)
-        return u"就緒：課間自動切換  "_s + courseBoxText.trimmed();
-    if (courseBoxText.trimmed().isEmpty())
+    if (m_breakSwitch.checked)
+        return u"就緒：課間自動切換  "_s + m_courseBoxText.trimmed();
+    if (m_courseBoxText.trimmed().isEmpty())
         return u"未就緒：尚未選定今日課程"_s;
-    if (checkedKind.isEmpty())
+    if (m_checkedKind.isEmpty())
         return u"未就緒：目前不在簽到退時段，請選擇簽到或簽退"_s;
-    return u"就緒："_s + VioTypec(checkedKind) + u"  "_s + courseBoxText.trimmed() +
-           (workshop ? u"  "_s + workshop->course.trimmed() : QString());
+    return u"就緒："_s + VioTypec(m_checkedKind) + u"  "_s + m_courseBoxText.trimmed() +
+           (m_workshop ? u"  "_s + m_workshop->course.trimmed() : QString());
+}
+
+void KioskDesk::readSettings()
+{
+    m_settings = KioskSettings::read(ctx.settings, idKindDefault(Keys::IdInputKind));
 }
 
 QString KioskDesk::idKindDefault(const SettingKey& key) const
 {
     if (!QFileInfo::exists(ctx.settings.path()))
         return key.defaultValue.toString();
-    return ident.idnoCaption;
+    return m_ident.idnoCaption;
 }
 
 QString KioskDesk::kindCaption(const QString& code) const
@@ -165,7 +219,7 @@ QString KioskDesk::kindCaption(const QString& code) const
     const int i = code.toInt();
     if (code == u"9"_s || i < 0 || i > 5)
         return VioTypec(code);
-    return VioTypec(code) + u'(' + QString::number(counts[size_t(i)]) + u')';
+    return VioTypec(code) + u'(' + QString::number(m_counts[size_t(i)]) + u')';
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -184,42 +238,37 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
     }
     s.read(Keys::ImeName);
 
-    if (arguments.size() > 1)
-        for (int n = 0; n < arguments.size(); ++n)
-            ctx.prompter.message(u"Parameter "_s + QString::number(n) + u" = "_s + arguments.at(n),
+    if (m_arguments.size() > 1)
+        for (int n = 0; n < m_arguments.size(); ++n)
+            ctx.prompter.message(u"Parameter "_s + QString::number(n) + u" = "_s + m_arguments.at(n),
                                  Prompter::Kind::Information);
-    QDir::setCurrent(startFolder);
+    QDir::setCurrent(m_startFolder);
 
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    versionText = u" 版本序號："_s + FileVersionText() + u" 更新時間:"_s +
-                  exe.lastModified().toString(Tolvin::FixedDateSettings.dateTimeFormat());
+    m_versionText = VersionCaption();
 
-    autoSync = s.readBool(Keys::NetSyncModule);
-    companyName = s.read(Keys::CompanyName);
-    preBooking = workshop ? workshop->bookin : preBooking;
-    courseIdLength = s.readInt(Keys::CourseIdLength);
-    traineeButtonEnabled = true;
-
-    beforeText = MinutesToTimeText(s.readInt(Keys::SignInLeadMinutes), u":"_s);
-    afterText = MinutesToTimeText(s.readInt(Keys::SignOutGraceMinutes), u":"_s);
-    switchLimit = s.readInt(Keys::AutoSwitchMinutes);
+    readSettings();
+    m_preBooking = m_workshop ? m_workshop->bookin : m_preBooking;
+    m_traineeButtonEnabled = true;
 
     if (!workshopChosen())
         uncheckKinds();
 
     ctx.state.photoOn = s.readBool(Keys::PhotoOnSign);
-    photoRule = s.read(Keys::PhotoFolderRule);
-    if (ctx.state.photoOn && !cameraActivated) {
+    if (ctx.state.photoOn && !m_cameraActivated) {
         const CameraStartResult started = StartKioskCamera(camera(), s, ctx.prompter, ctx.state);
         if (started == CameraStartResult::EndProgram)
             return false;
-        cameraActivated = started == CameraStartResult::Started;
+        m_cameraActivated = started == CameraStartResult::Started;
     }
 
-    OpenWorkingDatabase(ctx, showConversion, [this] { identifierCheck(); });
+    if (m_offline->activate())
+        identifierCheck();
+    else
+        OpenWorkingDatabase(ctx, showConversion, [this] { identifierCheck(); });
 
     if (!workshopChosen() && CheckVDefaultChoice())
         takeUpWorkshop(true);
+    m_offline->activated();
 
     if (beforeClockCheck)
         beforeClockCheck();
@@ -230,10 +279,10 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
 
 void KioskDesk::identifierCheck()
 {
-    ident.idnoCaption = Identification::readIdnoCaption(ctx.dm.Con1());
-    ident.saveKind = ctx.settings.read(Keys::IdStoreKind, idKindDefault(Keys::IdStoreKind));
-    if (!Identification::layoutHasTitle(ctx.dm.Con1(), ident.saveKind))
-        ctx.prompter.message(u"簽到退識別儲存種類='"_s + ident.saveKind +
+    m_ident.idnoCaption = Identification::readIdnoCaption(ctx.dm.Con1());
+    m_ident.saveKind = ctx.settings.read(Keys::IdStoreKind, idKindDefault(Keys::IdStoreKind));
+    if (!Identification::layoutHasTitle(ctx.dm.Con1(), m_ident.saveKind))
+        ctx.prompter.message(u"簽到退識別儲存種類='"_s + m_ident.saveKind +
                                  u"' ,但人員基本資料 版面設定 無此 對應標題 欄位"_s,
                              Prompter::Kind::Warning);
 }
@@ -241,11 +290,11 @@ void KioskDesk::identifierCheck()
 bool KioskDesk::CheckVDefaultChoice()
 {
     ctx.state.autoChosen = false;
-    const auto row = WorkshopChoice::CheckVDefaultChoice(ctx.dm.Con1(), ctx.clock.today(), nowColon(), beforeText,
-                                                         afterText, autoSync);
+    const auto row = WorkshopChoice::CheckVDefaultChoice(ctx.dm.Con1(), ctx.clock.today(), nowColon(), m_settings.beforeText,
+                                                         m_settings.afterText, m_settings.autoSync);
     if (!row)
         return false;
-    workshop = row;
+    m_workshop = row;
     ctx.state.currentWorkshopKey = row->key();
     ctx.state.autoChosen = true;
     ctx.state.workshopReady = true;
@@ -254,34 +303,34 @@ bool KioskDesk::CheckVDefaultChoice()
 
 bool KioskDesk::takeUpWorkshop(bool fromStart)
 {
-    // Read afresh: the workshop screen may just have changed the row.
-    workshop = WorkshopChoice::rowByKey(ctx.dm.Con1(), ctx.state.currentWorkshopKey);
-    if (!workshop)
+    // Read afresh: the m_workshop screen may just have changed the row.
+    m_workshop = WorkshopChoice::rowByKey(ctx.dm.Con1(), ctx.state.currentWorkshopKey);
+    if (!m_workshop)
         return false;
-    const WorkshopRow& w = *workshop;
-    traineeButtonEnabled = true;
+    const WorkshopRow& w = *m_workshop;
+    m_traineeButtonEnabled = true;
 
     const QStringList courses = courseLines();
-    courseBoxText.clear();
+    m_courseBoxText.clear();
     if (courses.size() == 1)
-        courseBoxText = courses.first();
+        m_courseBoxText = courses.first();
     if (fromStart && courses.size() > 1)
-        courseBoxText = WorkshopChoice::preselectCourse(ctx.dm.Con1(), ctx.state.currentWorkshopKey,
+        m_courseBoxText = WorkshopChoice::preselectCourse(ctx.dm.Con1(), ctx.state.currentWorkshopKey,
                                                         ctx.clock.today(), nowColon(),
-                                                        MinutesToTimeText(switchLimit, u":"_s));
+                                                        MinutesToTimeText(m_settings.switchLimit, u":"_s));
 
-    panelClassText = u"講習："_s + w.course;
-    signer = w.signer;
-    preBooking = w.bookin;
+    m_panelClassText = u"講習："_s + w.course;
+    m_signer = w.signer;
+    m_preBooking = w.bookin;
     if (!fromStart && w.dateStart == w.dateEnd)
         ctx.state.kindAvailability = w.signType;
 
     ctx.state.servedWorkshopKey = w.key();
     ctx.state.courseSignKey = ctx.state.servedWorkshopKey;
-    if (!courseBoxText.trimmed().isEmpty()) {
-        ctx.state.courseSignKey = w.courseId.trimmed() + get_codes(courseBoxText);
+    if (!m_courseBoxText.trimmed().isEmpty()) {
+        ctx.state.courseSignKey = w.courseId.trimmed() + get_codes(m_courseBoxText);
         if (fromStart)
-            ctx.state.selectedCourseCode = get_codes(courseBoxText);
+            ctx.state.selectedCourseCode = get_codes(m_courseBoxText);
     }
     GetSetting();
     ctx.state.workshopReady = true;
@@ -292,9 +341,9 @@ void KioskDesk::workshopScreenClosed()
 {
     if (!ctx.state.kioskStart) {
         ctx.state.workshopReady = false;
-        panelClassText = ChooseWorkshopCaption;
+        m_panelClassText = ChooseWorkshopCaption;
         ctx.state.kindAvailability = u"111111"_s;
-        timerEnabled = false;
+        m_timerEnabled = false;
         ctx.state.servedWorkshopKey.clear();
         CheckVDefaultChoice();
     }
@@ -311,62 +360,51 @@ void KioskDesk::countToday()
 {
     const SignStore signs(ctx);
     for (int k = 0; k < 6; ++k)
-        counts[size_t(k)] = signs.count(ctx.state.courseSignKey, QString::number(k), rocToday());
+        m_counts[size_t(k)] = signs.count(ctx.state.courseSignKey, QString::number(k), rocToday());
 }
 
 void KioskDesk::GetSetting()
 {
     Settings& s = ctx.settings;
-    computerNo = s.read(Keys::ComputerNo);
-    employeeNoLength = s.readInt(Keys::EmployeeNoLength);
-    ioKeyboard = s.readBool(Keys::IOKeyboard);
-    employeeLetters = s.readBool(Keys::EmployeeNoHasLetters);
-    if (ident.idnoCaption.isEmpty())
-        ident.idnoCaption = Identification::readIdnoCaption(ctx.dm.Con1());
-    inputKindSetting = s.read(Keys::IdInputKind, idKindDefault(Keys::IdInputKind));
-    ident.saveKind = s.read(Keys::IdStoreKind, idKindDefault(Keys::IdStoreKind));
-    ident.showKind = s.read(Keys::IdDisplayKind, idKindDefault(Keys::IdDisplayKind));
-    ident.preBooking = preBooking;
-    ident.showExpression = ident.get_FieldType(ident.showKind);
-    imgPath = s.ReadSetting(Keys::ImageFileLocationPath.section.toString(),
-                            Keys::ImageFileLocationPath.key.toString(), QString(), QString());
-    courseIdLength = s.readInt(Keys::CourseIdLength);
-    manualSound = s.readBool(Keys::ManualSuccessSound);
-    resultSeconds = qMax(1, s.readInt(Keys::ResultPanelSeconds));
-    spokenConfirmation = s.readBool(Keys::SpokenConfirmation);
-    fullScreen = s.readBool(Keys::KioskFullScreen);
+    if (m_ident.idnoCaption.isEmpty())
+        m_ident.idnoCaption = Identification::readIdnoCaption(ctx.dm.Con1());
+    readSettings();
+    m_ident.saveKind = s.read(Keys::IdStoreKind, idKindDefault(Keys::IdStoreKind));
+    m_ident.showKind = s.read(Keys::IdDisplayKind, idKindDefault(Keys::IdDisplayKind));
+    m_ident.preBooking = m_preBooking;
+    m_ident.showExpression = m_ident.get_FieldType(m_ident.showKind);
 
     countToday();
 
     const QString before = kindAvailability();
-    // The default kind is checked against today's windows. Built only at the end, the windows of
+    // The default kind is checked against today's m_windows. Built only at the end, the m_windows of
     // the first call would be empty and the kiosk would start with no kind chosen.
     get_ClassesNo();
-    windows.build(ctx.state.dayTimeString, beforeText, afterText);
+    m_windows.build(ctx.state.dayTimeString, m_settings.beforeText, m_settings.afterText);
     checkKind(u"0"_s);
-    if (counts[1] > 0)
+    if (m_counts[1] > 0)
         checkKind(u"1"_s);
-    if (counts[4] > 0)
+    if (m_counts[4] > 0)
         checkKind(u"4"_s);
-    if (counts[5] > 0)
+    if (m_counts[5] > 0)
         checkKind(u"5"_s);
     if (before == u"100000"_s || before == u"1"_s)
         checkKind(u"0"_s);
 
     ctx.state.workshopReady = true;
-    if (!timerEnabled && m_clockCheck)
+    if (!m_timerEnabled && m_clockCheck)
         m_clockCheck->armFirstCheck();
-    timerEnabled = true;
+    m_timerEnabled = true;
 
-    if (Identification::isIdKind(ident.saveKind))
-        saveColumn = u"ID"_s;
-    else if (ident.saveKind == ident.idnoCaption)
-        saveColumn = u"IDNO"_s;
+    if (Identification::isIdKind(m_ident.saveKind))
+        m_saveColumn = u"ID"_s;
+    else if (m_ident.saveKind == m_ident.idnoCaption)
+        m_saveColumn = u"IDNO"_s;
     else
-        saveColumn.clear();
+        m_saveColumn.clear();
 
     get_ClassesNo();
-    windows.build(ctx.state.dayTimeString, beforeText, afterText);
+    m_windows.build(ctx.state.dayTimeString, m_settings.beforeText, m_settings.afterText);
 }
 
 void KioskDesk::get_ClassesNo()
@@ -380,9 +418,9 @@ void KioskDesk::get_ClassesNo()
         const QDate end = ParseDateText(row.dateEnd, u"YYYY/MM/DD"_s);
         const qint64 dayIndex = start.isValid() ? start.daysTo(today) + 1 : 0;
         const QString twice = row.dateBet + row.dateBet;
-        const bool counts = (dayIndex >= 1 && twice.mid(dayIndex - 1, 1) == u"1"_s) ||
+        const bool holds = (dayIndex >= 1 && twice.mid(dayIndex - 1, 1) == u"1"_s) ||
                             (start.isValid() && end.isValid() && start.daysTo(end) <= 1);
-        if (!counts || row.key() != ctx.state.servedWorkshopKey)
+        if (!holds || row.key() != ctx.state.servedWorkshopKey)
             continue;
         const CourseDayStrings day =
             get_IOtypeTimeString_new(ctx.dm.Con1(), row.key(), t, ctx.state.selectedCourseCode);
@@ -395,9 +433,9 @@ void KioskDesk::get_ClassesNo()
 
 void KioskDesk::chooseCourse(const QString& line)
 {
-    courseBoxText = line;
+    m_courseBoxText = line;
     ctx.state.selectedCourseCode = get_codes(line);
-    ctx.state.courseSignKey = CourseIdOfKey(ctx.state.currentWorkshopKey) + ctx.state.selectedCourseCode;
+    ctx.state.courseSignKey = WorkshopRules::courseIdOfKey(ctx.state.currentWorkshopKey) + ctx.state.selectedCourseCode;
     GetSetting();
     uncheckKinds();
 }
@@ -407,41 +445,39 @@ void KioskDesk::chooseCourse(const QString& line)
 
 void KioskDesk::kindClick(const QString& code, bool byHand)
 {
-    currentKind = code;
-    kindFontColor = KindColor(code);
+    m_currentKind = code;
     const int p = code.toInt() + 1;
-    if (!windows.accepts(code, nowHHMM()) && p < 7) {
-        checkedKind.clear();
+    if (!m_windows.accepts(code, nowHHMM()) && p < 7) {
+        m_checkedKind.clear();
         if (byHand) {
             m_panel.message(SignKinds::isArrival(code) ? u"上課前60分鐘內始得簽到!"_s : u"下課已逾60分鐘不得簽退!"_s,
                             Prompter::Kind::Warning);
         }
     } else {
-        checkedKind = code;
+        m_checkedKind = code;
     }
-    if (currentKind == u"0"_s)
-        InCnt = SignStore(ctx).count(ctx.state.servedWorkshopKey, u"0"_s, rocToday());
-    breakSwitch.checked = false;
+    m_breakSwitch.checked = false;
 }
 
 void KioskDesk::autoReleased()
 {
-    breakSwitch.release(ctx.dm.Con1(), ctx.prompter, ctx.state.currentWorkshopKey, ctx.clock.today(), nowColon(),
-                        switchLimit);
-    if (breakSwitch.checked)
+    m_breakSwitch.release(ctx.dm.Con1(), ctx.prompter, ctx.state.currentWorkshopKey, ctx.clock.today(), nowColon(),
+                        m_settings.switchLimit);
+    if (m_breakSwitch.checked)
         uncheckKinds();
 }
 
 void KioskDesk::timerTick()
 {
-    if (breakSwitch.nextCourseBegun(nowColon())) {
-        breakSwitch.checked = false;
-        chooseCourse(breakSwitch.nextLine);
+    if (m_breakSwitch.nextCourseBegun(nowColon())) {
+        m_breakSwitch.checked = false;
+        chooseCourse(m_breakSwitch.nextLine);
         checkKind(u"0"_s);
     }
 
     if (m_clockCheck)
-        m_clockCheck->timerTick(!checkedKind.isEmpty());
+        m_clockCheck->timerTick(!m_checkedKind.isEmpty());
+    m_offline->tick();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -449,16 +485,16 @@ void KioskDesk::timerTick()
 
 QString KioskDesk::entryConfirmed(const QString& text)
 {
-    ident.lookedUpName.clear();
+    m_ident.lookedUpName.clear();
     QString entry = text;
-    const int expected = ident.expectedLength(selector, employeeNoLength);
-    const bool accepted = entry.size() == expected || (selector.contains(u"身分證"_s) && entry.size() == 10);
+    const int expected = m_ident.expectedLength(m_selector, m_settings.employeeNoLength);
+    const bool accepted = entry.size() == expected || (m_selector.contains(u"身分證"_s) && entry.size() == 10);
     if (!accepted) {
         m_panel.message(u"輸入資料有問題"_s, Prompter::Kind::Warning);
         return entry;
     }
-    signWay = u"KB"_s;
-    if (entry.size() == 10 || selector == Identification::FullId)
+    m_signWay = u"KB"_s;
+    if (entry.size() == 10 || m_selector == Identification::FullId)
         entry = entry.toUpper();
     TolvinOK(entry.trimmed());
     return entry;
@@ -466,42 +502,42 @@ QString KioskDesk::entryConfirmed(const QString& text)
 
 bool KioskDesk::keypadLetters() const
 {
-    return selector == Identification::FullId || employeeLetters;
+    return m_selector == Identification::FullId || m_settings.employeeLetters;
 }
 
 void KioskDesk::keypadOpen()
 {
-    keypadVisible = true;
-    keypadTitle = KeypadPlaceholder;
+    m_keypadVisible = true;
+    m_keypadTitle = KeypadPlaceholder;
 }
 
 void KioskDesk::keypadPress(const QString& key)
 {
-    if (keypadTitle == KeypadPlaceholder)
-        keypadTitle.clear();
+    if (m_keypadTitle == KeypadPlaceholder)
+        m_keypadTitle.clear();
     if (key == u"BackSpace"_s) {
-        keypadTitle.chop(1);
-        if (keypadTitle.isEmpty())
-            keypadTitle = KeypadPlaceholder;
+        m_keypadTitle.chop(1);
+        if (m_keypadTitle.isEmpty())
+            m_keypadTitle = KeypadPlaceholder;
         return;
     }
     if (key == u"Clear"_s) {
-        keypadTitle = KeypadPlaceholder;
+        m_keypadTitle = KeypadPlaceholder;
         return;
     }
-    keypadTitle += key;
-    if (keypadTitle.size() == ident.expectedLength(selector, employeeNoLength)) {
-        const QString entry = keypadTitle.trimmed();
-        keypadTitle = KeypadPlaceholder;
-        signWay = u"SC"_s;
+    m_keypadTitle += key;
+    if (m_keypadTitle.size() == m_ident.expectedLength(m_selector, m_settings.employeeNoLength)) {
+        const QString entry = m_keypadTitle.trimmed();
+        m_keypadTitle = KeypadPlaceholder;
+        m_signWay = u"SC"_s;
         TolvinOK(entry);
     }
 }
 
 void KioskDesk::keypadClose()
 {
-    keypadVisible = false;
-    keypadTitle = KeypadPlaceholder;
+    m_keypadVisible = false;
+    m_keypadTitle = KeypadPlaceholder;
 }
 
 void KioskDesk::MediaPlay(const QString& file)
@@ -516,7 +552,7 @@ void KioskDesk::MediaPlay(const QString& file)
 QString KioskDesk::recordPhoto(const QString& saveId, const QString& ioTime, const QString& ioType,
                                const QString& ioWay)
 {
-    if (!ctx.state.photoOn || !cameraActivated || !devices.photos)
+    if (!ctx.state.photoOn || !m_cameraActivated || !devices.photos)
         return {};
     const SignPhotoInfo info{ctx.state.servedWorkshopKey, saveId, rocToday(), ioTime, ioType, ioWay};
     const QString path = devices.photos->savePhoto(camera().currentFrame(), info);
@@ -527,9 +563,9 @@ QString KioskDesk::recordPhoto(const QString& saveId, const QString& ioTime, con
 
 void KioskDesk::TolvinOK(QString identifier)
 {
-    rowKey.clear();
-    rowKind.clear();
-    popupChoices.clear();
+    m_rowKey.clear();
+    m_rowKind.clear();
+    m_popupChoices.clear();
     m_photoError.clear();
     // The previous person's result goes at once, whatever this swipe brings.
     m_result = {};
@@ -539,71 +575,79 @@ void KioskDesk::TolvinOK(QString identifier)
         m_panel.message(u"尚未  講習選定"_s, Prompter::Kind::Warning);
         return;
     }
-    if (courseBoxText.trimmed().isEmpty() && !breakSwitch.checked) {
+    if (m_courseBoxText.trimmed().isEmpty() && !m_breakSwitch.checked) {
         m_panel.message(u"尚未  課程選定"_s, Prompter::Kind::Warning);
         return;
     }
-    if (checkedKind.isEmpty() && !breakSwitch.checked) {
+    if (m_checkedKind.isEmpty() && !m_breakSwitch.checked) {
         m_panel.message(u"尚未 選擇簽到或簽退 "_s, Prompter::Kind::Warning);
         return;
     }
 
-    ident.preBooking = preBooking;
-    ident.servedKey = ctx.state.servedWorkshopKey;
+    m_ident.preBooking = m_preBooking;
+    m_ident.servedKey = ctx.state.servedWorkshopKey;
     QString id = identifier;
-    if (signWay == u"KB"_s || signWay == u"SC"_s) {
-        const Identification::TailResult tail = ident.tailLookup(id);
+    if (m_signWay == u"KB"_s || m_signWay == u"SC"_s) {
+        const Identification::TailResult tail = m_ident.tailLookup(id);
         if (!tail.choices.isEmpty()) {
-            popupChoices = tail.choices;
+            m_popupChoices = tail.choices;
             return;
         }
         id = tail.id;
     } else {
-        ident.inputKind = inputKindSetting;
+        m_ident.inputKind = m_settings.inputKind;
     }
-    if (!ident.GetIDName(id, currentKind)) {
-        errorVisible = true;
-        refuse(ident.errorText);
+    if (!m_ident.GetIDName(id, m_currentKind)) {
+        // The server went away: the kiosk is offline now and looks again in its roster copy.
+        if (m_offline->serverLost()) {
+            TolvinOK(identifier);
+            return;
+        }
+        m_errorVisible = true;
+        refuse(m_ident.errorText);
         MediaPlay(ErrorWave);
         return;
     }
 
-    rowKey = ctx.state.courseSignKey;
-    rowKind = currentKind;
+    m_rowKey = ctx.state.courseSignKey;
+    m_rowKind = m_currentKind;
     const QString today = rocToday();
     QString now = TimeToHHMMSS(ctx.clock.now().time());
-    const QString saveId = ident.GetSaveId(id);
+    const QString saveId = m_ident.GetSaveId(id);
     if (saveId.trimmed().isEmpty()) {
         // A sign without an identifier would belong to nobody and block everybody else's sign.
-        ident.errorText = u"("_s + Identification::Masked(id) + u")"_s + u"名冊缺"_s + ident.saveKind;
-        errorVisible = true;
-        refuse(ident.errorText, u"請洽承辦人補登名冊資料"_s);
+        m_ident.errorText = u"("_s + Identification::Masked(id) + u")"_s + u"名冊缺"_s + m_ident.saveKind;
+        m_errorVisible = true;
+        refuse(m_ident.errorText, u"請洽承辦人補登名冊資料"_s);
         MediaPlay(ErrorWave);
         return;
     }
 
-    if (breakSwitch.checked) {
+    if (m_breakSwitch.checked) {
         const BreakSwitch::Decision d =
-            breakSwitch.decide(SignStore(ctx), m_panel, CourseIdOfKey(ctx.state.currentWorkshopKey), saveId, today);
+            m_breakSwitch.decide(SignStore(ctx), m_panel, WorkshopRules::courseIdOfKey(ctx.state.currentWorkshopKey), saveId, today);
         if (d.refused)
             return;
         ctx.state.courseSignKey = d.courseSignKey;
-        rowKey = d.courseSignKey;
-        rowKind = d.rowKind;
+        m_rowKey = d.courseSignKey;
+        m_rowKind = d.rowKind;
     }
 
     RecordResult recorded;
-    {
+    const NewSign sign{saveId, today, now, m_rowKind, m_rowKey, m_signWay, m_settings.computerNo};
+    if (!m_offline->offline()) {
         const ShortBusyWait shortWait(ctx.dm.Con1());
-        recorded = SignStore(ctx).record({saveId, today, now, rowKind, rowKey, signWay, computerNo},
-                                         SignStore::sameDayUnder(ctx.state.courseSignKey, today), rowKind == u"9"_s);
+        recorded = SignStore(ctx).record(sign, SignStore::sameDayUnder(ctx.state.courseSignKey, today), m_rowKind == u"9"_s);
     }
+    // Without the server the sign waits in the offline queue and is confirmed as usual.
+    if (m_offline->offline() || (recorded.outcome == RecordResult::Outcome::Failed && m_offline->serverLost()))
+        recorded = m_offline->record(sign, ctx.state.courseSignKey, m_rowKind == u"9"_s);
     if (recorded.outcome == RecordResult::Outcome::Failed) {
         // Nothing was stored: the panel says so in plain words and the kiosk goes on at once.
-        ident.errorText = recorded.failedStep + u"執行失敗"_s;
-        errorVisible = true;
+        m_ident.errorText = recorded.failedStep + u"執行失敗"_s;
+        m_errorVisible = true;
         refuse(u"本次刷卡未存檔，請再刷一次"_s,
-               IsBusyError(recorded.error) ? u"資料庫忙碌中（另一台電腦正在寫入）"_s : ident.errorText);
+               IsBusyError(recorded.error) ? u"資料庫忙碌中（另一台電腦正在寫入）"_s : m_ident.errorText);
         MediaPlay(ErrorWave);
         return;
     }
@@ -611,76 +655,78 @@ void KioskDesk::TolvinOK(QString identifier)
     const bool wrote = !duplicate;
     const QString earlier = recorded.earlierTime;
     const QString earlierWay = recorded.earlierWay;
-    lastRowKind = rowKind;
+    m_lastRowKind = m_rowKind;
     if (wrote)
-        ident.noteOwnSignWritten();
+        m_ident.noteOwnSignWritten();
 
     QString walkInError;
     QString photo;
     if (wrote) {
-        const int k = rowKind.toInt();
-        if (rowKind != u"9"_s && k >= 0 && k <= 5)
-            ++counts[size_t(k)];
-        photo = recordPhoto(saveId, now, rowKind, signWay);
+        const int k = m_rowKind.toInt();
+        if (m_rowKind != u"9"_s && k >= 0 && k <= 5)
+            ++m_counts[size_t(k)];
+        photo = recordPhoto(saveId, now, m_rowKind, m_signWay);
     } else if (ctx.state.photoOn && HHMMSSToSeconds(now) - HHMMSSToSeconds(earlier) < 300) {
         // A repeat within five minutes retakes the earlier sign's photo under its name.
         now = earlier;
-        signWay = earlierWay;
-        photo = recordPhoto(saveId, now, rowKind, signWay);
+        m_signWay = earlierWay;
+        photo = recordPhoto(saveId, now, m_rowKind, m_signWay);
     }
 
-    errorVisible = false;
+    m_errorVisible = false;
     for (int i = ListLines - 1; i > 0; --i)
-        lines[size_t(i)] = lines[size_t(i - 1)];
-    KioskListLine& line = lines[0];
+        m_lines[size_t(i)] = m_lines[size_t(i - 1)];
+    KioskListLine& line = m_lines[0];
     line.hint = saveId;
-    line.kind = rowKind;
-    line.color = KindColor(rowKind);
+    line.kind = m_rowKind;
+    line.color = KindColor(m_rowKind);
     line.photo = photo;
 
-    if (manualSound)
+    if (m_settings.manualSound)
         MediaPlay(duplicate ? DupWave : OkWave);
 
-    const QString showId = ident.GetShowId(id);
-    if (showId == ident.lookedUpName)
-        ident.lookedUpName.clear();
+    const QString showId = m_ident.GetShowId(id);
+    if (showId == m_ident.lookedUpName)
+        m_ident.lookedUpName.clear();
 
-    if (SignKinds::isArrival(rowKind) && preBooking && (signer == u"內部"_s || signer == u"內外"_s) && !saveColumn.isEmpty()) {
-        const int n = ctx.dm.QueryScalar(u"select count(*) from Booking where INDEX_KEY = ? and "_s + saveColumn +
+    if (SignKinds::isArrival(m_rowKind) && m_preBooking && (m_signer == u"內部"_s || m_signer == u"內外"_s) && !m_saveColumn.isEmpty()) {
+        const int n = ctx.dm.QueryScalar(u"select count(*) from Booking where INDEX_KEY = ? and "_s + m_saveColumn +
                                              u" = ? "_s,
                                          {ctx.state.servedWorkshopKey, saveId})
                           .toInt();
         QString error;
         if (n == 0
-            && !ExecSqlQuiet(u"insert into Booking ("_s + saveColumn + u", NAME, INDEX_KEY, CR_TYPE) values (?, ?, ?, '臨時')"_s,
-                             ctx.dm.Con1(), {saveId, ident.lookedUpName, ctx.state.servedWorkshopKey}, &error))
+            && !ExecSqlQuiet(u"insert into Booking ("_s + m_saveColumn + u", NAME, INDEX_KEY, CR_TYPE) values (?, ?, ?, '臨時')"_s,
+                             ctx.dm.Con1(), {saveId, m_ident.lookedUpName, ctx.state.servedWorkshopKey}, &error))
             walkInError = ErrorText(u"臨時學員未加入報名資料"_s, error);
     }
 
     const QString shownTime = duplicate ? earlier : now;
     const QString hhmm = shownTime.left(2) + u':' + shownTime.mid(2, 2);
     if (duplicate)
-        line.text = showId + u' ' + ident.lookedUpName + hhmm + u" 已"_s + VioTypec(rowKind);
+        line.text = showId + u' ' + m_ident.lookedUpName + hhmm + u" 已"_s + VioTypec(m_rowKind);
     else
-        line.text = showId + u' ' + ident.lookedUpName + u' ' + hhmm + VioTypec(rowKind) + u"  "_s;
+        line.text = showId + u' ' + m_ident.lookedUpName + u' ' + hhmm + VioTypec(m_rowKind) + u"  "_s;
+    line.cells = {showId, m_ident.lookedUpName, hhmm, (duplicate ? u"已"_s : QString()) + VioTypec(m_rowKind),
+                  m_courseBoxText.trimmed()};
 
-    const QString who = ident.lookedUpName.isEmpty() ? showId : ident.lookedUpName;
-    const QString detail = Identification::Masked(id) + u"  "_s + hhmm + u"  "_s + VioTypec(rowKind) + u"  "_s + courseBoxText;
+    const QString who = m_ident.lookedUpName.isEmpty() ? showId : m_ident.lookedUpName;
+    const QString detail = Identification::Masked(id) + u"  "_s + hhmm + u"  "_s + VioTypec(m_rowKind) + u"  "_s + m_courseBoxText;
     if (duplicate)
-        setResult({SignResult::Tone::Repeat, who + u"  已"_s + VioTypec(rowKind) + u' ' + hhmm, detail});
+        setResult({SignResult::Tone::Repeat, who + u"  已"_s + VioTypec(m_rowKind) + u' ' + hhmm, detail});
     else
-        setResult({SignResult::Tone::Stored, who + u"  "_s + VioTypec(rowKind), detail});
+        setResult({SignResult::Tone::Stored, who + u"  "_s + VioTypec(m_rowKind), detail});
 
     // The sign stands; its evidence photo is missing. Said on the red strip rather than in a
     // message box, so an unattended kiosk keeps taking signs.
     if (!m_photoError.isEmpty()) {
-        ident.errorText = u"簽到照片存檔失敗："_s + m_photoError;
-        errorVisible = true;
+        m_ident.errorText = u"簽到照片存檔失敗："_s + m_photoError;
+        m_errorVisible = true;
     }
     // Likewise a walk-in who could not be added to the roster: the sign stands, the strip says it.
     if (!walkInError.isEmpty()) {
-        ident.errorText = walkInError;
-        errorVisible = true;
+        m_ident.errorText = walkInError;
+        m_errorVisible = true;
     }
 }
 
@@ -688,16 +734,16 @@ bool KioskDesk::deleteLine(int index, const std::function<bool()>& passwordGiven
 {
     if (index < 0 || index >= ListLines)
         return false;
-    const KioskListLine& line = lines[size_t(index)];
+    const KioskListLine& line = m_lines[size_t(index)];
     if (line.hint.isEmpty())
         return false;
     // Without the line's time the conditions would reach every sign of the day.
     const QString t = get_iotime(line.text);
     if (t.isEmpty())
         return false;
-    const QString kind = line.kind.isEmpty() ? lastRowKind : line.kind;
+    const QString kind = line.kind.isEmpty() ? m_lastRowKind : line.kind;
     const SignStore signs(ctx);
-    const SignStore::ListedSign listed{CourseIdOfKey(ctx.state.servedWorkshopKey), line.hint, kind, rocToday(), t};
+    const SignStore::ListedSign listed{WorkshopRules::courseIdOfKey(ctx.state.servedWorkshopKey), line.hint, kind, rocToday(), t};
     if (signs.countListed(listed) <= 0)
         return false;
     if (!passwordGiven || !passwordGiven())

@@ -9,6 +9,7 @@
 #include "kiosk/KindWindows.h"
 #include "kiosk/KioskDevices.h"
 #include "kiosk/KioskPrompter.h"
+#include "kiosk/KioskSettings.h"
 #include "kiosk/SignResult.h"
 #include "kiosk/WorkshopRow.h"
 
@@ -20,8 +21,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class Camera;
+class OfflineDesk;
 struct SettingKey;
 class ClockCheck;
 struct AppContext;
@@ -33,6 +36,46 @@ struct KioskListLine {
     QString kind;  // kind of the sign
     QColor color;
     QString photo; // photo file shown beside it; empty for none
+    // The line in the list's columns (KioskDesk::ListColumns): shown identifier, name, time,
+    // kind, course.
+    QStringList cells;
+};
+
+// One kind button as the screen shows it.
+struct KioskKindButton {
+    bool visible = false;
+    QString caption;
+    bool checked = false;
+};
+
+// Everything the kiosk screen shows, read in one piece after every action.
+struct KioskView {
+    QString windowCaption;
+    QString companyName;
+    QString panelClass;
+    QStringList headerColumns;
+    bool traineeButtonEnabled = false;
+    QString courseBoxText;
+    QString errorText;
+    bool errorVisible = false;
+    QString keypadTitle;
+    bool keypadVisible = false;
+    bool keypadLetters = false;
+    bool timerEnabled = false;
+    std::array<KioskKindButton, 6> kinds;
+    bool rollCallChecked = false;
+    bool breakSwitchChecked = false;
+    bool noCourseToday = false; // Panel1's caption instead of kind buttons
+    std::array<KioskListLine, 9> lines;
+    SignResult result;
+    int resultSerial = 0;
+    bool ready = false;
+    QString readiness;
+    bool ioKeyboard = false;
+    int resultSeconds = 5;
+    bool spokenConfirmation = false;
+    QString spokenText;
+    bool offline = false; // "離線": signs wait in the offline queue
 };
 
 class KioskDesk final
@@ -71,8 +114,8 @@ public:
 
     // --- Kinds and break switch ---
     void kindClick(const QString& code, bool byHand);
-    void checkKind(const QString& code) { checkedKind = code; kindClick(code, false); }
-    void uncheckKinds() { checkedKind.clear(); }
+    void checkKind(const QString& code) { m_checkedKind = code; kindClick(code, false); }
+    void uncheckKinds() { m_checkedKind.clear(); }
     void autoReleased();
     // One-second timer: break-switch end and the clock-check schedule.
     void timerTick();
@@ -98,6 +141,9 @@ public:
     // The camera in use; a stand-in without devices when none was given.
     Camera& camera() const;
     ClockCheck* clockCheck() const { return m_clockCheck.get(); }
+    // The networked database cannot be reached: signs are queued, the screen shows "離線".
+    bool offline() const;
+    OfflineDesk& offlineDesk() const { return *m_offline; }
 
     // The result panel of the last swipe; cleared after resultSeconds or by clearResult().
     const SignResult& result() const { return m_result; }
@@ -115,72 +161,78 @@ public:
 
     QString windowCaption() const;
     QString headerText() const;
+    // Captions of the list's columns: the show kind, "姓名", "時間", "種類", "課程".
+    QStringList headerColumns() const;
     QString kindAvailability() const;
 
-    AppContext& ctx;
-    KioskDevices devices;
-    Identification ident;
-    KindWindows windows;
-    BreakSwitch breakSwitch;
+    // --- What the screen reads ---
+    KioskView view() const;
+    const KioskSettings& settings() const { return m_settings; }
+    const Identification& identification() const { return m_ident; }
+    const BreakSwitch& breakSwitch() const { return m_breakSwitch; }
+    const std::array<KioskListLine, ListLines>& lines() const { return m_lines; }
+    const QString& checkedKind() const { return m_checkedKind; }
+    const QString& courseBoxText() const { return m_courseBoxText; }
+    const QString& panelClassText() const { return m_panelClassText; }
+    const QString& keypadTitle() const { return m_keypadTitle; }
+    bool errorVisible() const { return m_errorVisible; }
+    bool timerEnabled() const { return m_timerEnabled; }
+    bool cameraActivated() const { return m_cameraActivated; }
+    int count(int kind) const { return m_counts[size_t(kind)]; }
+    // The names offered for a typed tail shared by several trainees; empty when none.
+    const QList<Identification::Choice>& popupChoices() const { return m_popupChoices; }
+    QList<Identification::Choice> takePopupChoices() { return std::exchange(m_popupChoices, {}); }
 
     // Command-line arguments shown at activation when there are any beyond the program path.
-    QStringList arguments;
-    QString startFolder;
-
-    // Settings, reread at activation and by GetSetting.
-    QString companyName;
-    bool autoSync = false;
-    int courseIdLength = 11;
-    QString beforeText = QStringLiteral("00:00");
-    QString afterText = QStringLiteral("00:00");
-    int switchLimit = 15;
-    QString photoRule;
-    QString computerNo = QStringLiteral("00");
-    int employeeNoLength = 6;
-    bool ioKeyboard = false;
-    bool employeeLetters = false;
-    QString inputKindSetting;
-    QString imgPath;
-    bool manualSound = true;
-    QString operatingSystem;
-    QString versionText;
-    int resultSeconds = 5;
-    bool spokenConfirmation = false;
-    bool fullScreen = false;
-
-    // Workshop.
-    std::optional<WorkshopRow> workshop;
-    bool preBooking = false;
-    QString signer;
-    QString panelClassText;
-    QString courseBoxText;
-    QString saveColumn;
-    bool traineeButtonEnabled = false;
-    bool timerEnabled = false;
-
-    // Kinds.
-    QString currentKind = QStringLiteral("0");
-    QString checkedKind; // kind button that is checked; empty for none
-    QColor kindFontColor;
-    std::array<int, 6> counts{};
-    int InCnt = 0;
-    QString selector = QStringLiteral("身分證末5碼"); // the hidden input-kind selector
-
-    // Signs.
-    QString signWay = QStringLiteral("KB");
-    QString rowKey;
-    QString rowKind;
-    QString lastRowKind;
-    std::array<KioskListLine, ListLines> lines;
-    bool errorVisible = false;
-    QList<Identification::Choice> popupChoices;
-    QString keypadTitle = QStringLiteral("螢幕輸入");
-    bool keypadVisible = false;
-
-    // The camera has been started (once per run).
-    bool cameraActivated = false;
+    void setArguments(const QStringList& arguments) { m_arguments = arguments; }
+    // A sign-in made on another screen (the roster) under the workshop key: one more on the
+    // sign-in button, which a recount of the chosen course would not see.
+    void signInAddedElsewhere() { ++m_counts[0]; }
+    // The roster column a walk-in's identifier is looked up and stored in.
+    void setSaveColumn(const QString& column) { m_saveColumn = column; }
 
 private:
+    AppContext& ctx;
+    KioskDevices devices;
+    Identification m_ident;
+    KindWindows m_windows;
+    BreakSwitch m_breakSwitch;
+    KioskSettings m_settings;
+
+    QStringList m_arguments;
+    QString m_startFolder;
+    QString m_versionText;
+
+    // Workshop.
+    std::optional<WorkshopRow> m_workshop;
+    bool m_preBooking = false;
+    QString m_signer;
+    QString m_panelClassText;
+    QString m_courseBoxText;
+    QString m_saveColumn;
+    bool m_traineeButtonEnabled = false;
+    bool m_timerEnabled = false;
+
+    // Kinds.
+    QString m_currentKind = QStringLiteral("0");
+    QString m_checkedKind; // kind button that is checked; empty for none
+    std::array<int, 6> m_counts{};
+    QString m_selector = QStringLiteral("身分證末5碼"); // the hidden input-kind selector
+
+    // Signs.
+    QString m_signWay = QStringLiteral("KB");
+    QString m_rowKey;
+    QString m_rowKind;
+    QString m_lastRowKind;
+    std::array<KioskListLine, ListLines> m_lines;
+    bool m_errorVisible = false;
+    QList<Identification::Choice> m_popupChoices;
+    QString m_keypadTitle = QStringLiteral("螢幕輸入");
+    bool m_keypadVisible = false;
+
+    // The camera has been started (once per run).
+    bool m_cameraActivated = false;
+
     SignResult m_result;
     int m_resultSerial = 0;
     void setResult(const SignResult& r)
@@ -191,6 +243,7 @@ private:
     KioskPrompter m_panel;
     std::unique_ptr<Camera> m_noCamera;
     std::unique_ptr<ClockCheck> m_clockCheck;
+    std::unique_ptr<OfflineDesk> m_offline;
     // Why the photo of the sign being recorded could not be saved; empty when it was.
     QString m_photoError;
 
@@ -202,6 +255,8 @@ private:
     // The identifier kinds' default: the IDNO column's title, or on a new installation (no
     // settings file yet) what the settings screen saves.
     QString idKindDefault(const SettingKey& key) const;
+    // Fills the kiosk's settings afresh (activation and GetSetting).
+    void readSettings();
     QString recordPhoto(const QString& saveId, const QString& ioTime, const QString& ioType, const QString& ioWay);
 
 };

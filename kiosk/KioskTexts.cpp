@@ -61,8 +61,3 @@ QString get_iotime(const QString& lineText)
     }
     return {};
 }
-
-QString CourseIdOfKey(const QString& workshopKey)
-{
-    return workshopKey.trimmed().chopped(qMin<qsizetype>(2, workshopKey.trimmed().size()));
-}

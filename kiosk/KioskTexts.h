@@ -22,6 +22,3 @@ QColor KindColor(const QString& kind);
 // "HHMM" of the first "HH:MM" in a list line whose four digits read as a number above zero;
 // empty when there is none.
 QString get_iotime(const QString& lineText);
-
-// The workshop number within a workshop key: the key without its two-digit echelon.
-QString CourseIdOfKey(const QString& workshopKey);

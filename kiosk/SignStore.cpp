@@ -6,9 +6,16 @@
 #include "app/AppState.h"
 #include "app/TDM.h"
 
+#include <QHash>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -28,9 +35,115 @@ QString likePrefix(const QString& prefix)
 {
     return prefix + u'%';
 }
+
+bool isWholeNumber(const QSqlField& f)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The match columns compare without letter case (NOCASE folds ASCII letters only); the lines of
+// a downloaded file are grouped by the same rule. The columns follow IX_PSIO_Match, so looking the
+// groups up in this order walks the index instead of jumping about it.
+QString matchKey(std::initializer_list<QStringView> values) // IDNO, IODATE, IOTIME, IOTYPE, DOOR
+{
+    qsizetype size = 0;
+    for (const QStringView part : values)
+        size += part.size() + 1;
+    QString key(size, Qt::Uninitialized);
+    QChar* out = key.data();
+    for (const QStringView part : values) {
+        for (const QChar c : part)
+            *out++ = (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + (u'a' - u'A')) : c;
+        *out++ = QChar(0x1f);
+    }
+    return key;
+}
+
+QString matchKey(const DownloadedSign& s)
+{
+    return matchKey({s.idno, s.ioDate, s.ioTime, s.ioType, s.door});
+}
+
+// The merge sends its lines in chunks: one statement looks up or adds this many signs, so the
+// cost of running a statement is paid once per chunk instead of once per line.
+constexpr qsizetype MergeChunk = 64;
+// The page cache of a merge, in KiB.
+constexpr int MergeCacheKib = 128 * 1024;
+
+// `rows` copies of `row`, joined by `separator`, after `head`.
+QString repeated(const QString& head, const QString& row, const QString& separator, qsizetype rows)
+{
+    QString sql = head;
+    for (qsizetype i = 0; i < rows; ++i)
+        sql += (i ? separator : QString()) + row;
+    return sql;
+}
+
+// A statement over a number of rows at once, prepared again only when that number changes (for
+// the shorter last chunk).
+struct ChunkStatement {
+    QSqlQuery query;
+    qsizetype rows = -1;
+};
+
+// Runs `st` over `count` rows, a chunk at a time: `rowArgs(i, args)` adds the values of row i,
+// `took(first, rows)` reads what the chunk's statement gave back.
+bool runChunks(ChunkStatement& st, const std::function<QString(qsizetype)>& sqlFor, qsizetype count,
+               const std::function<void(qsizetype, SqlArgs&)>& rowArgs,
+               const std::function<void(qsizetype, qsizetype)>& took, QString* error)
+{
+    for (qsizetype first = 0; first < count; first += MergeChunk) {
+        const qsizetype rows = qMin(MergeChunk, count - first);
+        SqlArgs args;
+        for (qsizetype i = first; i < first + rows; ++i)
+            rowArgs(i, args);
+        if (st.rows != rows) {
+            st.query.setForwardOnly(true);
+            if (!st.query.prepare(sqlFor(rows))) {
+                *error = st.query.lastError().text();
+                return false;
+            }
+            st.rows = rows;
+        }
+        if (!RunPrepared(st.query, args, error))
+            return false;
+        if (took)
+            took(first, rows);
+    }
+    return true;
+}
+
+// A stored sign that a group of downloaded lines changes. An index column is named in the
+// update only when its value really changes: rewriting the same value would still rewrite the
+// index entries, which is most of the cost of a merge that repeats an earlier one.
+struct MergeUpdate {
+    qint64 rid = 0;
+    qsizetype line = 0; // the last line of the group: its values stand
+    enum class Shape { All, KeepMatch, KeepMatchAndKey } shape = Shape::All;
+};
+
+// The lines of a file that name one sign: where the first stands (a new sign is added there) and
+// the last, whose values stand.
+struct LineGroup {
+    qsizetype position = 0;
+    qsizetype line = 0;
+};
 } // namespace
 
-SignStore::SignStore(const AppContext& ctx) : m_ctx(ctx) {}
+SignStore::SignStore(const AppContext& ctx, const QSqlDatabase& db) : m_ctx(ctx), m_db(db) {}
+
+QSqlDatabase SignStore::recordingDb() const
+{
+    return m_db.isValid() ? m_db : m_ctx.dm.Con1();
+}
 
 SqlCondition SignStore::sameDayUnder(const QString& keyPrefix, const QString& rocDate)
 {
@@ -39,8 +152,20 @@ SqlCondition SignStore::sameDayUnder(const QString& keyPrefix, const QString& ro
 
 RecordResult SignStore::record(const NewSign& sign, const SqlCondition& sameSign, bool repeatAllowed) const
 {
+    return write(sign, m_ctx.state.ntpVerified ? u"Y"_s : u"N"_s, sameSign, repeatAllowed, false);
+}
+
+RecordResult SignStore::recordOnce(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign,
+                                   bool repeatAllowed) const
+{
+    return write(sign, ntp, sameSign, repeatAllowed, true);
+}
+
+RecordResult SignStore::write(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign,
+                              bool repeatAllowed, bool once) const
+{
     RecordResult r;
-    const QSqlDatabase db = m_ctx.dm.Con1();
+    const QSqlDatabase db = recordingDb();
     QSqlQuery tx(db);
     if (!tx.exec(BeginWriteStatement(db))) {
         r.failedStep = BeginWriteStatement(db);
@@ -52,6 +177,19 @@ RecordResult SignStore::record(const NewSign& sign, const SqlCondition& sameSign
         (void)tx.exec(u"ROLLBACK"_s); // nothing written yet
         r.failedStep = u"pg_advisory_xact_lock"_s;
         return r;
+    }
+    if (once) {
+        QSqlQuery q(db);
+        if (PrepareAndRun(q, u"select count(*) from PSIO where IDNO = ? and IODATE = ? and IOTIME = ? and IOTYPE = ? "
+                             "and DOOR = ? and INDEX_KEY = ?"_s,
+                          {sign.idno, sign.date, sign.time, sign.kind, sign.door, sign.key}, &r.error)
+            && q.next() && q.value(0).toInt() > 0) {
+            (void)tx.exec(u"ROLLBACK"_s); // nothing written
+            r.error.clear();
+            r.outcome = RecordResult::Outcome::Stored;
+            r.alreadyThere = true;
+            return r;
+        }
     }
     if (!repeatAllowed) {
         QSqlQuery q(db);
@@ -68,7 +206,7 @@ RecordResult SignStore::record(const NewSign& sign, const SqlCondition& sameSign
         QSqlQuery q(db);
         if (!PrepareAndRun(q, InsertSql,
                            {sign.idno, sign.date, sign.time, sign.kind, sign.key, sign.way, sign.door,
-                            m_ctx.state.ntpVerified ? u"Y"_s : u"N"_s},
+                            ntp},
                            &r.error)) {
             (void)tx.exec(u"ROLLBACK"_s); // the insert failed: nothing to keep
             r.failedStep = InsertSql;
@@ -162,4 +300,180 @@ bool SignStore::markSigners(const QString& courseId) const
 {
     return ExecSqlOn(u"UPDATE PSPN SET STATUS = 'A' WHERE IDNO IN ( SELECT IDNO FROM PSIO WHERE INDEX_KEY like ? )"_s,
                      m_ctx.dm.Con1(), &m_ctx.prompter, {likePrefix(courseId)});
+}
+
+bool SignStore::columns(QStringList* names, QList<bool>* wholeNumbers, QString* error) const
+{
+    QSqlQuery q(m_ctx.dm.Con1());
+    if (!PrepareAndRun(q, u"select * from PSIO where 1 = 0"_s, {}, error))
+        return false;
+    const QSqlRecord rec = WrittenNames(q.record(), {}, m_ctx.dm.Con1());
+    for (int i = 0; i < rec.count(); ++i) {
+        names->append(rec.fieldName(i));
+        wholeNumbers->append(isWholeNumber(rec.field(i)));
+    }
+    return true;
+}
+
+bool SignStore::forEachSign(const QString& workshopNumber, const std::function<void(const QSqlRecord&)>& each,
+                            QString* error) const
+{
+    QSqlQuery q(m_ctx.dm.Con1());
+    q.setForwardOnly(true);
+    if (!PrepareAndRun(q, u"select * from PSIO where INDEX_KEY LIKE ? order by RID"_s, {likePrefix(workshopNumber)},
+                       error))
+        return false;
+    while (q.next())
+        each(q.record());
+    return true;
+}
+
+bool SignStore::merge(const QList<DownloadedSign>& signs, QString* error) const
+{
+    const QSqlDatabase db = m_ctx.dm.Con1();
+    // Working databases made before the match index existed get it here; without it every line
+    // would scan the table.
+    if (!ExecSqlQuiet(u"CREATE INDEX IF NOT EXISTS IX_PSIO_Match ON PSIO (IDNO, IODATE, IOTIME, IOTYPE, DOOR)"_s, db,
+                      {}, error))
+        return false;
+
+    // Lines in match order (the file's order kept among equal ones): each group of lines naming
+    // one sign is looked up once, and the look-ups walk the index in its order.
+    QStringList keys;
+    keys.reserve(signs.size());
+    for (const DownloadedSign& s : signs)
+        keys.append(matchKey(s));
+    QList<qsizetype> order(signs.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return keys.at(a) < keys.at(b); });
+    QList<LineGroup> groups;
+    for (qsizetype b = 0; b < order.size();) {
+        qsizetype e = b + 1;
+        while (e < order.size() && keys.at(order.at(e)) == keys.at(order.at(b)))
+            ++e;
+        groups.append({order.at(b), order.at(e - 1)});
+        b = e;
+    }
+
+    // The changes touch pages all over the table and its indexes: with the usual small cache each
+    // page would be read again and written out early, several times over.
+    const int cache = PageCacheSetting(db);
+    (void)SetPageCacheSetting(db, -MergeCacheKib); // a small cache is only slower
+    const auto restoreCache = qScopeGuard([&] { (void)SetPageCacheSetting(db, cache); });
+
+    QSqlQuery tx(db);
+    if (!tx.exec(BeginWriteStatement(db))) {
+        if (error)
+            *error = tx.lastError().text();
+        return false;
+    }
+    QString reason;
+    QList<MergeUpdate> updates;
+    QList<LineGroup> inserts;
+    ChunkStatement find{QSqlQuery(db)};
+    const auto findSql = [](qsizetype rows) {
+        return repeated(u"select RID, IDNO, IODATE, IOTIME, IOTYPE, DOOR, INDEX_KEY from PSIO where "_s,
+                        u"(IDNO = ? and IODATE = ? and IOTIME = ? and IOTYPE = ? and DOOR = ?)"_s, u" or "_s, rows);
+    };
+    // The first stored sign by RID of each match of a chunk.
+    struct Stored {
+        qint64 rid = 0;
+        QStringList values; // IDNO, IODATE, IOTIME, IOTYPE, DOOR, INDEX_KEY
+    };
+    const auto takeFound = [&](qsizetype first, qsizetype rows) {
+        QHash<QString, Stored> found;
+        while (find.query.next()) {
+            Stored st{find.query.value(0).toLongLong(), {}};
+            for (int v = 1; v <= 6; ++v)
+                st.values.append(find.query.value(v).toString());
+            const QStringList& v = st.values;
+            const QString key = matchKey({v.at(0), v.at(1), v.at(2), v.at(3), v.at(4)});
+            const auto it = found.constFind(key);
+            if (it == found.constEnd() || st.rid < it->rid)
+                found.insert(key, st);
+        }
+        find.query.finish();
+        for (qsizetype g = first; g < first + rows; ++g) {
+            const LineGroup& group = groups.at(g);
+            const auto it = found.constFind(keys.at(group.line));
+            if (it == found.constEnd()) {
+                inserts.append(group);
+                continue;
+            }
+            const DownloadedSign& s = signs.at(group.line);
+            MergeUpdate u{it->rid, group.line};
+            const QStringList& v = it->values;
+            if (v.at(0) == s.idno && v.at(1) == s.ioDate && v.at(2) == s.ioTime && v.at(3) == s.ioType
+                && v.at(4) == s.door)
+                u.shape = it->values.at(5) == s.indexKey ? MergeUpdate::Shape::KeepMatchAndKey
+                                                         : MergeUpdate::Shape::KeepMatch;
+            updates.append(u);
+        }
+    };
+    runChunks(
+        find, findSql, groups.size(),
+        [&](qsizetype g, SqlArgs& args) {
+            const DownloadedSign& s = signs.at(groups.at(g).line);
+            args << s.idno << s.ioDate << s.ioTime << s.ioType << s.door;
+        },
+        takeFound, &reason);
+
+    // Changes in RID order (neighbouring rows), one by one.
+    std::sort(updates.begin(), updates.end(), [](const MergeUpdate& a, const MergeUpdate& b) { return a.rid < b.rid; });
+    QSqlQuery all(db), keepMatch(db), keepKey(db);
+    if (reason.isEmpty()
+        && !(all.prepare(u"update PSIO set IDNO = ?, IODATE = ?, IOTIME = ?, IOTYPE = ?, INDEX_KEY = ?, IOWay = ?, "
+                         "DOOR = ?, NET = ?, Web = ?, RID2 = ?, NTP = ? where RID = ?"_s)
+             && keepMatch.prepare(u"update PSIO set INDEX_KEY = ?, IOWay = ?, NET = ?, Web = ?, RID2 = ?, NTP = ? "
+                                  "where RID = ?"_s)
+             && keepKey.prepare(u"update PSIO set IOWay = ?, NET = ?, Web = ?, RID2 = ?, NTP = ? where RID = ?"_s)))
+        reason = all.lastError().text() + keepMatch.lastError().text() + keepKey.lastError().text();
+    for (qsizetype i = 0; reason.isEmpty() && i < updates.size(); ++i) {
+        const MergeUpdate& u = updates.at(i);
+        const DownloadedSign& s = signs.at(u.line);
+        bool ok = false;
+        switch (u.shape) {
+        case MergeUpdate::Shape::All:
+            ok = RunPrepared(all, {s.idno, s.ioDate, s.ioTime, s.ioType, s.indexKey, s.ioWay, s.door, s.net, s.web,
+                                   s.rid2, s.ntp, u.rid},
+                             &reason);
+            break;
+        case MergeUpdate::Shape::KeepMatch:
+            ok = RunPrepared(keepMatch, {s.indexKey, s.ioWay, s.net, s.web, s.rid2, s.ntp, u.rid}, &reason);
+            break;
+        case MergeUpdate::Shape::KeepMatchAndKey:
+            ok = RunPrepared(keepKey, {s.ioWay, s.net, s.web, s.rid2, s.ntp, u.rid}, &reason);
+            break;
+        }
+        if (!ok)
+            break;
+    }
+
+    // Additions in the file's order, a chunk per statement.
+    std::sort(inserts.begin(), inserts.end(),
+              [](const LineGroup& a, const LineGroup& b) { return a.position < b.position; });
+    ChunkStatement insert{QSqlQuery(db)};
+    const auto insertSql = [](qsizetype rows) {
+        return repeated(u"insert into PSIO (IDNO, IODATE, IOTIME, IOTYPE, INDEX_KEY, IOWay, DOOR, NET, Web, RID2, NTP) "
+                        "values "_s,
+                        u"(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s, u", "_s, rows);
+    };
+    if (reason.isEmpty())
+        runChunks(
+            insert, insertSql, inserts.size(),
+            [&](qsizetype i, SqlArgs& args) {
+                const DownloadedSign& s = signs.at(inserts.at(i).line);
+                args << s.idno << s.ioDate << s.ioTime << s.ioType << s.indexKey << s.ioWay << s.door << s.net
+                     << s.web << s.rid2 << s.ntp;
+            },
+            {}, &reason);
+
+    if (reason.isEmpty() && tx.exec(u"COMMIT"_s))
+        return true;
+    if (reason.isEmpty())
+        reason = tx.lastError().text();
+    (void)tx.exec(u"ROLLBACK"_s); // nothing of the file stays
+    if (error)
+        *error = reason;
+    return false;
 }

@@ -1,13 +1,19 @@
 #pragma once
 // The one home of the signs (table PSIO): recording with the duplicate check in one immediate
-// transaction and the clock mark, the counts and lookups, and the changes and deletes of the
-// kiosk list and the sign browser. Every statement on PSIO is here.
+// transaction and the clock mark, the counts and lookups, the changes and deletes of the kiosk
+// list and the sign browser, and the signs exchanged with the other PCs of a workshop (read for
+// the sign-record package, merged from a download). Every statement on PSIO is here.
 
 #include "Fun/SqlCondition.h"
 
 #include <QList>
 #include <QPair>
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <functional>
+
+class QSqlRecord;
 
 struct AppContext;
 
@@ -22,6 +28,13 @@ struct NewSign {
     QString door;  // computer number
 };
 
+// A sign of another PC as the download reads it from the sign file.
+struct DownloadedSign {
+    QString door, idno, ioDate, ioTime, ioType, ioWay, net, web, indexKey;
+    int rid2 = 0;
+    QString ntp;
+};
+
 struct RecordResult {
     enum class Outcome { Stored, Duplicate, Failed };
     Outcome outcome = Outcome::Failed;
@@ -29,13 +42,16 @@ struct RecordResult {
     QString earlierWay;
     QString failedStep;  // "BEGIN IMMEDIATE", the insert statement or "COMMIT"
     QString error;       // the engine's text
+    bool alreadyThere = false; // recordOnce found the very sign stored by an earlier try
 };
 
 class SignStore final
 {
     Q_DISABLE_COPY_MOVE(SignStore)
 public:
-    explicit SignStore(const AppContext& ctx);
+    // `db` replaces the working connection for recording (a kiosk's queue sends its signs from
+    // a thread of its own, on a connection of that thread).
+    explicit SignStore(const AppContext& ctx, const QSqlDatabase& db = QSqlDatabase());
 
     static const QString InsertSql;
     // The key kiosks on one server take turns on while recording a person's sign of a day.
@@ -47,6 +63,13 @@ public:
     // write the same sign. The sign carries "Y" in NTP when the clock was verified.
     [[nodiscard]] RecordResult record(const NewSign& sign, const SqlCondition& sameSign,
                                       bool repeatAllowed = false) const;
+    // Records a sign sent again (a kiosk's offline queue): when the very sign (person, day, time,
+    // kind, key and door) is already stored, an earlier try stored it before the sender could note
+    // that; it is reported as Stored with `alreadyThere` and not written twice. The check runs in
+    // the same transaction and under the same person-and-day lock as the insert.
+    // `ntp` is the clock mark taken with the sign ("Y"/"N").
+    [[nodiscard]] RecordResult recordOnce(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign,
+                                          bool repeatAllowed = false) const;
     // The kiosk's duplicate rule: the same day under the course sign key (a prefix).
     static SqlCondition sameDayUnder(const QString& keyPrefix, const QString& rocDate);
 
@@ -82,9 +105,24 @@ public:
                               QString* error) const;
     [[nodiscard]] bool remove(int rid, const QString& courseId, QString* error) const;
 
+    // The columns of PSIO in the table's order, and for each whether it holds whole numbers.
+    [[nodiscard]] bool columns(QStringList* names, QList<bool>* wholeNumbers, QString* error = nullptr) const;
+    // Calls `each` for every sign whose INDEX_KEY begins with `workshopNumber`, in RID order.
+    [[nodiscard]] bool forEachSign(const QString& workshopNumber, const std::function<void(const QSqlRecord&)>& each,
+                                   QString* error = nullptr) const;
+    // Writes downloaded signs in one transaction. A sign with the same IDNO, IOTYPE, IODATE,
+    // IOTIME and DOOR as a stored one (of any workshop; letter case ignored) changes that row
+    // (the first by RID); any other is added, in the order of `signs`. Lines that match each
+    // other end as one row holding the last one's values. On failure PSIO is left as it was.
+    [[nodiscard]] bool merge(const QList<DownloadedSign>& signs, QString* error = nullptr) const;
+
     // The persons (PSPN) with a sign of the workshop number are marked active; reported on failure.
     [[nodiscard]] bool markSigners(const QString& courseId) const;
 
 private:
     const AppContext& m_ctx;
+    QSqlDatabase m_db;
+    QSqlDatabase recordingDb() const;
+    RecordResult write(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign, bool repeatAllowed,
+                       bool once) const;
 };

@@ -2,6 +2,7 @@
 
 #include "Fun/DateText.h"
 #include "Fun/Statements.h"
+#include "workshop/WorkshopRules.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -51,7 +52,7 @@ WorkshopRow WorkshopRow::fromRecord(const QSqlRecord& r)
 
 QString WorkshopRow::key() const
 {
-    return courseId.trimmed() + PadNumber(echelon.trimmed().toInt(), 2);
+    return WorkshopRules::workshopKey(courseId, echelon);
 }
 
 QList<WorkshopRow> WorkshopChoice::rowsOn(const QSqlDatabase& db, const QDate& today)
@@ -62,7 +63,7 @@ QList<WorkshopRow> WorkshopChoice::rowsOn(const QSqlDatabase& db, const QDate& t
 
 std::optional<WorkshopRow> WorkshopChoice::rowByKey(const QSqlDatabase& db, const QString& key)
 {
-    const QString id = key.trimmed().chopped(qMin<qsizetype>(2, key.trimmed().size()));
+    const QString id = WorkshopRules::courseIdOfKey(key);
     for (const WorkshopRow& row : loadRows(db, u"select * from Courses where trim(CourseId) = ? order by RID"_s, {id}))
         if (row.key() == key.trimmed())
             return row;

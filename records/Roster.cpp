@@ -14,6 +14,7 @@
 #include "kiosk/KioskTexts.h"
 #include "kiosk/SignStore.h"
 #include "records/SignKindNames.h"
+#include "workshop/WorkshopRules.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -60,7 +61,7 @@ QString Roster::personColumn() const
 
 QString Roster::signType() const
 {
-    return m_ctx.dm.QueryScalar(u"select SignType from Courses where trim(CourseId) || Echelon = ? "_s, {m_key})
+    return m_ctx.dm.QueryScalar(u"select SignType from Courses where "_s + WorkshopRules::KeySql + u" = ? "_s, {m_key})
         .toString();
 }
 
@@ -126,7 +127,7 @@ QString Roster::idSearchValue(const QString& fragment, const QString& previous)
 
 SqlCondition Roster::signScope(const QString& column) const
 {
-    const QString courseId = CourseIdOfKey(m_key);
+    const QString courseId = WorkshopRules::courseIdOfKey(m_key);
     if (courseId.isEmpty())
         return {column + u" = ?"_s, {m_key}};
     // A course sign key is longer than a workshop key; the length keeps out the workshop keys
@@ -255,7 +256,7 @@ bool Roster::needsRegistration(const QString& workshopKey) const
 {
     if (workshopKey.isEmpty())
         return false;
-    return m_ctx.dm.QueryScalar(u"select Bookin from Courses where trim(CourseId) || Echelon = ? "_s, {workshopKey})
+    return m_ctx.dm.QueryScalar(u"select Bookin from Courses where "_s + WorkshopRules::KeySql + u" = ? "_s, {workshopKey})
                .toInt()
            != 0;
 }

@@ -10,6 +10,7 @@
 #include "kiosk/SignStore.h"
 #include "records/Roster.h"
 #include "records/SignKindNames.h"
+#include "workshop/WorkshopRules.h"
 
 #include <QSqlError>
 
@@ -25,7 +26,7 @@ void SignBrowser::setWorkshopKey(const QString& key)
 QString SignBrowser::courseId() const
 {
     const QString stored =
-        m_ctx.dm.QueryScalar(u"select trim(CourseId) from Courses where trim(CourseId) || Echelon = ? "_s, {m_key})
+        m_ctx.dm.QueryScalar(u"select trim(CourseId) from Courses where "_s + WorkshopRules::KeySql + u" = ? "_s, {m_key})
             .toString();
     return stored.isEmpty() ? m_key.chopped(qMin<qsizetype>(2, m_key.size())).trimmed() : stored;
 }

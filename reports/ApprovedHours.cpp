@@ -9,6 +9,7 @@
 #include "reports/AttendanceEvaluation.h"
 #include "reports/ReportFolders.h"
 #include "reports/ReportTables.h"
+#include "workshop/WorkshopRules.h"
 
 #include <QDir>
 #include <algorithm>
@@ -508,7 +509,7 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
         QSqlQuery q(db);
         if (!ReportTables::Select(q,
                                   u" select DateStart, TimeStart, TimeEnd, CNo2, CNo4, TotHours, Course from Courses "
-                                  "where trim(CourseId) || Echelon = ? order by RID"_s,
+                                  "where "_s + WorkshopRules::KeySql + u" = ? order by RID"_s,
                                   {in.workshopKey}, &engine))
             return failed(error, engine);
         if (q.next()) {

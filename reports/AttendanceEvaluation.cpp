@@ -8,6 +8,7 @@
 #include "kiosk/PhotoFiles.h"
 #include "reports/ReportTables.h"
 #include "workshop/CourseDayStrings.h"
+#include "workshop/WorkshopRules.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -71,7 +72,7 @@ EvaluationResult AttendanceEvaluation::EvaluateClassPeriod(const ReportInputs& i
 {
     EvaluationResult r;
     const QString courseId =
-        m_dm.QueryScalar(u"select CourseId from Courses where trim(CourseId) || Echelon = ? "_s, {in.workshopKey})
+        m_dm.QueryScalar(u"select CourseId from Courses where "_s + WorkshopRules::KeySql + u" = ? "_s, {in.workshopKey})
             .toString();
     r.signPrefix = courseId;
     r.date = in.dateStart;
@@ -217,7 +218,7 @@ PartWindows AttendanceEvaluation::ComputeCourseWindows(const ReportInputs& in, c
     PartWindows w;
     if (!HasClassPeriods(m_dm, in.workshopKey)) {
         const QString signType =
-            m_dm.QueryScalar(u"select SignType from Courses where trim(CourseId) || Echelon = ? "_s, {in.workshopKey})
+            m_dm.QueryScalar(u"select SignType from Courses where "_s + WorkshopRules::KeySql + u" = ? "_s, {in.workshopKey})
                 .toString();
         for (int p = 0; p < 3; ++p) {
             if (signType.mid(2 * p, 1) != u"1"_s)

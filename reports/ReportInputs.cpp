@@ -6,6 +6,7 @@
 #include "Fun/TextToInt.h"
 #include "app/TDM.h"
 #include "reports/ReportTables.h"
+#include "workshop/WorkshopRules.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -20,8 +21,8 @@ ReportInputs ReadReportInputs(const TDM& dm, const Settings& settings, const QSt
 
     QSqlQuery q(dm.Con1());
     if (ReportTables::Select(q, u"select CourseId, Course, DateStart, DateEnd, TimeStart, TimeEnd, TotHours, Place, "
-                                "SignType, CNo2, CNo4, CourseContent from Courses where trim(CourseId) || Echelon = ? "
-                                "order by RID"_s,
+                                "SignType, CNo2, CNo4, CourseContent from Courses where "_s
+                                 + WorkshopRules::KeySql + u" = ? order by RID"_s,
                              {workshopKey})
         && q.next()) {
         const auto text = [&q](int i) { return q.value(i).toString(); };

@@ -6,6 +6,7 @@
 #include "app/TDM.h"
 #include "kiosk/KioskTexts.h"
 #include "records/SignKindNames.h"
+#include "workshop/WorkshopRules.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -169,7 +170,7 @@ ExportResult WorkshopExports::CourseCsv(const ReportInputs& in, const QString& f
     }
     if (table.rows.isEmpty()) {
         // Without class periods the workshop row stands for its one course.
-        if (!runQuery(q, u"select * from Courses where trim(CourseId) || Echelon = ?"_s, {in.workshopKey}, r)) {
+        if (!runQuery(q, u"select * from Courses where "_s + WorkshopRules::KeySql + u" = ?"_s, {in.workshopKey}, r)) {
             progress.end();
             return r;
         }

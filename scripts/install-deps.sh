@@ -6,7 +6,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev
-  qt6-speech-dev qt6-speech-speechd-plugin
+  # Qt's TextToSpeech CMake package needs QmlIntegration from qt6-declarative-dev.
+  qt6-speech-dev qt6-speech-speechd-plugin qt6-declarative-dev
   libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
   qt6-qpa-plugins
   libzip-dev zlib1g-dev libsqlite3-dev libxkbcommon-dev libgl-dev

@@ -4,6 +4,8 @@
 #
 #   scripts/pg-test-server.sh start <info-file>   start one; <info-file> receives the libpq text
 #   scripts/pg-test-server.sh stop  <info-file>   stop the one named there and remove its folder
+#   scripts/pg-test-server.sh pause <info-file>   stop it, keeping its folder (clients lose their connections)
+#   scripts/pg-test-server.sh resume <info-file>  start a paused one again on the same folder
 #
 # The server refuses to run as root: as root it runs as the system user "tolvinpg" (created when
 # missing). The database superuser is "tolvin", trusted on the socket only.
@@ -12,7 +14,7 @@ set -euo pipefail
 cmd=${1:-}
 info=${2:-}
 if [ -z "$cmd" ] || [ -z "$info" ]; then
-  echo "usage: $0 start|stop <info-file>" >&2
+  echo "usage: $0 start|stop|pause|resume <info-file>" >&2
   exit 2
 fi
 
@@ -28,6 +30,17 @@ as_server_user() {
   else
     "$@"
   fi
+}
+
+folder_of() {
+  sed -n 's/^# folder //p' "$info"
+}
+
+run_server() {
+  # Speed over durability: the cluster is thrown away after the run.
+  as_server_user "$PGBIN/pg_ctl" -D "$1/data" -l "$1/server.log" -w -t 60 \
+    -o "-k $1 -c listen_addresses='' -p 5432 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+    start >/dev/null || { cat "$1/server.log" >&2; exit 1; }
 }
 
 stop_server() {
@@ -52,10 +65,7 @@ case "$cmd" in
     [ "$(id -u)" -eq 0 ] && chown tolvinpg "$dir"
     as_server_user "$PGBIN/initdb" -D "$dir/data" -U tolvin --auth=trust -E UTF8 --locale=C.UTF-8 \
       --no-sync >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
-    # Speed over durability: the cluster is thrown away after the run.
-    as_server_user "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-k $dir -c listen_addresses='' -p 5432 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
-      start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+    run_server "$dir"
     # Once for every test schema (they search "public" after their own).
     "$PGBIN/psql" -q -h "$dir" -p 5432 -U tolvin -d postgres -c 'create extension citext' >/dev/null
     mkdir -p "$(dirname "$info")"
@@ -65,8 +75,17 @@ case "$cmd" in
   stop)
     stop_server
     ;;
+  pause)
+    dir=$(folder_of)
+    # "fast" ends every connection at once and still writes what was committed: this cluster
+    # runs without synchronous commits, which an abrupt stop would lose.
+    as_server_user "$PGBIN/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+    ;;
+  resume)
+    run_server "$(folder_of)"
+    ;;
   *)
-    echo "usage: $0 start|stop <info-file>" >&2
+    echo "usage: $0 start|stop|pause|resume <info-file>" >&2
     exit 2
     ;;
 esac

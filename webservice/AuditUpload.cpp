@@ -24,6 +24,7 @@ const QString AuditUpload::SubmissionKind = u"送件"_s;
 
 namespace {
 const QString NoWorkshop = u"尚未選定講習"_s;
+const QString Uploading = u"資料上傳中..."_s;
 } // namespace
 
 bool AuditUpload::start(const QString& kind, const Workshop& w, bool needsPhotoFolder)
@@ -74,54 +75,44 @@ bool AuditUpload::RollCallUpload(const Workshop& w)
     return upload();
 }
 
+bool AuditUpload::runSteps(const QList<Step>& steps)
+{
+    bool ok = true;
+    for (const auto& [caption, run] : steps) {
+        panel.step(caption);
+        ok = run();
+        if (!ok)
+            break;
+    }
+    panel.close();
+    return ok;
+}
+
 bool AuditUpload::SignRecordUpload(const Workshop& w)
 {
     if (!start(SignRecordKind, w, true))
         return false;
-
-    panel.step(u"產出簽到退紀錄"_s);
-    const SignRecordPackage::Result package = SignRecordPackage(m_ctx).build(w.courseId);
-    if (!package.ok) {
-        panel.close();
-        return false;
-    }
-    panel.step(u"資料上傳中..."_s);
-    const bool sent = upload();
-    panel.close();
-    return sent;
+    return runSteps({
+        {u"產出簽到退紀錄"_s, [&] { return SignRecordPackage(m_ctx).build(w.courseId).ok; }},
+        {Uploading, [&] { return upload(); }},
+    });
 }
 
 bool AuditUpload::Submission(const Workshop& w)
 {
     if (!start(SubmissionKind, w, true) || !makeReports)
         return false;
-
-    {
-        const std::unique_ptr<AuditReports> reports = makeReports();
-        const QList<QPair<QString, std::function<bool()>>> steps = {
-            {u"產出簽到退紀錄"_s, [&] { return reports->SignCsv(); }},
-            {u"產出課程明細紀錄"_s, [&] { return reports->CourseCsv(); }},
-            {u"產出各課程核可時數"_s, [&] { return reports->HoursPerCourse(); }},
-            {u"產出各學員核可時數"_s, [&] { return reports->PermitHours(); }},
-            {u"時間戳記檢核"_s, [&] { return TimeLog(w); }},
-        };
-        for (const auto& [caption, run] : steps) {
-            panel.step(caption);
-            if (!run()) {
-                panel.close();
-                return false;
-            }
-        }
-    }
-    panel.step(u"資料壓縮中..."_s);
-    if (!WorkshopFolderZip()) {
-        panel.close();
-        return false;
-    }
-    panel.step(u"資料上傳中..."_s);
-    const bool sent = upload();
-    panel.close();
-    return sent;
+    std::unique_ptr<AuditReports> reports = makeReports();
+    return runSteps({
+        {u"產出簽到退紀錄"_s, [&] { return reports->SignCsv(); }},
+        {u"產出課程明細紀錄"_s, [&] { return reports->CourseCsv(); }},
+        {u"產出各課程核可時數"_s, [&] { return reports->HoursPerCourse(); }},
+        {u"產出各學員核可時數"_s, [&] { return reports->PermitHours(); }},
+        {u"時間戳記檢核"_s, [&] { return TimeLog(w); }},
+        // The report screen is done with before the folder is packed.
+        {u"資料壓縮中..."_s, [&] { reports.reset(); return WorkshopFolderZip(); }},
+        {Uploading, [&] { return upload(); }},
+    });
 }
 
 bool AuditUpload::TimeLog(const Workshop& w)
@@ -147,7 +138,8 @@ bool AuditUpload::WorkshopFolderZip()
     }
     QFile::remove(folders.submissionZip());
     // A package that could not be made is reported; nothing older is sent in its place.
-    if (!ZipFolder(folders.workshopFolder(), folders.submissionZip(), &error)) {
+    // Mostly JPEG photos, which hardly shrink: the fastest deflate level.
+    if (!ZipFolder(folders.workshopFolder(), folders.submissionZip(), &error, ZipWriter::FastestLevel)) {
         m_ctx.prompter.message(u"壓縮檔產生失敗："_s + error, Prompter::Kind::Error);
         return false;
     }

@@ -7,6 +7,8 @@
 #include "webservice/AuditReports.h"
 #include "webservice/ExchangePanel.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -53,6 +55,10 @@ private:
     // certificate guard of the flow; false ends the flow.
     bool start(const QString& kind, const Workshop& w, bool needsPhotoFolder);
     bool upload();
+    // The steps of a flow, each announced in the progress panel; the panel is hidden at the end,
+    // whether the flow ran through or stopped at a failed step.
+    using Step = QPair<QString, std::function<bool()>>;
+    bool runSteps(const QList<Step>& steps);
 
     AppContext& m_ctx;
     AgencyClient& m_client;

@@ -7,6 +7,7 @@
 #include "app/AppContext.h"
 #include "app/TDM.h"
 #include "webservice/AgencyClient.h"
+#include "workshop/WorkshopRules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -75,7 +76,7 @@ bool CourseUpload::run(const QString& courseId, const QString& echelon)
         p.message(u"本上傳作業限制電腦編號必須為00"_s, Prompter::Kind::Warning);
         return false;
     }
-    const QString key = courseId.trimmed() + echelon.trimmed();
+    const QString key = WorkshopRules::workshopKey(courseId, echelon);
     // The courses the course screen lists for this workshop, in date and start order.
     QSqlQuery q(m_ctx.dm.Con1());
     QString readError;

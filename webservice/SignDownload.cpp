@@ -9,15 +9,16 @@
 #include "app/AppState.h"
 #include "app/TDM.h"
 #include "kiosk/PhotoFiles.h"
+#include "kiosk/SignStore.h"
 #include "webservice/AgencyClient.h"
 #include "webservice/AuditFolders.h"
 #include "webservice/CertificateGuard.h"
-#include "webservice/SignExchangeStore.h"
 #include "webservice/SignFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 using namespace Qt::StringLiterals;
 
@@ -103,7 +104,7 @@ SignDownload::Result SignDownload::importSignFile(const QString& workshopNumber)
     }
 
     QString error;
-    SignExchangeStore store(m_ctx.dm.Con1());
+    const SignStore store(m_ctx);
     if (!store.merge(signs, &error)) {
         m_ctx.prompter.message(u"刷卡紀錄匯入失敗，資料未變更："_s + error, Prompter::Kind::Error);
         return r;
@@ -111,21 +112,32 @@ SignDownload::Result SignDownload::importSignFile(const QString& workshopNumber)
     r.imported = true;
     r.count = int(signs.size());
 
-    // Photos only after the signs are stored, and never over a photo this PC already holds.
+    // Photos only after the signs are stored, and never over a photo this PC already holds. Each
+    // folder is listed once instead of asking for every photo of a large file.
     const QString pictures = AuditFolders::Join(extraction, u"PIC"_s);
+    const QSet<QString> downloaded = FileNamesIn(pictures);
     // The settings are read once for the whole file, not once per sign.
     const QString root = PhotoRoot(m_ctx.settings);
     const QString rule = m_ctx.settings.read(Keys::PhotoFolderRule);
     const int numberLength = m_ctx.settings.readInt(Keys::CourseIdLength);
+    QHash<QString, QSet<QString>> localFolders;
     for (const DownloadedSign& s : std::as_const(signs)) {
         const SignPhotoInfo info{m_ctx.state.currentWorkshopKey, s.idno, s.ioDate, s.ioTime, s.ioType, s.ioWay};
-        const QString local =
-            PhotoFilePath(root, PhotoSubFolder(rule, info.workshopKey, numberLength, info.ioDate), info);
-        const QString downloaded = AuditFolders::Join(pictures, PhotoFileName(info));
-        if (QFileInfo::exists(local) || !QFileInfo::exists(downloaded))
+        const QString name = PhotoFileName(info);
+        if (!downloaded.contains(name))
             continue;
-        if (ForceFolder(QFileInfo(local).path()) && QFile::copy(downloaded, local))
+        const QString path =
+            PhotoFilePath(root, PhotoSubFolder(rule, info.workshopKey, numberLength, info.ioDate), info);
+        const QString folder = path.chopped(name.size());
+        auto local = localFolders.find(folder);
+        if (local == localFolders.end())
+            local = localFolders.insert(folder, FileNamesIn(folder));
+        if (local->contains(name))
+            continue;
+        if (ForceFolder(folder) && QFile::copy(AuditFolders::Join(pictures, name), path)) {
+            local->insert(name);
             ++r.photos;
+        }
     }
 
     QString text = u"總共 匯入筆數："_s + QString::number(r.count) + u" 筆"_s + u'\n';

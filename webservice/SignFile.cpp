@@ -72,7 +72,16 @@ QList<QStringList> SignFile::Read(const QByteArray& content)
             line.chop(1);
         if (line.trimmed().isEmpty())
             continue;
-        out.append(SplitLine(line.toString()));
+        if (line.contains(u'"')) {
+            out.append(SplitLine(line.toString()));
+            continue;
+        }
+        // The usual line has no quotes: its fields are plain pieces between commas.
+        QStringList fields;
+        fields.reserve(FieldCount);
+        for (const QStringView field : line.tokenize(u','))
+            fields.append(field.trimmed().toString());
+        out.append(fields);
     }
     return out;
 }

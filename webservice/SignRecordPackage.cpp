@@ -9,8 +9,8 @@
 #include "app/AppState.h"
 #include "app/TDM.h"
 #include "kiosk/PhotoFiles.h"
+#include "kiosk/SignStore.h"
 #include "webservice/AuditFolders.h"
-#include "webservice/SignExchangeStore.h"
 #include "webservice/SignFile.h"
 
 #include <QDir>
@@ -40,7 +40,7 @@ SignRecordPackage::Result SignRecordPackage::build(const QString& courseId)
     const AuditFolders folders(m_ctx.settings, key);
     const QString computerNo = m_ctx.settings.read(Keys::ComputerNo);
 
-    SignExchangeStore store(m_ctx.dm.Con1());
+    const SignStore store(m_ctx);
     QStringList columns;
     QList<bool> whole;
     QList<QStringList> lines;
@@ -83,18 +83,17 @@ SignRecordPackage::Result SignRecordPackage::build(const QString& courseId)
     // The photos go into the package straight from the workshop's photo folder, under "PIC";
     // a name already packed (two signs of one photo) is packed once.
     QFile::remove(folders.uploadZip());
-    ZipWriter zip(folders.uploadZip());
+    // Photos are JPEG and hardly shrink: the fastest deflate level packs them about as small.
+    ZipWriter zip(folders.uploadZip(), ZipWriter::FastestLevel);
     bool ok = zip.addFile(QFileInfo(csvPath).fileName(), csvPath);
     const QString pictures = AuditFolders::Join(folders.workshopFolder(), u"PIC"_s);
+    const QSet<QString> present = FileNamesIn(pictures);
     QSet<QString> packed;
     for (const QString& name : std::as_const(photoNames)) {
-        if (!ok || packed.contains(name))
-            continue;
-        const QString photo = AuditFolders::Join(pictures, name);
-        if (!QFileInfo::exists(photo))
+        if (!ok || packed.contains(name) || !present.contains(name))
             continue;
         packed.insert(name);
-        ok = zip.addFile(u"PIC/"_s + name, photo);
+        ok = zip.addFile(u"PIC/"_s + name, AuditFolders::Join(pictures, name));
     }
     ok = ok && zip.commit(&error);
     removeFolder(work);

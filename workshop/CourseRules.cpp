@@ -11,6 +11,7 @@
 #include "app/TDM.h"
 #include "kiosk/SignStore.h"
 #include "workshop/Pickers.h"
+#include "workshop/WorkshopRules.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -143,7 +144,7 @@ QString CourseRules::checkBeforePost(const CourseRow& row, const QString& screen
     const bool hadKey =
         !(remembered.dateStart.isEmpty() && remembered.timeStart.isEmpty() && remembered.cno4.isEmpty());
     if (keyChanged && hadKey) {
-        const QString signKey = WorkshopNumberOf(screenKey) + remembered.cno4 + remembered.timeStart;
+        const QString signKey = WorkshopRules::courseIdOfKey(screenKey) + remembered.cno4 + remembered.timeStart;
         const QString rocDate = FormatDateText(
             u"YYYMMDD"_s, ParseDateTextOrToday(remembered.dateStart, u"YYYY/MM/DD"_s, &m_ctx.clock));
         const int signs = SignStore(m_ctx).countUnderKeyOn(signKey, rocDate);
@@ -295,7 +296,7 @@ QString CourseRules::BuildDateBet(const QDate& first, const QDate& last, const Q
 QString CourseRules::rewriteDateBet(const QString& workshopKey) const
 {
     const SqlArgs key{workshopKey};
-    const QString where = u" from Courses where trim(CourseId) || Echelon = ?"_s;
+    const QString where = u" from Courses where "_s + WorkshopRules::KeySql + u" = ?"_s;
     const QDate first = parseDay(m_ctx.dm.QueryScalar(u"select DateStart"_s + where, key).toString());
     const QDate last = parseDay(m_ctx.dm.QueryScalar(u"select DateEnd"_s + where, key).toString());
     if (!first.isValid() || !last.isValid())
@@ -307,7 +308,7 @@ QString CourseRules::rewriteDateBet(const QString& workshopKey) const
         days.append(parseDay(d));
     const QString bet = BuildDateBet(first, last, days).left(255);
     // A workshop whose day string was not rewritten would show the kiosk wrong days: say so.
-    if (!ExecSqlOn(u"update Courses set DateBet = ? where trim(CourseId) || Echelon = ?"_s, m_ctx.dm.Con1(),
+    if (!ExecSqlOn(u"update Courses set DateBet = ? where "_s + WorkshopRules::KeySql + u" = ?"_s, m_ctx.dm.Con1(),
                    &m_ctx.prompter, {bet, workshopKey}))
         return {};
     return bet;

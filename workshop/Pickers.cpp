@@ -4,13 +4,10 @@
 #include "Fun/DateText.h"
 #include "app/TDM.h"
 #include "workshop/PeriodDates.h"
+#include "workshop/WorkshopRules.h"
 
 using namespace Qt::StringLiterals;
 
-QString WorkshopNumberOf(const QString& workshopKey)
-{
-    return workshopKey.size() > 2 ? workshopKey.chopped(2) : QString();
-}
 
 QDate PickerStartDate(const QString& text, const QString& formatName, const Clock& clock)
 {
@@ -40,7 +37,7 @@ CourseEntryChoice ParseCourseEntry(const QString& entry, const QString& workshop
 
     CourseEntryChoice choice;
     choice.code = cno4 + start;
-    choice.signKey = WorkshopNumberOf(workshopKey) + choice.code;
+    choice.signKey = WorkshopRules::courseIdOfKey(workshopKey) + choice.code;
     const QDate date = ParseDateTextOrToday(dateText, u"YYYY/MM/DD"_s, &clock).date();
     choice.dateText = PeriodEntryText(date);
     return choice;

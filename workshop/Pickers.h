@@ -8,12 +8,6 @@
 class Clock;
 class TDM;
 
-// The workshop number of a workshop key: the key is the trimmed CourseId followed by the two-digit
-// echelon, so the number is the key without its last two characters. (Taking the first
-// "課程編號長度" characters instead would pick up echelon digits for shorter numbers, or after
-// the setting changed, and miss every sign of the workshop.)
-QString WorkshopNumberOf(const QString& workshopKey);
-
 // The day the date picker opens on for `text` read in `formatName` (empty: "YYYY/MM/DD"): today
 // for a trimmed text shorter than seven characters or a text that is no date.
 QDate PickerStartDate(const QString& text, const QString& formatName, const Clock& clock);

@@ -15,6 +15,14 @@ QString WorkshopRules::workshopKey(const QString& courseId, const QString& echel
     return courseId.trimmed() + twoDigitEchelon(echelon);
 }
 
+const QString WorkshopRules::KeySql = u"trim(CourseId) || Echelon"_s;
+
+QString WorkshopRules::courseIdOfKey(const QString& workshopKey)
+{
+    const QString key = workshopKey.trimmed();
+    return key.chopped(qMin<qsizetype>(2, key.size()));
+}
+
 QString WorkshopRules::twoDigitEchelon(const QString& echelon)
 {
     bool ok = false;

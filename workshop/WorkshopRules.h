@@ -15,6 +15,13 @@ class WorkshopRules final
 public:
     // Trimmed CourseId followed by the echelon as a two-digit number ("1" -> "01").
     static QString workshopKey(const QString& courseId, const QString& echelon);
+    // The CourseId part of a workshop key: the key without its two echelon digits. (Taking the
+    // first "課程編號長度" characters instead would pick up echelon digits for shorter numbers, or
+    // after the setting changed, and miss every sign of the workshop.)
+    static QString courseIdOfKey(const QString& workshopKey);
+    // The workshop key of a row of Courses in SQL, for lookups by key (echelons are stored with
+    // two digits): compare it with a bound key.
+    static const QString KeySql;
     // The echelon read as a number, written with its last two digits zero-padded.
     static QString twoDigitEchelon(const QString& echelon);
 

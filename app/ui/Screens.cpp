@@ -34,15 +34,28 @@ using namespace Qt::StringLiterals;
 
 Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(context)
 {
-    fmTolvin = std::make_unique<TFmTolvin>(ctx, *this, kioskDevices);
-    fmCourse = std::make_unique<Tfm_Course>(ctx, *this);
-    fmSetup = std::make_unique<TFmSetup>(ctx, *this);
+    fmTolvin = std::make_unique<TFmTolvin>(ctx, kioskDevices);
+    fmCourse = std::make_unique<Tfm_Course>(ctx);
+    fmSetup = std::make_unique<TFmSetup>(ctx);
     help = std::make_unique<TFm_Help>(ctx);
     dialogCourse = std::make_unique<Tdialog_course>(ctx);
     dialogDate = std::make_unique<TDialog_Date>(ctx);
-    fmPSIO_Booking = std::make_unique<TfmPSIO_Booking>(ctx, *this);
-    fmInitiative = std::make_unique<TfmInitiative>(ctx, *this);
+    fmPSIO_Booking = std::make_unique<TfmPSIO_Booking>(ctx);
+    fmInitiative = std::make_unique<TfmInitiative>(ctx);
     dialogDateProce = std::make_unique<Tdialog_dateProce>(ctx);
+
+    // The screens open each other and the shared help screen and date picker through hooks.
+    const SharedScreenHooks shared{
+        [this](const QString& item, const QString& page) { help->openFor(item, page); },
+        [this](QWidget* near, QString& text, const QString& formatName) {
+            dialogDate->placeBeside(near);
+            return dialogDate->execForText(text, formatName);
+        }};
+    for (SharedScreenHooks* hooks : {&fmSetup->shared, &fmCourse->shared, &fmInitiative->shared, &fmPSIO_Booking->shared})
+        *hooks = shared;
+    fmSetup->onOpenCourses = [this](const QString& key) { fmCourse->openFor(key); };
+    fmSetup->onOpenRoster = [this](const QString& key) { fmInitiative->openFor(key); };
+    fmSetup->onOpenSigns = [this](const QString& key) { fmPSIO_Booking->openFor(key); };
 
     TFmTolvin* kiosk = fmTolvin.get();
     // The workshop screen names the noon and evening kinds as the kiosk does.
@@ -72,7 +85,7 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
     // A sign-in typed in on the roster adds one to the kiosk's sign-in counter. It is stored
     // under the workshop key, which a recount of the chosen course's signs would not see.
     fmInitiative->onSignAdded = [kiosk] {
-        ++kiosk->desk().counts[0];
+        kiosk->desk().signInAddedElsewhere();
         kiosk->FormRefresh();
     };
 

@@ -1,8 +1,9 @@
 #pragma once
-// Every long-lived screen, created once in a fixed order at start and freed at exit. Screens
-// reach each other through here (the kiosk opens the workshop screen, which opens the course
-// screen, ...). Screens created only when opened (report screen, administration menu, settings,
-// conversion) are not kept here.
+// Every long-lived screen, created once in a fixed order at start and freed at exit, and the
+// wiring between them: a screen opens another through a hook set here (the kiosk opens the
+// workshop screen, which opens the course screen, ...), never through this object. Screens
+// created only when opened (report screen, administration menu, settings, conversion) are not
+// kept here.
 
 #include "kiosk/KioskDevices.h"
 #include "reports/SignSheets.h"

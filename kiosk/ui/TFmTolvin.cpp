@@ -13,6 +13,7 @@
 #include "kiosk/CameraStart.h"
 #include "kiosk/ClockCheck.h"
 #include "kiosk/KioskTexts.h"
+#include "kiosk/ui/KioskListRow.h"
 #include "kiosk/ui/QtSpeaker.h"
 
 #include <QApplication>
@@ -31,12 +32,16 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <numeric>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int MinWidth = 618;
 constexpr int MinHeight = 513;
+// The current sign is read from a metre away, whatever the window.
+constexpr int MinCurrentSignPixels = 20;
 
 void setPixelFont(QWidget* w, double px, bool bold = false)
 {
@@ -72,12 +77,12 @@ QPixmap photoPixmap(const QString& path, const QSize& size)
 
 } // namespace
 
-TFmTolvin::TFmTolvin(AppContext& ctx, Screens& screens, const KioskDevices& devices, QWidget* parent)
-    : QMainWindow(parent), m_ctx(ctx), m_screens(screens), m_desk(std::make_unique<KioskDesk>(ctx, devices))
+TFmTolvin::TFmTolvin(AppContext& ctx, const KioskDevices& devices, QWidget* parent)
+    : QMainWindow(parent), m_ctx(ctx), m_desk(std::make_unique<KioskDesk>(ctx, devices))
 {
     setObjectName(u"FmTolvin"_s);
     setMinimumSize(MinWidth, MinHeight);
-    m_desk->arguments = QCoreApplication::arguments();
+    m_desk->setArguments(QCoreApplication::arguments());
     buildWidgets();
     // The clock check asks the time server on a worker thread; the screen never waits for it.
     if (ClockCheck* check = m_desk->clockCheck()) {
@@ -165,8 +170,8 @@ void TFmTolvin::buildWidgets()
         afterAction();
     });
 
-    Label5 = label(u"Label5"_s);
-    setTextColor(Label5, QColor(0x55, 0x55, 0x55));
+    // The list's header: one caption per column of the lines, and "刷卡影像" over their photos.
+    Label5 = new KioskListRow(u"Label5"_s, 6, central);
 
     PanelIO = frame(u"PanelIO"_s);
     PanelIO->setAutoFillBackground(true);
@@ -175,12 +180,9 @@ void TFmTolvin::buildWidgets()
     PanelIO->setPalette(io);
     for (int i = 0; i < KioskDesk::ListLines; ++i) {
         QWidget* owner = i == 0 ? static_cast<QWidget*>(PanelIO) : central;
-        auto* text = new QLabel(owner);
-        text->setObjectName(u"LabIO"_s + QString::number(i + 1));
+        auto* text = new KioskListRow(u"LabIO"_s + QString::number(i + 1), 5, owner);
         text->setContextMenuPolicy(Qt::CustomContextMenu);
-        // One line each: a long name is elided as a whole instead of broken mid-word.
-        text->setWordWrap(false);
-        connect(text, &QLabel::customContextMenuRequested, this, [this, i] {
+        connect(text, &QWidget::customContextMenuRequested, this, [this, i] {
             m_desk->deleteLine(i, [this] { return onAskPassword && onAskPassword(); });
             afterAction();
         });
@@ -296,6 +298,17 @@ void TFmTolvin::buildWidgets()
     LabelReady = label(u"LabelReady"_s);
     LabelReady->setAutoFillBackground(true);
     LabelReady->setAlignment(Qt::AlignCenter);
+    LabelOffline = label(u"LabelOffline"_s);
+    LabelOffline->setText(u"離線"_s);
+    LabelOffline->setAlignment(Qt::AlignCenter);
+    LabelOffline->setAutoFillBackground(true);
+    {
+        QPalette p = LabelOffline->palette();
+        p.setColor(QPalette::Window, QColor(0xc0, 0x18, 0x18));
+        p.setColor(QPalette::WindowText, QColor(Qt::white));
+        LabelOffline->setPalette(p);
+    }
+    LabelOffline->hide();
 
     PanelClockBadge = frame(u"PanelClockBadge"_s);
     PanelClockBadge->setAutoFillBackground(true);
@@ -420,7 +433,7 @@ void TFmTolvin::layoutForm()
     CheckBox1->setGeometry(colW - kindW + 4, int(0.3 * u) + kindH, kindW - 8, kindH);
     y += panel1H + 2;
 
-    Label5->setGeometry(x0, y, colW, int(1.3 * u));
+    Label5->setGeometry(x0 + 6, y, colW - 6, int(1.3 * u));
     setPixelFont(Label5, 0.7 * u);
     y += int(1.3 * u);
 
@@ -431,7 +444,6 @@ void TFmTolvin::layoutForm()
     m_lineImages[0]->setGeometry(colW - img1W - 4, 4, img1W, img1H);
     m_lineImages[0]->setVisible(photos);
     m_lineLabels[0]->setGeometry(6, 2, colW - 12 - (photos ? img1W + 4 : 0), ioH - 4);
-    setPixelFont(m_lineLabels[0], 1.7 * u, true);
     // The result panel covers the header and the current sign: read from a metre away.
     const int resultTop = Label5->geometry().top();
     const int resultH = y + ioH - resultTop;
@@ -443,17 +455,18 @@ void TFmTolvin::layoutForm()
     y += ioH + 2;
 
     const int lineH = int(2.7 * u);
+    const int imgH = lineH - 4;
+    const int imgW = imgH * 4 / 3;
+    const int listW = colW - 6 - (photos ? imgW + 4 : 0);
     for (int i = 1; i < KioskDesk::ListLines; ++i) {
         const bool fits = y + lineH <= H;
-        const int imgH = lineH - 4;
-        const int imgW = imgH * 4 / 3;
-        m_lineLabels[size_t(i)]->setGeometry(x0 + 6, y, colW - 6 - (photos ? imgW + 4 : 0), lineH);
-        setPixelFont(m_lineLabels[size_t(i)], 1.25 * u, true);
+        m_lineLabels[size_t(i)]->setGeometry(x0 + 6, y, listW, lineH);
         m_lineImages[size_t(i)]->setGeometry(x0 + colW - imgW, y + 2, imgW, imgH);
         m_lineLabels[size_t(i)]->setVisible(fits);
-        m_lineImages[size_t(i)]->setVisible(fits && photos && !m_desk->lines[size_t(i)].text.isEmpty());
+        m_lineImages[size_t(i)]->setVisible(fits && photos && !m_view.lines[size_t(i)].text.isEmpty());
         y += lineH;
     }
+    layoutList(listW, m_lineLabels[0]->width(), photos ? imgW : 0, u);
 
     // Right column.
     y = m / 2;
@@ -523,6 +536,9 @@ void TFmTolvin::layoutForm()
     y += entryH + 6;
     LabelReady->setGeometry(x1, y, colW, int(2.6 * u));
     setPixelFont(LabelReady, qMin(1.3 * u, colW / 22.0), true);
+    // At the readiness line's right end, over it.
+    LabelOffline->setGeometry(x1 + colW - int(4.0 * u), y, int(4.0 * u), int(2.6 * u));
+    setPixelFont(LabelOffline, 1.3 * u, true);
 
     const int badgeH = int(3.4 * u);
     PanelClockBadge->setGeometry(x1, m / 2, colW, badgeH);
@@ -536,6 +552,55 @@ void TFmTolvin::layoutForm()
 
     layoutKeypad();
     syncResult();
+}
+
+// The list's columns: the shown identifier, the name, the time and the kind take what their
+// texts need in the current sign's type, which is made as large as lets them fit its line (but
+// never below a size read from a distance: on a very small window its texts are elided); the
+// course takes the rest. Header and lines share every left edge, so they stand column by column.
+void TFmTolvin::layoutList(int listWidth, int currentWidth, int photoWidth, double u)
+{
+    const QStringList samples{u"888888"_s, u"王大明"_s, u"88:88"_s, u"已簽到"_s};
+    constexpr int Fixed = 4;
+    const auto widths = [&](int px) {
+        QFont f = m_lineLabels[0]->font();
+        f.setPixelSize(px);
+        f.setBold(true);
+        const QFontMetrics fm(f);
+        QList<int> w;
+        for (int c = 0; c < Fixed; ++c) {
+            int need = fm.horizontalAdvance(samples.at(c));
+            for (const KioskListLine& line : m_view.lines)
+                if (c < line.cells.size()) // long names are elided beyond five characters
+                    need = qMax(need, fm.horizontalAdvance((c == 1 ? line.cells.at(c).left(5) : line.cells.at(c)).trimmed()));
+            w.append(need + fm.averageCharWidth());
+        }
+        return w;
+    };
+    const auto sum = [](const QList<int>& w) { return std::accumulate(w.begin(), w.end(), 0); };
+    int px = qMax(9, int(1.7 * u));
+    QList<int> fixed = widths(px);
+    while (px > 9 && sum(fixed) > currentWidth)
+        fixed = widths(--px);
+    const int currentPx = qMax(px, qMin(int(1.7 * u), MinCurrentSignPixels));
+    QList<int> lefts;
+    int x = 0;
+    for (int c = 0; c < Fixed; ++c) {
+        lefts.append(x);
+        x += fixed.at(c);
+    }
+    lefts.append(x);
+    const auto withCourse = [&](int rowWidth) { return fixed + QList<int>{rowWidth - x}; };
+
+    setPixelFont(m_lineLabels[0], currentPx, true);
+    m_lineLabels[0]->setColumns(lefts, withCourse(currentWidth));
+    for (int i = 1; i < KioskDesk::ListLines; ++i) {
+        setPixelFont(m_lineLabels[size_t(i)], qMin(1.25 * u, double(px)), true);
+        m_lineLabels[size_t(i)]->setColumns(lefts, withCourse(listWidth));
+    }
+    // "刷卡影像" stands over the photos of the lines.
+    setPixelFont(Label5, 0.7 * u);
+    Label5->setColumns(lefts + QList<int>{listWidth + 4}, withCourse(listWidth) + QList<int>{photoWidth});
 }
 
 void TFmTolvin::layoutKeypad()
@@ -582,17 +647,23 @@ void TFmTolvin::layoutKeypad()
 
 void TFmTolvin::FormRefresh()
 {
+    m_view = m_desk->view();
+    showKinds(m_view);
+}
+
+void TFmTolvin::showKinds(const KioskView& v)
+{
     for (int k = 0; k < 6; ++k) {
         QRadioButton* rb = m_kindButtons[size_t(k)];
-        rb->setVisible(m_desk->kindVisible(k));
-        rb->setText(m_desk->kindCaption(QString::number(k)));
-        rb->setChecked(m_desk->checkedKind == QString::number(k));
+        const KioskKindButton& kind = v.kinds[size_t(k)];
+        rb->setVisible(kind.visible);
+        rb->setText(kind.caption);
+        rb->setChecked(kind.checked);
     }
-    RadioButton9->setChecked(m_desk->checkedKind == u"9"_s);
-    CheckBox1->setChecked(m_desk->breakSwitch.checked);
-    const bool none = m_desk->kindAvailability().left(6) == u"000000"_s;
-    Panel1Caption->setText(none ? KioskDesk::NoCourseCaption : QString());
-    Panel1Caption->setVisible(none);
+    RadioButton9->setChecked(v.rollCallChecked);
+    CheckBox1->setChecked(v.breakSwitchChecked);
+    Panel1Caption->setText(v.noCourseToday ? KioskDesk::NoCourseCaption : QString());
+    Panel1Caption->setVisible(v.noCourseToday);
     layoutForm();
 }
 
@@ -602,23 +673,16 @@ void TFmTolvin::refreshCounts()
     FormRefresh();
 }
 
-void TFmTolvin::syncList()
+void TFmTolvin::syncList(const KioskView& v)
 {
     // Photos are decoded once, at the size of the current sign's picture, and move down with
     // their lines; a new sign decodes only its own photo.
     QHash<QString, QPixmap> decoded;
     const QSize largest = m_lineImages[0]->size();
     for (int i = 0; i < KioskDesk::ListLines; ++i) {
-        const KioskListLine& line = m_desk->lines[size_t(i)];
-        QLabel* text = m_lineLabels[size_t(i)];
+        const KioskListLine& line = v.lines[size_t(i)];
         // The hint (the stored identifier, maybe a national ID) stays in the desk, off screen.
-        // Trailing blanks belong to the text but need no room.
-        const QString shown = text->fontMetrics().horizontalAdvance(line.text.trimmed()) <= text->width()
-                                  ? line.text
-                                  : text->fontMetrics().elidedText(line.text.trimmed(), Qt::ElideRight, text->width());
-        text->setText(shown);
-        text->setToolTip(shown == line.text ? QString() : line.text);
-        setTextColor(text, line.color.isValid() ? line.color : QColor(Qt::black));
+        m_lineLabels[size_t(i)]->setCells(line.cells, line.text, line.color);
         QLabel* image = m_lineImages[size_t(i)];
         // A retake rewrites the file: its time is part of the key.
         const QString file = line.photo.isEmpty()
@@ -644,52 +708,58 @@ void TFmTolvin::syncList()
 
 void TFmTolvin::syncScreen()
 {
-    setWindowTitle(m_desk->windowCaption());
-    PanelCompany->setText(m_desk->companyName);
-    PanelClass->setText(m_desk->panelClassText);
-    Label5->setText(m_desk->headerText());
-    BitBtn25->setEnabled(m_desk->traineeButtonEnabled);
+    m_view = m_desk->view();
+    const KioskView& v = m_view;
+    setWindowTitle(v.windowCaption);
+    PanelCompany->setText(v.companyName);
+    PanelClass->setText(v.panelClass);
+    Label5->setCells(v.headerColumns + QStringList{u"刷卡影像"_s});
+    setTextColor(Label5, QColor(0x55, 0x55, 0x55));
+    BitBtn25->setEnabled(v.traineeButtonEnabled);
 
     ComboBox1->blockSignals(true);
-    const QString course = m_desk->courseBoxText;
+    const QString course = v.courseBoxText;
     if (!course.isEmpty() && ComboBox1->findText(course) < 0)
         ComboBox1->addItem(course);
     ComboBox1->setCurrentIndex(course.isEmpty() ? -1 : ComboBox1->findText(course));
     ComboBox1->blockSignals(false);
 
-    LabIoOk->setText(m_desk->ident.errorText);
-    LabIoOk->setVisible(m_desk->errorVisible);
-    if (m_desk->errorVisible)
+    LabIoOk->setText(v.errorText);
+    LabIoOk->setVisible(v.errorVisible);
+    if (v.errorVisible)
         LabIoOk->raise();
 
-    m_keypadTitle->setText(m_desk->keypadTitle);
-    Panel3->setVisible(m_desk->keypadVisible);
-    if (m_desk->keypadVisible)
+    m_keypadTitle->setText(v.keypadTitle);
+    Panel3->setVisible(v.keypadVisible);
+    if (v.keypadVisible)
         Panel3->raise();
 
-    if (m_desk->timerEnabled && !Timer1->isActive())
+    if (v.timerEnabled && !Timer1->isActive())
         Timer1->start();
-    else if (!m_desk->timerEnabled && Timer1->isActive())
+    else if (!v.timerEnabled && Timer1->isActive())
         Timer1->stop();
 
-    syncList();
+    showKinds(v);
+    syncList(v);
     showTime();
-    FormRefresh();
-    syncResult();
+    syncResult(v);
     syncBadge();
-    syncReadiness();
+    syncReadiness(v);
 }
 
-void TFmTolvin::syncReadiness()
+void TFmTolvin::syncReadiness(const KioskView& v)
 {
-    const bool ready = m_desk->ready();
+    const bool ready = v.ready;
     QPalette p = LabelReady->palette();
     p.setColor(QPalette::Window, ready ? QColor(0xdf, 0xf2, 0xdf) : QColor(0xc0, 0x18, 0x18));
     p.setColor(QPalette::WindowText, ready ? QColor(0x10, 0x50, 0x10) : QColor(Qt::white));
     LabelReady->setPalette(p);
-    const QString text = m_desk->readinessText();
+    const QString text = v.readiness;
     LabelReady->setText(LabelReady->fontMetrics().elidedText(text, Qt::ElideRight, LabelReady->width() - 8));
     LabelReady->setToolTip(text);
+    LabelOffline->setVisible(v.offline);
+    if (v.offline)
+        LabelOffline->raise();
 }
 
 // The operator runs a keyboard-only kiosk with F1-F6 (the kind buttons), F7 ("自動") and F8
@@ -712,7 +782,7 @@ void TFmTolvin::refillCourseBox()
     ComboBox1->blockSignals(true);
     ComboBox1->clear();
     ComboBox1->addItems(m_desk->courseLines());
-    ComboBox1->setCurrentIndex(ComboBox1->findText(m_desk->courseBoxText));
+    ComboBox1->setCurrentIndex(ComboBox1->findText(m_desk->courseBoxText()));
     ComboBox1->blockSignals(false);
 }
 
@@ -724,7 +794,12 @@ void TFmTolvin::openCourseBox()
 
 void TFmTolvin::syncResult()
 {
-    const SignResult& r = m_desk->result();
+    syncResult(m_view);
+}
+
+void TFmTolvin::syncResult(const KioskView& v)
+{
+    const SignResult& r = v.result;
     PanelResult->setVisible(r.shown());
     if (!r.shown()) {
         m_resultTimer->stop();
@@ -781,19 +856,20 @@ void TFmTolvin::afterAction()
     // The kiosk is active again: the help-editing flag that a help screen raised ends here.
     m_ctx.state.helpEditing = false;
     syncScreen();
-    if (m_desk->result().shown())
-        m_resultTimer->start(m_desk->resultSeconds * 1000);
-    if (m_desk->resultSerial() != m_spokenSerial) {
-        m_spokenSerial = m_desk->resultSerial();
-        if (m_desk->spokenConfirmation) {
+    const KioskView& v = m_view;
+    if (v.result.shown())
+        m_resultTimer->start(v.resultSeconds * 1000);
+    if (v.resultSerial != m_spokenSerial) {
+        m_spokenSerial = v.resultSerial;
+        if (v.spokenConfirmation) {
             if (!m_speaker)
                 m_speaker = std::make_unique<QtSpeaker>();
-            m_speaker->say(m_desk->spokenText());
+            m_speaker->say(v.spokenText);
         }
     }
-    if (!m_desk->popupChoices.isEmpty())
+    if (!m_desk->popupChoices().isEmpty())
         showNamePopup();
-    if (m_desk->ioKeyboard)
+    if (v.ioKeyboard)
         Edit1->setFocus();
 }
 
@@ -808,7 +884,7 @@ void TFmTolvin::showNamePopup()
     PopupMenu2->setFont(big);
     PopupMenu2->addSection(u"請選擇您的姓名"_s);
     int n = 0;
-    for (const Identification::Choice& choice : m_desk->popupChoices) {
+    for (const Identification::Choice& choice : m_desk->takePopupChoices()) {
         ++n;
         const QString number = n <= 9 ? u"&"_s + QString::number(n) : QString::number(n);
         const QString second = choice.idno.isEmpty() ? Identification::Masked(choice.id) : choice.idno;
@@ -820,7 +896,6 @@ void TFmTolvin::showNamePopup()
             afterAction();
         });
     }
-    m_desk->popupChoices.clear();
     PopupMenu2->popup(Edit1->mapToGlobal(QPoint(0, Edit1->height())));
 }
 
@@ -866,12 +941,12 @@ void TFmTolvin::FormActivate()
         QCoreApplication::exit(1);
         return;
     }
-    if (m_desk->cameraActivated && ComboBox2->count() == 0) {
+    if (m_desk->cameraActivated() && ComboBox2->count() == 0) {
         ComboBox2->addItems(VideoSizeTexts(m_desk->camera()));
         ComboBox2->setCurrentText(m_ctx.settings.read(Keys::VideoSize));
     }
     syncScreen();
-    if (m_desk->ioKeyboard)
+    if (m_view.ioKeyboard)
         Edit1->setFocus();
 }
 
@@ -929,7 +1004,7 @@ bool TFmTolvin::eventFilter(QObject* watched, QEvent* e)
 void TFmTolvin::closeEvent(QCloseEvent* e)
 {
     SaveFormGeometry(m_ctx.settings, this);
-    if (m_desk->cameraActivated)
+    if (m_desk->cameraActivated())
         m_desk->camera().stop();
     Timer1->stop();
     QMainWindow::closeEvent(e);

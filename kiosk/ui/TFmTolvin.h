@@ -15,7 +15,6 @@
 #include <memory>
 
 struct AppContext;
-class Screens;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -26,12 +25,13 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class QtSpeaker;
+class KioskListRow;
 
 class TFmTolvin final : public QMainWindow
 {
     Q_OBJECT
 public:
-    TFmTolvin(AppContext& ctx, Screens& screens, const KioskDevices& devices, QWidget* parent = nullptr);
+    TFmTolvin(AppContext& ctx, const KioskDevices& devices, QWidget* parent = nullptr);
     ~TFmTolvin() override;
 
     KioskDesk& desk() { return *m_desk; }
@@ -64,7 +64,8 @@ private:
     void layoutForm();
     void layoutKeypad();
     void syncScreen();
-    void syncList();
+    void syncList(const KioskView& v);
+    void layoutList(int listWidth, int currentWidth, int photoWidth, double u);
     void afterAction();
     void showNamePopup();
     void confirmEntry(bool byEnter);
@@ -74,18 +75,21 @@ private:
     void showTime();
     void showFrame();
     void syncResult();
+    void syncResult(const KioskView& v);
     void syncBadge();
     void answerBadge(bool stopReminding);
-    void syncReadiness();
+    void syncReadiness(const KioskView& v);
+    void showKinds(const KioskView& v);
     void buildShortcuts();
     void openCourseBox();
     void refillCourseBox();
 
     AppContext& m_ctx;
-    Screens& m_screens;
     std::unique_ptr<KioskDesk> m_desk;
     bool m_shownOnce = false;
     bool m_inActivation = false;
+    // The state shown, read from the desk after every action.
+    KioskView m_view;
 
     QLabel* PanelCompany;
     QLabel* PanelClass;
@@ -94,9 +98,9 @@ private:
     std::array<QRadioButton*, 6> m_kindButtons{};
     QRadioButton* RadioButton9;
     QCheckBox* CheckBox1;
-    QLabel* Label5;
+    KioskListRow* Label5; // the list's column header
     QFrame* PanelIO;
-    std::array<QLabel*, KioskDesk::ListLines> m_lineLabels{};
+    std::array<KioskListRow*, KioskDesk::ListLines> m_lineLabels{};
     std::array<QLabel*, KioskDesk::ListLines> m_lineImages{};
     QFrame* Panel2;
     QLabel* m_courseCaption;
@@ -133,6 +137,8 @@ private:
     // The clock reminder: a badge with its two answers, never a dialog and never focused.
     // What a swipe now records, or why it would be refused.
     QLabel* LabelReady;
+    // "離線": the networked database cannot be reached and signs are queued on this PC.
+    QLabel* LabelOffline;
     // Spoken results (setting "語音確認"); made at the first result to speak.
     std::unique_ptr<QtSpeaker> m_speaker;
     int m_spokenSerial = 0;

@@ -14,7 +14,7 @@
 #include "app/AppState.h"
 #include "app/Constants.h"
 #include "app/TDM.h"
-#include "app/ui/Screens.h"
+#include "app/VersionCaption.h"
 #include "workshop/ui/TDialog_Date.h"
 #include "records/RosterModel.h"
 
@@ -38,13 +38,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString versionText()
-{
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    return u" 版本序號："_s + FileVersionText() + u" 更新時間:"_s
-           + exe.lastModified().toString(Tolvin::FixedDateSettings.dateTimeFormat());
-}
-
 QString editorText(const QWidget* w)
 {
     if (auto* e = qobject_cast<const QLineEdit*>(w))
@@ -56,8 +49,8 @@ QString editorText(const QWidget* w)
 
 } // namespace
 
-TfmInitiative::TfmInitiative(AppContext& ctx, Screens& screens, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_screens(screens), m_roster(ctx)
+TfmInitiative::TfmInitiative(AppContext& ctx, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_roster(ctx)
 {
     setObjectName(FormGeometry::FmInitiative.form.toString());
     setWindowTitle(u"報名資料"_s);
@@ -281,7 +274,7 @@ void TfmInitiative::FormActivate(const QString& workshopKey)
         if (auto* edit = qobject_cast<QLineEdit*>(f.editor))
             if (const int size = ColumnSizeOn(u"Booking"_s, f.field, m_ctx.dm.Con1()); size > 0)
                 edit->setMaxLength(size);
-    setWindowTitle(u"報名資料 版本："_s + Tolvin::EditionText + u"客製版"_s + versionText());
+    setWindowTitle(u"報名資料 版本："_s + Tolvin::EditionText + u"客製版"_s + VersionCaption());
     m_pages->setCurrentIndex(0);
     HighlightActiveTab(m_pages);
     m_indexKey->setText(workshopKey);
@@ -486,8 +479,8 @@ void TfmInitiative::helpClicked()
 {
     const QString page = m_pages->tabText(m_pages->currentIndex());
     m_ctx.dm.vString = page;
-    if (m_screens.help)
-        m_screens.help->openFor(u"報名資料"_s, page);
+    if (shared.openHelp)
+        shared.openHelp(u"報名資料"_s, page);
 }
 
 void TfmInitiative::titleClicked(int column)
@@ -529,10 +522,9 @@ bool TfmInitiative::eventFilter(QObject* watched, QEvent* event)
         m_signDate->setText(FormatDateText(u"YYYMMDD"_s, m_ctx.clock.today()));
         return true;
     }
-    if (watched == m_signDate && event->type() == QEvent::ContextMenu && m_screens.dialogDate) {
+    if (watched == m_signDate && event->type() == QEvent::ContextMenu && shared.pickDate) {
         QString text = m_signDate->text();
-        m_screens.dialogDate->placeBeside(m_signDate);
-        if (m_screens.dialogDate->execForText(text, u"YYYMMDD"_s))
+        if (shared.pickDate(m_signDate, text, u"YYYMMDD"_s))
             m_signDate->setText(text);
         return true;
     }

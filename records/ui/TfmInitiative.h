@@ -3,6 +3,7 @@
 // for editing a row, and the sign-in typed in by the operator (double-click on an empty
 // sign-in cell).
 
+#include "Fun/ui/SharedScreenHooks.h"
 #include "records/Roster.h"
 
 #include <QDialog>
@@ -11,7 +12,6 @@
 
 struct AppContext;
 class RosterModel;
-class Screens;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -24,7 +24,7 @@ class TfmInitiative final : public QDialog
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfmInitiative)
 public:
-    TfmInitiative(AppContext& ctx, Screens& screens, QWidget* parent = nullptr);
+    explicit TfmInitiative(AppContext& ctx, QWidget* parent = nullptr);
     ~TfmInitiative() override;
 
     // Activates the screen for the workshop and shows it modally.
@@ -34,6 +34,8 @@ public:
 
     // Called after a manual sign-in was stored; the kiosk updates its counter and caption.
     std::function<void()> onSignAdded;
+    // The help screen and the date picker.
+    SharedScreenHooks shared;
 
     Roster& roster() { return m_roster; }
     RosterModel* model() const { return m_model; }
@@ -87,7 +89,6 @@ private:
     void titleClicked(int column);
 
     AppContext& m_ctx;
-    Screens& m_screens;
     Roster m_roster;
     Mode m_mode = Mode::Browse;
     QString m_key;

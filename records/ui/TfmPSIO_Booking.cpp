@@ -11,7 +11,7 @@
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
 #include "app/TDM.h"
-#include "app/ui/Screens.h"
+#include "app/VersionCaption.h"
 #include "workshop/ui/TDialog_Date.h"
 #include "records/SignBrowserModel.h"
 
@@ -42,13 +42,6 @@ namespace {
 const QSize kSmallPicture(120, 90);
 const QSize kLargePicture(360, 270);
 
-QString versionText()
-{
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    return u" 版本序號："_s + FileVersionText() + u" 更新時間:"_s
-           + exe.lastModified().toString(u"yyyy/MM/dd hh:mm:ss"_s);
-}
-
 // Stand-in when the program folder has no "unSign.jpg".
 QPixmap placeholderPicture(const QSize& size)
 {
@@ -64,8 +57,8 @@ QPixmap placeholderPicture(const QSize& size)
 
 } // namespace
 
-TfmPSIO_Booking::TfmPSIO_Booking(AppContext& ctx, Screens& screens, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_screens(screens), m_browser(ctx)
+TfmPSIO_Booking::TfmPSIO_Booking(AppContext& ctx, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_browser(ctx)
 {
     setObjectName(FormGeometry::FmPSIOBooking.form.toString());
     setWindowTitle(u"報名刷卡簽到退明細資料"_s);
@@ -97,8 +90,8 @@ TfmPSIO_Booking::TfmPSIO_Booking(AppContext& ctx, Screens& screens, QWidget* par
     connect(addButton(u"刪除"_s), &QPushButton::clicked, this, &TfmPSIO_Booking::deleteClicked);
     connect(addButton(u"  取消  "_s), &QPushButton::clicked, this, &TfmPSIO_Booking::cancelClicked);
     connect(addButton(u"Help"_s), &QPushButton::clicked, this, [this] {
-        if (m_screens.help)
-            m_screens.help->openFor(u"刷卡明細"_s, u"多筆瀏覽"_s);
+        if (shared.openHelp)
+            shared.openHelp(u"刷卡明細"_s, u"多筆瀏覽"_s);
     });
     connect(addButton(u"離開"_s), &QPushButton::clicked, this, &QDialog::accept);
     bar->addStretch();
@@ -217,7 +210,7 @@ void TfmPSIO_Booking::FormActivate(const QString& workshopKey)
 {
     m_key = workshopKey;
     RestoreFormGeometry(m_ctx.settings, this, FormGeometry::FmPSIOBooking);
-    setWindowTitle(u"報名刷卡簽到退明細資料 版本："_s + u"客製版"_s + versionText());
+    setWindowTitle(u"報名刷卡簽到退明細資料 版本："_s + u"客製版"_s + VersionCaption());
     m_browser.setWorkshopKey(workshopKey);
     searchEdit(u"INDEX_KEY"_s)->setText(m_browser.courseId());
     runQuery();
@@ -417,11 +410,10 @@ bool TfmPSIO_Booking::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::ContextMenu && m_screens.dialogDate) {
+    if (event->type() == QEvent::ContextMenu && shared.pickDate) {
         if (auto* e = qobject_cast<QLineEdit*>(watched); e && m_dateEdits.contains(e)) {
             QString text = e->text();
-            m_screens.dialogDate->move(e->mapToGlobal(QPoint(0, 0)));
-            if (m_screens.dialogDate->execForText(text, u"YYYMMDD"_s))
+            if (shared.pickDate(e, text, u"YYYMMDD"_s))
                 e->setText(text);
             return true;
         }

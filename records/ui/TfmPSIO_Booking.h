@@ -3,13 +3,13 @@
 // name from the roster, search boxes, counts per kind, the photo of the selected sign, sort by
 // title click, in-place changes and delete.
 
+#include "Fun/ui/SharedScreenHooks.h"
 #include "records/SignBrowser.h"
 
 #include <QDialog>
 #include <QList>
 
 struct AppContext;
-class Screens;
 class SignBrowserModel;
 class QComboBox;
 class QLabel;
@@ -22,10 +22,12 @@ class TfmPSIO_Booking final : public QDialog
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfmPSIO_Booking)
 public:
-    TfmPSIO_Booking(AppContext& ctx, Screens& screens, QWidget* parent = nullptr);
+    explicit TfmPSIO_Booking(AppContext& ctx, QWidget* parent = nullptr);
     ~TfmPSIO_Booking() override;
 
     void openFor(const QString& workshopKey);
+    // The help screen and the date picker.
+    SharedScreenHooks shared;
     // The activation steps without showing (the modal run and tests call it).
     void FormActivate(const QString& workshopKey);
 
@@ -63,7 +65,6 @@ private:
     void titleClicked(int column);
 
     AppContext& m_ctx;
-    Screens& m_screens;
     SignBrowser m_browser;
     QString m_key;
     QString m_shownPhoto;

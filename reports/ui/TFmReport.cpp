@@ -8,6 +8,7 @@
 #include "app/AppPaths.h"
 #include "app/AppState.h"
 #include "app/Constants.h"
+#include "app/VersionCaption.h"
 #include "reports/PreparedSheet.h"
 #include "reports/ui/SheetPreview.h"
 
@@ -93,9 +94,7 @@ TFmReport::~TFmReport() = default;
 
 void TFmReport::FormActivate()
 {
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    setWindowTitle(u"送署查核資料 版本："_s + u"客製版"_s + u" 版本序號："_s + FileVersionText() + u" 更新時間:"_s
-                   + exe.lastModified().toString(Tolvin::FixedDateSettings.dateTimeFormat()));
+    setWindowTitle(u"送署查核資料 版本："_s + u"客製版"_s + VersionCaption());
     m_commands.Activate(m_ctx.state.currentWorkshopKey);
     const ReportInputs& in = m_commands.inputs();
     m_subject->setText(m_commands.SubjectLabel());

@@ -1,6 +1,7 @@
 #include "Fun/Clock.h"
+#include "tests/support/SettableClock.h"
 #include "Fun/DateText.h"
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QLocale>

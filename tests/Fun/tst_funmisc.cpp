@@ -2,7 +2,7 @@
 #include "Fun/Dialogs.h"
 #include "Fun/Files.h"
 #include "Fun/GridText.h"
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/Serial.h"
 #include "Fun/Statements.h"
 #include "Fun/TextToInt.h"

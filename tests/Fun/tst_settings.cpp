@@ -1,5 +1,5 @@
 #include "Fun/IniFile.h"
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "tests/support/OldContentWitness.h"

@@ -3,9 +3,9 @@
 // they were asked; the drawn camera and the time server stand-in come with the kiosk.
 
 #include "kiosk/FakeCamera.h"
-#include "kiosk/FakeTimeServer.h"
+#include "tests/support/FakeTimeServer.h"
 #include "kiosk/KioskDesk.h"
-#include "kiosk/RecordingClockSetter.h"
+#include "tests/support/RecordingClockSetter.h"
 #include "kiosk/PhotoStore.h"
 #include "kiosk/SoundPlayer.h"
 #include "tests/support/Builders.h"

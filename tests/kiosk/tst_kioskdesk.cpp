@@ -44,7 +44,7 @@ void ready(KioskFixture& k, const QTime& at = QTime(9, 0))
 {
     QVERIFY(k.activate(at));
     k.desk.kindClick(u"0"_s, true);
-    QCOMPARE(k.desk.checkedKind, u"0"_s);
+    QCOMPARE(k.desk.checkedKind(), u"0"_s);
     k.env.prompter.clear();
 }
 
@@ -65,7 +65,7 @@ private slots:
         KioskFixture k;
         seed(k);
         QVERIFY(k.activate(QTime(9, 5)));
-        QCOMPARE(k.desk.checkedKind, u"0"_s);
+        QCOMPARE(k.desk.checkedKind(), u"0"_s);
 
         // Coming back to the kiosk ends help editing.
         k.env.state.helpEditing = true;
@@ -75,7 +75,7 @@ private slots:
         KioskFixture early;
         seed(early);
         QVERIFY(early.activate(QTime(7, 0)));
-        QCOMPARE(early.desk.checkedKind, QString());
+        QCOMPARE(early.desk.checkedKind(), QString());
     }
 
     void refusals()
@@ -181,16 +181,16 @@ private slots:
         QCOMPARE(lastSign(k, u"IDNO"_s), stored);
         QCOMPARE(k.signCount(), stored.isEmpty() ? 0 : 1);
         QStringList names;
-        for (const auto& c : k.desk.popupChoices)
+        for (const auto& c : k.desk.popupChoices())
             names.append(c.name);
         QCOMPARE(names, popup);
-        QCOMPARE(k.desk.errorVisible, !error.isEmpty());
+        QCOMPARE(k.desk.errorVisible(), !error.isEmpty());
         if (!error.isEmpty()) {
-            QCOMPARE(k.desk.ident.errorText, error);
+            QCOMPARE(k.desk.identification().errorText, error);
             QCOMPARE(k.desk.result().title, error);
             QCOMPARE(k.desk.result().tone, SignResult::Tone::Refused);
             QCOMPARE(k.sound.played, QStringList{u"TolvinError.wav"_s});
-            QVERIFY(k.desk.lines[0].text.isEmpty());
+            QVERIFY(k.desk.lines()[0].text.isEmpty());
         }
     }
 
@@ -228,10 +228,10 @@ private slots:
         seed(k);
         ready(k);
         k.desk.entryConfirmed(u"56789"_s);
-        QCOMPARE(k.desk.popupChoices.size(), 2);
-        k.desk.TolvinOK(k.desk.popupChoices.at(1).id);
+        QCOMPARE(k.desk.popupChoices().size(), 2);
+        k.desk.TolvinOK(k.desk.popupChoices().at(1).id);
         QCOMPARE(lastSign(k, u"IDNO || IOWay"_s), u"100002KB"_s);
-        QVERIFY(k.desk.popupChoices.isEmpty());
+        QVERIFY(k.desk.popupChoices().isEmpty());
     }
 
     // The row of a new sign, its list line, counter and sound.
@@ -247,12 +247,12 @@ private slots:
         QCOMPARE(lastSign(k, u"DOOR||'|'||IDNO||'|'||IODATE||'|'||IOTIME||'|'||IOTYPE||'|'||IOWay||'|'||NET||'|'||"
                               "INDEX_KEY||'|'||NTP||'|'||COALESCE(Web,'-')"_s),
                  u"07|100003|1130501|090327|0|KB|N|11300000001A00109:00|Y|-"_s);
-        QCOMPARE(k.desk.lines[0].text, u"100003 林一 09:03簽到  "_s);
-        QCOMPARE(k.desk.lines[0].hint, u"100003"_s);
-        QCOMPARE(k.desk.lines[0].color, KindColor(u"0"_s));
+        QCOMPARE(k.desk.lines()[0].text, u"100003 林一 09:03簽到  "_s);
+        QCOMPARE(k.desk.lines()[0].hint, u"100003"_s);
+        QCOMPARE(k.desk.lines()[0].color, KindColor(u"0"_s));
         QCOMPARE(k.desk.kindCaption(u"0"_s), u"簽到(1)"_s);
         QCOMPARE(k.sound.played, QStringList{u"TolvinOK.wav"_s});
-        QVERIFY(!k.desk.errorVisible);
+        QVERIFY(!k.desk.errorVisible());
 
         // The list keeps the newest nine, newest first.
         for (int i = 0; i < 9; ++i) {
@@ -260,8 +260,8 @@ private slots:
             AddPerson(*k.env.dm, u"1130000000100"_s, {id, u"學員"_s + QString::number(i), QString::number(300000 + i), {}, u"學員"_s});
             k.desk.entryConfirmed(id);
         }
-        QCOMPARE(k.desk.lines[0].hint, u"300008"_s);
-        QCOMPARE(k.desk.lines[8].hint, u"300000"_s);
+        QCOMPARE(k.desk.lines()[0].hint, u"300008"_s);
+        QCOMPARE(k.desk.lines()[8].hint, u"300000"_s);
         QCOMPARE(k.desk.kindCaption(u"0"_s), u"簽到(10)"_s);
 
         // Without the success sound setting only errors are heard.
@@ -295,22 +295,22 @@ private slots:
         for (const QString& key : {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s})
             k.desk.keypadPress(key);
         QCOMPARE(k.photos.saved.size(), 1);
-        QCOMPARE(k.desk.lines[0].photo, u"1130000000100"_s + u"100003"_s + u"1130501"_s + u"090000"_s + u"0SC.jpg"_s);
+        QCOMPARE(k.desk.lines()[0].photo, u"1130000000100"_s + u"100003"_s + u"1130501"_s + u"090000"_s + u"0SC.jpg"_s);
 
         k.at(again);
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(k.signCount(), 1);
         QCOMPARE(k.sound.played, (QStringList{u"TolvinOK.wav"_s, u"TolvinDup.wav"_s}));
-        QCOMPARE(k.desk.lines[0].text, u"100003 林一09:00 已簽到"_s);
+        QCOMPARE(k.desk.lines()[0].text, u"100003 林一09:00 已簽到"_s);
         QCOMPARE(k.desk.kindCaption(u"0"_s), u"簽到(1)"_s);
         QCOMPARE(k.photos.saved.size(), retake ? 2 : 1);
         if (retake) {
             // Same name as the first photo: its time and its way.
             QCOMPARE(k.photos.saved.last().ioTime, u"090000"_s);
             QCOMPARE(k.photos.saved.last().ioWay, u"SC"_s);
-            QCOMPARE(k.desk.lines[0].photo, k.desk.lines[1].photo);
+            QCOMPARE(k.desk.lines()[0].photo, k.desk.lines()[1].photo);
         } else {
-            QVERIFY(k.desk.lines[0].photo.isEmpty());
+            QVERIFY(k.desk.lines()[0].photo.isEmpty());
         }
     }
 
@@ -324,12 +324,12 @@ private slots:
         k.photos.failure = u"disk full"_s;
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(k.signCount(), 1);
-        QCOMPARE(k.desk.lines[0].text, u"100003 林一 09:00簽到  "_s);
-        QVERIFY(k.desk.lines[0].photo.isEmpty());
+        QCOMPARE(k.desk.lines()[0].text, u"100003 林一 09:00簽到  "_s);
+        QVERIFY(k.desk.lines()[0].photo.isEmpty());
         QCOMPARE(k.sound.played, QStringList{u"TolvinOK.wav"_s});
         QVERIFY(k.env.prompter.texts().isEmpty());
-        QVERIFY(k.desk.errorVisible);
-        QCOMPARE(k.desk.ident.errorText, u"簽到照片存檔失敗：disk full"_s);
+        QVERIFY(k.desk.errorVisible());
+        QCOMPARE(k.desk.identification().errorText, u"簽到照片存檔失敗：disk full"_s);
 
         // Saved again: no message.
         k.photos.failure.clear();
@@ -346,7 +346,7 @@ private slots:
         seed(k);
         ready(k);
         k.desk.kindClick(u"9"_s, true);
-        QCOMPARE(k.desk.checkedKind, u"9"_s);
+        QCOMPARE(k.desk.checkedKind(), u"9"_s);
         k.desk.entryConfirmed(u"12345"_s);
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO where IOTYPE = '9'"_s).toInt(), 2);
@@ -359,24 +359,24 @@ private slots:
         seed(k);
         ready(k);
         k.desk.keypadOpen();
-        QCOMPARE(k.desk.keypadTitle, u"螢幕輸入"_s);
+        QCOMPARE(k.desk.keypadTitle(), u"螢幕輸入"_s);
         QVERIFY(!k.desk.keypadLetters());
         for (const QString& key : {u"1"_s, u"2"_s, u"9"_s})
             k.desk.keypadPress(key);
-        QCOMPARE(k.desk.keypadTitle, u"129"_s);
+        QCOMPARE(k.desk.keypadTitle(), u"129"_s);
         k.desk.keypadPress(u"BackSpace"_s);
-        QCOMPARE(k.desk.keypadTitle, u"12"_s);
+        QCOMPARE(k.desk.keypadTitle(), u"12"_s);
         k.desk.keypadPress(u"Clear"_s);
-        QCOMPARE(k.desk.keypadTitle, u"螢幕輸入"_s);
+        QCOMPARE(k.desk.keypadTitle(), u"螢幕輸入"_s);
         k.desk.keypadPress(u"1"_s);
         k.desk.keypadPress(u"BackSpace"_s);
-        QCOMPARE(k.desk.keypadTitle, u"螢幕輸入"_s);
+        QCOMPARE(k.desk.keypadTitle(), u"螢幕輸入"_s);
         for (const QString& key : {u"1"_s, u"2"_s, u"3"_s, u"4"_s})
             k.desk.keypadPress(key);
         QCOMPARE(k.signCount(), 0);
         k.desk.keypadPress(u"5"_s); // the fifth tap submits
         QCOMPARE(lastSign(k, u"IDNO || IOWay"_s), u"100003SC"_s);
-        QCOMPARE(k.desk.keypadTitle, u"螢幕輸入"_s);
+        QCOMPARE(k.desk.keypadTitle(), u"螢幕輸入"_s);
         k.env.settings->writeBool(Keys::EmployeeNoHasLetters, true);
         k.desk.GetSetting();
         QVERIFY(k.desk.keypadLetters());
@@ -407,7 +407,7 @@ private slots:
         QVERIFY(k.env.dm->ExecSql(u"update Booking set IDNO = ? where ID = 'C100012345'"_s, {idno}));
         ready(k);
         k.desk.entryConfirmed(u"12345"_s);
-        QVERIFY(k.desk.lines[0].text.startsWith(shown + u' '));
+        QVERIFY(k.desk.lines()[0].text.startsWith(shown + u' '));
         QCOMPARE(k.desk.headerText().left(showKind.size() + 4), showKind + u"  姓名"_s);
     }
 
@@ -418,7 +418,7 @@ private slots:
         seed(k, true, u"內部"_s);
         ready(k);
         // A save column in which the roster holds nothing for this person.
-        k.desk.saveColumn = u"CARDID"_s;
+        k.desk.setSaveColumn(u"CARDID"_s);
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(k.env.dm->QueryScalar(u"select CARDID || NAME || CR_TYPE from Booking where CR_TYPE = '臨時'"_s)
                      .toString(),
@@ -435,14 +435,14 @@ private slots:
         KioskFixture k;
         seed(k, true, u"內部"_s);
         ready(k);
-        k.desk.saveColumn = u"CARDID"_s;
+        k.desk.setSaveColumn(u"CARDID"_s);
         QVERIFY(RefusingTrigger(u"refuse"_s, u"Booking"_s).install(k.env.dm->Con1(), u"database or disk is full"_s));
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(lastSign(k, u"IDNO || IOTYPE"_s), u"1000030"_s);
-        QVERIFY(k.desk.errorVisible);
+        QVERIFY(k.desk.errorVisible());
         // The cause, then the engine's own text (the server puts "ERROR:" before it).
-        QVERIFY(k.desk.ident.errorText.startsWith(u"臨時學員未加入報名資料：磁碟已滿，請清出磁碟空間後再試\n"_s));
-        QVERIFY(k.desk.ident.errorText.section(u'\n', 1).contains(u"database or disk is full"_s));
+        QVERIFY(k.desk.identification().errorText.startsWith(u"臨時學員未加入報名資料：磁碟已滿，請清出磁碟空間後再試\n"_s));
+        QVERIFY(k.desk.identification().errorText.section(u'\n', 1).contains(u"database or disk is full"_s));
         QVERIFY(k.env.prompter.shown().isEmpty()); // nothing modal on the kiosk
     }
 
@@ -483,10 +483,10 @@ private slots:
         ready(k);
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(lastSign(k, u"IDNO"_s), u"500001"_s);
-        QCOMPARE(k.desk.lines[0].text, u"500001 周全 09:00簽到  "_s);
+        QCOMPARE(k.desk.lines()[0].text, u"500001 周全 09:00簽到  "_s);
         k.desk.entryConfirmed(u"77777"_s);
-        QVERIFY(k.desk.errorVisible);
-        QCOMPARE(k.desk.ident.errorText, u"(77777)無此身分證字號"_s);
+        QVERIFY(k.desk.errorVisible());
+        QCOMPARE(k.desk.identification().errorText, u"(77777)無此身分證字號"_s);
         QCOMPARE(k.signCount(), 1);
         QCOMPARE(k.sound.played.last(), u"TolvinError.wav"_s);
     }
@@ -518,7 +518,7 @@ private slots:
         k.at(QTime(11, 0));
         k.desk.kindClick(u"1"_s, true);
         k.desk.entryConfirmed(u"12345"_s);
-        QCOMPARE(k.desk.ident.errorText, u"(12345)無此身分證字號"_s);
+        QCOMPARE(k.desk.identification().errorText, u"(12345)無此身分證字號"_s);
         k.desk.entryConfirmed(u"77777"_s);
         QCOMPARE(lastSign(k, u"IDNO || IOTYPE"_s), u"1000031"_s);
         k.desk.entryConfirmed(u"66666"_s);
@@ -534,9 +534,9 @@ private slots:
         ready(k);
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(k.signCount(), 0);
-        QVERIFY(k.desk.errorVisible);
+        QVERIFY(k.desk.errorVisible());
         // Said plainly, and the national ID masked.
-        QCOMPARE(k.desk.ident.errorText, u"(*****12345)名冊缺員工編號"_s);
+        QCOMPARE(k.desk.identification().errorText, u"(*****12345)名冊缺員工編號"_s);
         QCOMPARE(k.desk.result().title, u"(*****12345)名冊缺員工編號"_s);
         QCOMPARE(k.desk.result().tone, SignResult::Tone::Refused);
     }
@@ -556,7 +556,7 @@ private slots:
         QCOMPARE(k.signCount(), 1);
         QCOMPARE(lastSign(k, u"IDNO"_s), u"C100012345"_s);
         QCOMPARE(k.desk.result().tone, SignResult::Tone::Stored);
-        QVERIFY(!k.desk.lines[0].text.contains(u"C100012345"_s));
+        QVERIFY(!k.desk.lines()[0].text.contains(u"C100012345"_s));
     }
 
     // The duplicate check and the insert hold the write lock together: while another kiosk
@@ -582,13 +582,13 @@ private slots:
             // A short wait, then the red panel says plainly that nothing was stored; no dialog.
             QVERIFY2(waited.elapsed() < 3000, qPrintable(QString::number(waited.elapsed())));
             QCOMPARE(k.signCount(), 0);
-            QVERIFY(k.desk.lines[0].text.isEmpty());
+            QVERIFY(k.desk.lines()[0].text.isEmpty());
             QCOMPARE(k.sound.played, QStringList{u"TolvinError.wav"_s});
             QVERIFY(k.env.prompter.texts().isEmpty());
             QCOMPARE(k.desk.result().tone, SignResult::Tone::Refused);
             QCOMPARE(k.desk.result().title, u"本次刷卡未存檔，請再刷一次"_s);
             QCOMPARE(k.desk.result().detail, u"資料庫忙碌中（另一台電腦正在寫入）"_s);
-            QVERIFY(k.desk.ident.errorText.endsWith(u"執行失敗"_s));
+            QVERIFY(k.desk.identification().errorText.endsWith(u"執行失敗"_s));
             QVERIFY(q.exec(u"ROLLBACK"_s));
 
             k.desk.entryConfirmed(u"12345"_s);
@@ -616,8 +616,8 @@ private slots:
         QCOMPARE(k.signCount(), 1);
         QCOMPARE(lastSign(k, u"DOOR || IOTIME"_s), u"02085958"_s);
         QCOMPARE(k.sound.played, QStringList{u"TolvinDup.wav"_s});
-        QVERIFY(!k.desk.errorVisible);
-        QCOMPARE(k.desk.lines[0].text, u"100003 林一08:59 已簽到"_s);
+        QVERIFY(!k.desk.errorVisible());
+        QCOMPARE(k.desk.lines()[0].text, u"100003 林一08:59 已簽到"_s);
         QVERIFY(k.env.prompter.texts().isEmpty());
     }
 
@@ -662,7 +662,7 @@ private slots:
     {
         KioskFixture k;
         k.env.settings->write(Keys::IdStoreKind, u"座號"_s);
-        k.desk.arguments = QStringList{u"/opt/Tolvin"_s, u"demo"_s};
+        k.desk.setArguments(QStringList{u"/opt/Tolvin"_s, u"demo"_s});
         QVERIFY(k.activate(QTime(9, 0)));
         QCOMPARE(k.env.prompter.texts(),
                  (QStringList{u"Parameter 0 = /opt/Tolvin"_s, u"Parameter 1 = demo"_s,

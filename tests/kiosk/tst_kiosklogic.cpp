@@ -76,7 +76,6 @@ private slots:
         QCOMPARE(get_iotime(u"12345 王小明 09:05簽到  "_s), u"0905"_s);
         QCOMPARE(get_iotime(u"100001:王小明 王小明 00:00 10:07 已簽到"_s), u"1007"_s);
         QCOMPARE(get_iotime(u"no time"_s), QString());
-        QCOMPARE(CourseIdOfKey(u"1130000000100"_s), u"11300000001"_s);
     }
 
     void windows_data()
@@ -198,11 +197,11 @@ private slots:
         AddCourse(*k.env.dm, key, course(u"13:00"_s, u"16:00"_s, u"B001"_s));
         QVERIFY(k.activate(start));
         QCOMPARE(k.env.state.servedWorkshopKey, key);
-        QCOMPARE(k.desk.courseBoxText, line);
+        QCOMPARE(k.desk.courseBoxText(), line);
         QCOMPARE(k.env.state.courseSignKey, line.isEmpty() ? key : u"11300000001"_s + get_codes(line));
         QCOMPARE(k.env.state.selectedCourseCode, get_codes(line));
-        QCOMPARE(k.desk.panelClassText, u"講習：測試講習"_s);
-        QVERIFY(k.desk.timerEnabled);
+        QCOMPARE(k.desk.panelClassText(), u"講習：測試講習"_s);
+        QVERIFY(k.desk.timerEnabled());
     }
 
     // The kinds a day offers, and the caption when it offers none.
@@ -260,14 +259,14 @@ private slots:
         k.env.prompter.clear();
         k.at(now);
         k.desk.kindClick(kind, true);
-        QCOMPARE(k.desk.checkedKind, accepted ? kind : QString());
+        QCOMPARE(k.desk.checkedKind(), accepted ? kind : QString());
         QVERIFY(k.env.prompter.texts().isEmpty());
         QCOMPARE(k.desk.result().title, message);
         // Checked by the program instead: refused silently.
         k.desk.clearResult();
         k.env.prompter.clear();
         k.desk.checkKind(kind);
-        QCOMPARE(k.desk.checkedKind, accepted ? kind : QString());
+        QCOMPARE(k.desk.checkedKind(), accepted ? kind : QString());
         QVERIFY(k.env.prompter.texts().isEmpty());
         QVERIFY(!k.desk.result().shown());
     }
@@ -287,12 +286,12 @@ private slots:
         QCOMPARE(k.desk.kindCaption(u"0"_s), u"簽到(2)"_s);
         QCOMPARE(k.desk.kindCaption(u"1"_s), u"簽退(0)"_s);
         k.desk.kindClick(u"0"_s, true);
-        QCOMPARE(k.desk.checkedKind, u"0"_s);
+        QCOMPARE(k.desk.checkedKind(), u"0"_s);
         QCOMPARE(k.desk.courseLines(), (QStringList{u"A001:法規概論(09:00)"_s, u"B001:法規概論(13:00)"_s}));
         k.desk.chooseCourse(u"B001:法規概論(13:00)"_s);
         QCOMPARE(k.env.state.courseSignKey, u"11300000001B00113:00"_s);
         QCOMPARE(k.desk.kindCaption(u"0"_s), u"簽到(1)"_s);
-        QCOMPARE(k.desk.checkedKind, QString());
+        QCOMPARE(k.desk.checkedKind(), QString());
     }
 
     // The break switch between 09:00-12:00 and 12:10-16:00 with limit 15.
@@ -323,12 +322,12 @@ private slots:
         k.env.prompter.clear();
         k.at(now);
         k.desk.autoReleased();
-        QCOMPARE(k.desk.breakSwitch.checked, on);
+        QCOMPARE(k.desk.breakSwitch().checked, on);
         QCOMPARE(k.env.prompter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         if (on) {
-            QCOMPARE(k.desk.breakSwitch.prevCode, u"A00109:00"_s);
-            QCOMPARE(k.desk.breakSwitch.nextCode, u"B001"_s + secondStart);
-            QCOMPARE(k.desk.checkedKind, QString());
+            QCOMPARE(k.desk.breakSwitch().prevCode, u"A00109:00"_s);
+            QCOMPARE(k.desk.breakSwitch().nextCode, u"B001"_s + secondStart);
+            QCOMPARE(k.desk.checkedKind(), QString());
         }
     }
 
@@ -345,7 +344,7 @@ private slots:
         QVERIFY(k.activate(QTime(11, 0)));
         k.at(QTime(12, 5));
         k.desk.autoReleased();
-        QVERIFY(k.desk.breakSwitch.checked);
+        QVERIFY(k.desk.breakSwitch().checked);
 
         k.desk.entryConfirmed(u"56789"_s);
         QCOMPARE(k.env.dm->QueryScalar(u"select IOTYPE || INDEX_KEY from PSIO order by RID desc"_s).toString(),
@@ -363,13 +362,13 @@ private slots:
 
         k.at(QTime(12, 10, 30));
         k.desk.timerTick();
-        QVERIFY(k.desk.breakSwitch.checked);
+        QVERIFY(k.desk.breakSwitch().checked);
         k.at(QTime(12, 11));
         k.desk.timerTick();
-        QVERIFY(!k.desk.breakSwitch.checked);
-        QCOMPARE(k.desk.courseBoxText, u"B001:法規概論(12:10)"_s);
+        QVERIFY(!k.desk.breakSwitch().checked);
+        QCOMPARE(k.desk.courseBoxText(), u"B001:法規概論(12:10)"_s);
         QCOMPARE(k.env.state.selectedCourseCode, u"B00112:10"_s);
-        QCOMPARE(k.desk.checkedKind, u"0"_s);
+        QCOMPARE(k.desk.checkedKind(), u"0"_s);
     }
 
     // The ended course's leave kind follows the part of the day it spans.
@@ -403,9 +402,9 @@ private slots:
         QVERIFY(k.activate(QTime(10, 0)));
         k.at(QTime::fromString(prevEnd, u"HH:mm"_s).addSecs(5 * 60));
         k.desk.autoReleased();
-        QVERIFY(k.desk.breakSwitch.checked);
-        QCOMPARE(k.desk.breakSwitch.prevIn, prevIn);
-        QCOMPARE(k.desk.breakSwitch.prevOut, prevOut);
+        QVERIFY(k.desk.breakSwitch().checked);
+        QCOMPARE(k.desk.breakSwitch().prevIn, prevIn);
+        QCOMPARE(k.desk.breakSwitch().prevOut, prevOut);
         k.desk.entryConfirmed(u"56789"_s);
         QCOMPARE(k.env.dm->QueryScalar(u"select IOTYPE from PSIO order by RID desc"_s).toString(), prevOut);
     }

@@ -6,9 +6,10 @@
 // parent kills it with SIGKILL in the middle and checks the file.
 
 #include "Fun/Clock.h"
+#include "tests/support/SettableClock.h"
 #include "Fun/Database.h"
 #include "Fun/DateText.h"
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/Settings.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
@@ -50,13 +51,13 @@ private slots:
         KioskDesk desk(ctx, KioskDevices{});
         QVERIFY(desk.FormActivate());
         desk.kindClick(u"0"_s, true);
-        QCOMPARE(desk.checkedKind, u"0"_s);
+        QCOMPARE(desk.checkedKind(), u"0"_s);
         const QStringList ids = dm.QueryColumnList(u"ID"_s, u"select ID from Booking order by RID"_s);
         for (const QString& id : ids) {
             desk.entryConfirmed(id);
-            if (desk.lines[0].text.isEmpty() || desk.errorVisible)
+            if (desk.lines()[0].text.isEmpty() || desk.errorVisible())
                 QFAIL("a sign was refused");
-            std::printf("SIGNED %s\n", qPrintable(desk.lines[0].hint));
+            std::printf("SIGNED %s\n", qPrintable(desk.lines()[0].hint));
             std::fflush(stdout);
         }
     }

@@ -12,6 +12,7 @@
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/Shots.h"
 
 #include <QDir>
 #include <QImage>
@@ -404,8 +405,7 @@ private slots:
         QCOMPARE(photos, over ? 46 : 23);
         const QString text = pdfText(r.pdfPath);
         QVERIFY(text.contains(u"遲到"_s));
-        if (const QString shots = qEnvironmentVariable("TOLVIN_SHOTS"); !shots.isEmpty())
-            QFile::copy(r.pdfPath, QDir(shots).filePath(u"demo-%1.pdf"_s.arg(QString::fromUtf8(QTest::currentDataTag())).replace(u' ', u'-')));
+        KeepShotFile(r.pdfPath, u"demo-%1.pdf"_s.arg(QString::fromUtf8(QTest::currentDataTag())).replace(u' ', u'-'));
     }
 };
 

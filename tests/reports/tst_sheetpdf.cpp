@@ -1,6 +1,7 @@
 #include "reports/PreparedSheet.h"
 #include "reports/SignSheet.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/Shots.h"
 
 #include <QDir>
 #include <QImage>
@@ -42,11 +43,7 @@ QString pdfText(const QString& pdf)
 
 void keepForLooking(const QString& pdf)
 {
-    if (const QString shots = qEnvironmentVariable("TOLVIN_SHOTS"); !shots.isEmpty()) {
-        const QString target = QDir(shots).filePath(QFileInfo(pdf).fileName());
-        QFile::remove(target);
-        QFile::copy(pdf, target);
-    }
+    KeepShotFile(pdf);
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // the data module opened on both, a settable clock and a scripted prompter.
 
 #include "Fun/Clock.h"
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/SettableClock.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/Settings.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"

@@ -1,19 +1,21 @@
+// The runner main, compiled into every test executable: screen tests (TOLVIN_TEST_SCREENS)
+// need a QApplication, logic tests a QGuiApplication only (images, fonts and PDFs, no widgets).
 #include "tests/support/TestRegistry.h"
 
-#include <QApplication>
 #include <QTest>
-
-std::vector<TestRegistry::Entry>& TestRegistry::entries()
-{
-    static std::vector<Entry> list;
-    return list;
-}
+#ifdef TOLVIN_TEST_SCREENS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     QStringList args = app.arguments();
     QString only;
     const int at = args.indexOf(QStringLiteral("-class"));

@@ -6,7 +6,8 @@
 // Usage: tolvin_kioskrace <program folder> <start file> <entries file> [HH:MM:SS [kind]]
 
 #include "Fun/Clock.h"
-#include "Fun/ScriptedPrompter.h"
+#include "tests/support/SettableClock.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "Fun/Settings.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv)
     desk.FormActivate();
     const QString kind = argc > 5 ? QString::fromLocal8Bit(argv[5]) : u"0"_s;
     desk.kindClick(kind, true);
-    if (!dm.Con1().isOpen() || desk.checkedKind != kind) {
+    if (!dm.Con1().isOpen() || desk.checkedKind() != kind) {
         std::fprintf(stderr, "the kiosk did not start: %s\n", qPrintable(prompter.texts().join(u" | "_s)));
         return 2;
     }
@@ -63,8 +64,8 @@ int main(int argc, char** argv)
         t.start();
         desk.entryConfirmed(entry.trimmed());
         const double ms = double(t.nsecsElapsed()) / 1e6;
-        const bool failed = prompter.shown().size() != before || desk.errorVisible;
-        const bool repeat = !failed && desk.lines[0].text.contains(u" 已"_s);
+        const bool failed = prompter.shown().size() != before || desk.errorVisible();
+        const bool repeat = !failed && desk.lines()[0].text.contains(u" 已"_s);
         std::printf("%s %.3f %s\n", qPrintable(entry.trimmed()), ms, failed ? "err" : repeat ? "dup" : "ok");
     }
     return 0;

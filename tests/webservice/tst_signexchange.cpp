@@ -255,6 +255,68 @@ private slots:
         QCOMPARE(SignRows(*env.dm).size(), 2);
     }
 
+    void linesOfOneSignEndAsOneRowAndNewSignsKeepTheFileOrder()
+    {
+        TestEnv env;
+        Prepare(env);
+        // B1 is stored twice (two workshops): only the first by RID is changed.
+        AddSignRow(*env.dm, {u"02"_s, u"B1"_s, u"1130501"_s, u"090000"_s, u"0"_s, u"SC"_s, u"N"_s, QVariant(),
+                             u"11399999999A00109:00"_s, 5, QVariant(), u"N"_s});
+        AddSignRow(*env.dm, {u"02"_s, u"B1"_s, u"1130501"_s, u"090000"_s, u"0"_s, u"SC"_s, u"N"_s, QVariant(),
+                             u"11388888888A00109:00"_s, 6, QVariant(), u"N"_s});
+        // Z9 comes before A1 in the file and in the match order after it; a1 names the same sign
+        // as A1 (letter case ignored), its values stand.
+        writeDownloadedFile(env, {line(u"02"_s, u"Z9"_s, u"090000"_s, CourseKey),
+                                  line(u"02"_s, u"A1"_s, u"090000"_s, CourseKey, u"000000001"_s),
+                                  line(u"02"_s, u"B1"_s, u"090000"_s, CourseKey),
+                                  line(u"02"_s, u"a1"_s, u"090000"_s, CourseKey, u"000000002"_s)});
+        AgencyClient client(*env.ctx); // not reached: the file is already there
+        SignDownload download(*env.ctx, client);
+        QCOMPARE(download.importSignFile(Number).count, 4);
+        QCOMPARE(SignRows(*env.dm),
+                 (QStringList{u"02|B1|1130501|090000|0|KB|N||"_s + CourseKey + u"|7|Y"_s,
+                              u"02|B1|1130501|090000|0|SC|N||11388888888A00109:00|6|N"_s,
+                              u"02|Z9|1130501|090000|0|KB|N||"_s + CourseKey + u"|7|Y"_s,
+                              u"02|a1|1130501|090000|0|KB|N||"_s + CourseKey + u"|2|Y"_s}));
+    }
+
+    void largeFileMergesInChunks()
+    {
+        // More lines than one statement takes, half of them known to this PC under another key.
+        TestEnv env;
+        Prepare(env);
+        constexpr int Lines = 150;
+        QStringList lines;
+        for (int i = 0; i < Lines; ++i) {
+            const QString idno = u"P"_s + QString::number(1000 + i);
+            const QString time = u"09"_s + QString::number(1000 + i).right(4);
+            if (i % 2 == 0)
+                AddSignRow(*env.dm, {u"02"_s, idno, u"1130501"_s, time, u"0"_s, u"SC"_s, u"N"_s, QVariant(),
+                                     u"OLD"_s, 1, u"S"_s, u"N"_s});
+            lines.append(line(u"02"_s, idno, time, CourseKey));
+        }
+        writeDownloadedFile(env, lines);
+        AgencyClient client(*env.ctx); // not reached: the file is already there
+        SignDownload download(*env.ctx, client);
+        for (int run = 0; run < 2; ++run) {
+            QCOMPARE(download.importSignFile(Number).count, Lines);
+            QCOMPARE(QueryScalarOn(u"select count(*) from PSIO"_s, env.dm->Con1()).toInt(), Lines);
+            QCOMPARE(QueryScalarOn(u"select count(*) from PSIO where INDEX_KEY = ? and RID2 = 7"_s, env.dm->Con1(),
+                                   {CourseKey})
+                         .toInt(),
+                     Lines);
+            // Changed rows keep what the file does not carry.
+            QCOMPARE(QueryScalarOn(u"select count(*) from PSIO where SEATS = 'S'"_s, env.dm->Con1()).toInt(), Lines / 2);
+            // The added signs follow the file's order.
+            const QStringList added = QueryColumnListOn(QString(), u"select IDNO from PSIO where SEATS is null order by RID"_s,
+                                                        env.dm->Con1());
+            QCOMPARE(added.size(), Lines / 2);
+            QCOMPARE(added.first(), u"P1001"_s);
+            QCOMPARE(added.last(), u"P1149"_s);
+            QVERIFY(std::is_sorted(added.begin(), added.end()));
+        }
+    }
+
     void localPhotoIsKeptAndMissingOnesCopied()
     {
         TestEnv env;

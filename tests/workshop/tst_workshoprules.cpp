@@ -79,6 +79,16 @@ private slots:
         QFETCH(QString, echelon);
         QFETCH(QString, key);
         QCOMPARE(WorkshopRules::workshopKey(courseId, echelon), key);
+        // And back: the key without its echelon digits is the number.
+        QCOMPARE(WorkshopRules::courseIdOfKey(key), courseId.trimmed());
+    }
+
+    void courseIdOfShortKeys()
+    {
+        QCOMPARE(WorkshopRules::courseIdOfKey(u"A100"_s), u"A1"_s);
+        QCOMPARE(WorkshopRules::courseIdOfKey(u" 1130000000100 "_s), u"11300000001"_s);
+        QCOMPARE(WorkshopRules::courseIdOfKey(u"00"_s), QString());
+        QCOMPARE(WorkshopRules::courseIdOfKey(u"0"_s), QString());
     }
 
     // New numbers: the greatest stored one with the prefix, plus one, padded to the length.

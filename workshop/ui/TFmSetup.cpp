@@ -16,8 +16,8 @@
 #include "app/AppState.h"
 #include "app/Constants.h"
 #include "app/TDM.h"
+#include "app/VersionCaption.h"
 #include "app/WorkingDatabase.h"
-#include "app/ui/Screens.h"
 #include "records/ui/TfmInitiative.h"
 #include "records/ui/TfmPSIO_Booking.h"
 #include "kiosk/SignKinds.h"
@@ -92,8 +92,8 @@ void setComboItems(QComboBox* box, const QStringList& items)
 
 } // namespace
 
-TFmSetup::TFmSetup(AppContext& ctx, Screens& screens, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_ctx(ctx), m_screens(screens), m_store(ctx)
+TFmSetup::TFmSetup(AppContext& ctx, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_ctx(ctx), m_store(ctx)
 {
     setObjectName(u"FmSetup"_s);
     setWindowTitle(u"講習基本資料"_s);
@@ -143,8 +143,8 @@ void TFmSetup::buildToolbar()
     m_actPost = add(u"actPost"_s, u"確認"_s, [this] { saveRecord(); });
     m_actCancel = add(u"actCancel"_s, u"取消"_s, [this] { cancelRecord(); });
     m_actHelp = add(u"actHelp"_s, u"Help"_s, [this] {
-        if (m_screens.help)
-            m_screens.help->openFor(u"課程選定"_s, m_pages->tabText(m_pages->currentIndex()));
+        if (shared.openHelp)
+            shared.openHelp(u"課程選定"_s, m_pages->tabText(m_pages->currentIndex()));
     });
     m_toolbar->addSeparator();
     m_actClose = add(u"actClose"_s, u"  離  開  "_s, [this] { close(); });
@@ -501,13 +501,6 @@ void TFmSetup::setSignKindCaptions(const QStringList& lastFour)
 
 // ---------------------------------------------------------------- activation
 
-QString TFmSetup::versionCaption() const
-{
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    return u"客製版"_s + u" 版本序號："_s + FileVersionText() + u" 更新時間:"_s
-           + exe.lastModified().toString(Tolvin::FixedDateSettings.dateTimeFormat());
-}
-
 void TFmSetup::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -527,7 +520,7 @@ void TFmSetup::FormActivate()
     m_courseIdHint->setText(u"("_s + QString::number(length) + u"位文數字)"_s);
     m_courseId->setMaxLength(qMax(1, length));
 
-    setWindowTitle(u"講習基本資料  版本："_s + versionCaption());
+    setWindowTitle(u"講習基本資料  版本："_s + u"客製版"_s + VersionCaption());
     m_pages->setCurrentIndex(0);
     if (!m_twoDates)
         m_qDate->setText(FormatDateText(DateFormat, m_ctx.clock.today()));
@@ -935,16 +928,14 @@ void TFmSetup::checkDayLimit()
 
 void TFmSetup::pickDate(QLineEdit* edit)
 {
-    TDialog_Date* picker = m_screens.dialogDate.get();
-    if (!picker || edit->isReadOnly() || !edit->isEnabled())
+    if (!shared.pickDate || edit->isReadOnly() || !edit->isEnabled())
         return;
     const bool detail = edit == m_dateStart || edit == m_dateEnd;
     // The start and end conditions of the search keep the operator in front of the date.
     const QString op =
         (edit == m_qDateStart || edit == m_qDateEnd) ? WorkshopRules::leadingOperator(edit->text()) : QString();
     QString text = edit->text().trimmed().mid(op.size()).trimmed();
-    picker->placeBeside(edit);
-    if (!picker->execForText(text))
+    if (!shared.pickDate(edit, text, QString()))
         return;
     if (detail)
         beginEdit();
@@ -1085,30 +1076,29 @@ void TFmSetup::startKiosk()
 
 void TFmSetup::openCourses()
 {
-    if (!m_store.requireChosen(formRecord()) || !leaveRecord(false) || !m_screens.fmCourse)
+    if (!m_store.requireChosen(formRecord()) || !leaveRecord(false) || !onOpenCourses)
         return;
     const WorkshopRecord r = formRecord();
     m_ctx.state.currentWorkshopKey = WorkshopRules::workshopKey(r.courseId, r.echelon);
-    m_screens.fmCourse->openFor(m_ctx.state.currentWorkshopKey);
+    onOpenCourses(m_ctx.state.currentWorkshopKey);
     // The course screen rewrites the period-day string and may have locked the number.
     searchKeeping(r.rid);
 }
 
 void TFmSetup::openRoster()
 {
-    if (!m_screens.fmInitiative)
+    if (!onOpenRoster)
         return;
     const WorkshopRecord r = formRecord();
-    m_screens.fmInitiative->openFor(r.courseId.trimmed().isEmpty() ? QString()
-                                                                    : WorkshopRules::workshopKey(r.courseId, r.echelon));
+    onOpenRoster(r.courseId.trimmed().isEmpty() ? QString() : WorkshopRules::workshopKey(r.courseId, r.echelon));
 }
 
 void TFmSetup::openSigns()
 {
-    if (!m_store.requireChosen(formRecord()) || !m_screens.fmPSIO_Booking)
+    if (!m_store.requireChosen(formRecord()) || !onOpenSigns)
         return;
     const WorkshopRecord r = formRecord();
-    m_screens.fmPSIO_Booking->openFor(WorkshopRules::workshopKey(r.courseId, r.echelon));
+    onOpenSigns(WorkshopRules::workshopKey(r.courseId, r.echelon));
 }
 
 void TFmSetup::openReport()

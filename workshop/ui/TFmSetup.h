@@ -2,6 +2,7 @@
 // The workshop screen "講習基本資料": browse, search and edit the workshops, pick the one the
 // kiosk serves ("開始簽到退"). A top-level window the kiosk shows modally with runModal().
 
+#include "Fun/ui/SharedScreenHooks.h"
 #include "workshop/WorkshopRecord.h"
 #include "workshop/WorkshopStore.h"
 
@@ -13,7 +14,6 @@
 #include <optional>
 
 struct AppContext;
-class Screens;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -33,7 +33,7 @@ class TFmSetup final : public QWidget
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFmSetup)
 public:
-    TFmSetup(AppContext& ctx, Screens& screens, QWidget* parent = nullptr);
+    explicit TFmSetup(AppContext& ctx, QWidget* parent = nullptr);
     ~TFmSetup() override;
 
     // Shows the screen modally; returns when it closes, with the kiosk start flag.
@@ -52,6 +52,13 @@ public:
 
     // "講習課程出勤報表": the report screen of the current workshop key (set before the call).
     std::function<void()> onOpenReport;
+    // "課程明細", "報名資料" and "刷卡明細": the course screen, the roster and the sign browser of a
+    // workshop key (the roster with an empty key when no workshop number is filled in).
+    std::function<void(const QString& workshopKey)> onOpenCourses;
+    std::function<void(const QString& workshopKey)> onOpenRoster;
+    std::function<void(const QString& workshopKey)> onOpenSigns;
+    // The help screen and the date picker.
+    SharedScreenHooks shared;
     // The agency service's operations, wired where the screens are built. The import gets the
     // tabs, over whose right-hand side its list panel opens.
     std::function<void(QWidget* tabs)> onImportWorkshops;
@@ -130,10 +137,8 @@ private:
     void openReport();
     void markPersons();
 
-    QString versionCaption() const;
 
     AppContext& m_ctx;
-    Screens& m_screens;
     WorkshopStore m_store;
 
     Mode m_mode = Mode::Browse;

@@ -12,8 +12,8 @@
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/Constants.h"
+#include "app/VersionCaption.h"
 #include "admin/ui/TFm_Help.h"
-#include "app/ui/Screens.h"
 #include "workshop/Pickers.h"
 #include "workshop/ui/TDialog_Date.h"
 
@@ -61,14 +61,6 @@ QStringList gridCells(const CourseRow& r)
     return {r.dateStart, r.subject, r.timeStart, r.timeEnd, r.hours, r.teacher, r.cno4};
 }
 
-// "客製版" and the program's version and file time, as the kiosk shows them.
-QString versionCaption()
-{
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    return u"客製版"_s + u" 版本序號："_s + FileVersionText() + u" 更新時間:"_s +
-           program.lastModified().toString(Tolvin::FixedDateSettings.dateTimeFormat());
-}
-
 QComboBox* editableBox(QWidget* parent, const QString& name)
 {
     auto* box = new QComboBox(parent);
@@ -101,8 +93,8 @@ void setBoxText(QComboBox* box, const QString& text)
 
 } // namespace
 
-Tfm_Course::Tfm_Course(AppContext& ctx, Screens& screens, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_screens(screens), m_rules(ctx)
+Tfm_Course::Tfm_Course(AppContext& ctx, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_rules(ctx)
 {
     setObjectName(FormGeometry::FmCourse.form.toString());
     setWindowTitle(u"課程明細"_s);
@@ -171,7 +163,8 @@ void Tfm_Course::buildToolBar()
     add(u" 刪除 "_s, u"刪除"_s, [this] { deleteClick(); });
     add(u"取消"_s, u"取消"_s, [this] { cancelClick(); });
     add(u"Help"_s, u"說明"_s, [this] {
-        m_screens.help->openFor(u"課程明細"_s, m_pages->tabText(m_pages->currentIndex()));
+        if (shared.openHelp)
+            shared.openHelp(u"課程明細"_s, m_pages->tabText(m_pages->currentIndex()));
     });
     m_toolBar->addSeparator();
     add(u"離開"_s, u"離開"_s, [this] { close(); });
@@ -344,7 +337,7 @@ void Tfm_Course::openFor(const QString& workshopKey)
 
 void Tfm_Course::FormActivate(const QString& workshopKey)
 {
-    setWindowTitle(u"課程明細  版本："_s + versionCaption());
+    setWindowTitle(u"課程明細  版本："_s + u"客製版"_s + VersionCaption());
     loadSubjectCodes();
     RestoreFormGeometry(m_ctx.settings, this, FormGeometry::FmCourse);
     m_key = workshopKey;
@@ -616,12 +609,10 @@ void Tfm_Course::dateDoubleClick()
 
 void Tfm_Course::dateRightClick()
 {
-    TDialog_Date* picker = m_screens.dialogDate.get();
-    if (!picker)
+    if (!shared.pickDate)
         return;
-    picker->placeBeside(m_date);
     QString text = m_date->text();
-    if (picker->execForText(text) && text != m_date->text()) {
+    if (shared.pickDate(m_date, text, QString()) && text != m_date->text()) {
         ensureEditing();
         m_date->setText(text);
     }

@@ -3,6 +3,7 @@
 // period at a time ("單筆明細"). Rules live in CourseRules; this screen binds them to widgets and
 // keeps the browse / edit / insert state of the current row.
 
+#include "Fun/ui/SharedScreenHooks.h"
 #include "workshop/CourseRow.h"
 #include "workshop/CourseRules.h"
 
@@ -10,7 +11,6 @@
 #include <functional>
 
 struct AppContext;
-class Screens;
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -27,7 +27,7 @@ class Tfm_Course final : public QDialog
 public:
     enum class State { Browse, Edit, Insert };
 
-    Tfm_Course(AppContext& ctx, Screens& screens, QWidget* parent = nullptr);
+    explicit Tfm_Course(AppContext& ctx, QWidget* parent = nullptr);
 
     // Modal: lists the courses of the workshop until the screen is closed.
     void openFor(const QString& workshopKey);
@@ -36,6 +36,8 @@ public:
 
     // "課程上傳": the course upload of the workshop, wired where the screens are built.
     std::function<void()> onUploadCourses;
+    // The help screen and the date picker.
+    SharedScreenHooks shared;
 
     State state() const { return m_state; }
     int rowCount() const { return int(m_rows.size()); }
@@ -89,7 +91,6 @@ private:
     bool timeFieldLeft(QLineEdit* edit);
 
     AppContext& m_ctx;
-    Screens& m_screens;
     CourseRules m_rules;
 
     QString m_key; // the workshop key: INDEX_KEY of its courses

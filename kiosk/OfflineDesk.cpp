@@ -1,0 +1,160 @@
+#include "kiosk/OfflineDesk.h"
+
+#include "Fun/Database.h"
+#include "Fun/SettingKeys.h"
+#include "Fun/Settings.h"
+#include "app/AppContext.h"
+#include "app/AppPaths.h"
+#include "app/AppState.h"
+#include "app/TDM.h"
+#include "kiosk/RosterCopy.h"
+#include "kiosk/SignQueue.h"
+#include "kiosk/SignQueueThread.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+OfflineDesk::OfflineDesk(AppContext& ctx) : m_ctx(ctx) {}
+
+OfflineDesk::~OfflineDesk() = default;
+
+bool OfflineDesk::networked() const
+{
+    return m_ctx.settings.readBool(Keys::UseNetDB);
+}
+
+QString OfflineDesk::connectionText() const
+{
+    return m_ctx.settings.read(Keys::NetDBConnection);
+}
+
+QString OfflineDesk::queuePath() const
+{
+    return QDir(QDir::fromNativeSeparators(m_ctx.settings.read(Keys::DataBaseLocationPath))).filePath(SignQueue::FileName);
+}
+
+QString OfflineDesk::copyPath() const
+{
+    return QDir(QDir::fromNativeSeparators(m_ctx.settings.read(Keys::DataBaseLocationPath))).filePath(RosterCopy::FileName);
+}
+
+bool OfflineDesk::openQueue(QString* error)
+{
+    if (m_queue && m_queue->path() == queuePath())
+        return true;
+    m_queue = std::make_unique<SignQueue>(queuePath());
+    if (m_queue->open(error))
+        return true;
+    m_queue.reset();
+    return false;
+}
+
+bool OfflineDesk::serverAnswers() const
+{
+    const QString probe = u"OfflineDeskProbe"_s;
+    const bool ok = OpenPostgresConnection(probe, connectionText());
+    CloseConnection(probe);
+    return ok;
+}
+
+void OfflineDesk::goOffline()
+{
+    m_offline = true;
+    // Without a copy there is nothing to look people up in; the connection stays as it is and
+    // lookups fail like any lookup on a lost server.
+    // Read only: a change made there (a walk-in's roster row, an edit on an administration
+    // screen) would vanish with the next copy, so it fails and is reported instead.
+    if (QFileInfo::exists(copyPath()) && m_ctx.dm.openWorking(copyPath())) {
+        QSqlQuery q(m_ctx.dm.Con1());
+        (void)q.exec(u"PRAGMA query_only = ON"_s); // without it the copy only takes changes that vanish
+    }
+    if (!m_thread) {
+        m_thread = std::make_unique<SignQueueThread>(m_ctx, queuePath(), connectionText(), retryMs);
+        m_thread->start();
+    }
+}
+
+bool OfflineDesk::activate()
+{
+    if (!networked()) {
+        m_thread.reset();
+        m_offline = false;
+        return false;
+    }
+    const bool waiting = openQueue(nullptr) && m_queue->pendingCount() > 0;
+    if (m_offline) {
+        if (!waiting && m_thread && m_thread->serverReached()) {
+            m_thread.reset();
+            m_offline = false;
+            return false;
+        }
+        goOffline(); // reopens the copy: the workshop screen may have opened the working database
+        return true;
+    }
+    if (!QFileInfo::exists(copyPath()) && !waiting)
+        return false; // nothing to work offline with: the usual way and its message
+    if (waiting || !serverAnswers()) {
+        goOffline();
+        return true;
+    }
+    return false;
+}
+
+void OfflineDesk::activated()
+{
+    if (!networked() || m_offline || m_ctx.state.servedWorkshopKey.isEmpty())
+        return;
+    // A failure keeps the previous copy; the kiosk works on as long as the server answers.
+    (void)RosterCopy::refresh(m_ctx.dm.Con1(), m_ctx.paths.templateFile(), m_ctx.state.servedWorkshopKey, copyPath());
+}
+
+bool OfflineDesk::serverLost()
+{
+    if (!networked() || m_offline)
+        return false;
+    QSqlQuery q(m_ctx.dm.Con1());
+    if (m_ctx.dm.Con1().isOpen() && q.exec(u"select 1"_s))
+        return false; // the server answers: the failure was the sign's own
+    goOffline();
+    return true;
+}
+
+RecordResult OfflineDesk::record(const NewSign& sign, const QString& sameKey, bool repeatAllowed)
+{
+    RecordResult r;
+    if (!openQueue(&r.error)) {
+        r.failedStep = SignQueue::FileName;
+        return r;
+    }
+    if (!repeatAllowed) {
+        r.earlierTime = m_queue->queuedTime(sign.idno, sign.kind, sign.date, sameKey);
+        if (!r.earlierTime.isEmpty()) {
+            r.outcome = RecordResult::Outcome::Duplicate;
+            r.earlierWay = sign.way;
+            return r;
+        }
+    }
+    QueuedSign queued{0, sign, m_ctx.state.ntpVerified ? u"Y"_s : u"N"_s, sameKey, repeatAllowed};
+    if (!m_queue->enqueue(queued, &r.error)) {
+        r.failedStep = SignQueue::FileName;
+        return r;
+    }
+    r.outcome = RecordResult::Outcome::Stored;
+    if (m_thread)
+        m_thread->wake();
+    return r;
+}
+
+void OfflineDesk::tick()
+{
+    if (!m_offline || !m_thread || !m_thread->serverReached() || !openQueue(nullptr) || m_queue->pendingCount() > 0)
+        return;
+    // The thread has just reached the server: connecting takes no time now.
+    if (!m_ctx.dm.openWorkingNet(connectionText()))
+        return;
+    m_thread.reset();
+    m_offline = false;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The kiosk's local copy of what it needs to identify people while the networked database cannot
+// be reached: a SQLite file in the data folder ("RosterCopy.db") with the template's tables, the
+// code rows, and the served workshop's row, class periods and roster (the person master too when
+// the workshop takes no registration). Offline, the kiosk's lookups run on it unchanged.
+
+#include <QSqlDatabase>
+#include <QString>
+
+class RosterCopy final
+{
+public:
+    static const QString FileName; // "RosterCopy.db"
+
+    // Writes the copy of workshop `workshopKey` from `server` to `path`, starting from the
+    // template file. The new copy is built beside the old one and replaces it only when complete,
+    // so a failure keeps the previous copy.
+    [[nodiscard]] static bool refresh(const QSqlDatabase& server, const QString& templatePath,
+                                      const QString& workshopKey, const QString& path, QString* error = nullptr);
+};

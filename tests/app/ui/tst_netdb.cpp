@@ -1,0 +1,423 @@
+// The networked working database: the schema translated from the template, the connection text
+// (never a password), opening an empty server database as a working database, the version
+// comparison there, and moving a site's SQLite database to the server.
+
+#include "Fun/Database.h"
+#include "Fun/SettingKeys.h"
+#include "Fun/SqlDialect.h"
+#include "Fun/Statements.h"
+#include "app/NetDatabase.h"
+#include "admin/ui/TFmSysManager.h"
+#include "app/AppPaths.h"
+#include "app/WorkingDatabase.h"
+#include "tests/support/Builders.h"
+#include "tests/support/PgServer.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A connection of the test's own to a fresh schema on the test server.
+class ServerSchema final
+{
+public:
+    ServerSchema()
+    {
+        text = PgServer::freshSchema(&error);
+        name = u"netdb-test-"_s + QString::number(++s_count);
+        if (!text.isEmpty() && !OpenPostgresConnection(name, text, &error))
+            text.clear();
+    }
+    ~ServerSchema() { CloseConnection(name); }
+    QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
+    bool ok() const { return !text.isEmpty(); }
+
+    QString text;
+    QString name;
+    QString error;
+
+private:
+    static inline int s_count = 0;
+};
+
+#define REQUIRE_SERVER(schema)                                                                             \
+    if (PgServer::connectionText().isEmpty())                                                              \
+        QSKIP("no PostgreSQL test server");                                                                \
+    QVERIFY2((schema).ok(), qPrintable((schema).error))
+
+qint64 count(const QString& sql, const QSqlDatabase& db, const SqlArgs& args = {})
+{
+    return QueryScalarOn(sql, db, args).toLongLong();
+}
+
+} // namespace
+
+class TestNetDb final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void translate_data()
+    {
+        QTest::addColumn<QString>("sqlite");
+        QTest::addColumn<QString>("postgres");
+        QTest::newRow("auto-increment and text without case")
+            << u"CREATE TABLE TimeLog (\n  RID     INTEGER PRIMARY KEY AUTOINCREMENT,\n  TimeStr varchar(12) "
+               "COLLATE NOCASE,\n  STATUS  text COLLATE NOCASE\n)"_s
+            << u"CREATE TABLE TimeLog (\n  RID serial PRIMARY KEY,\n  TimeStr citext,\n  STATUS citext\n)\n"
+               "COMMENT ON COLUMN TimeLog.RID IS 'RID'\nCOMMENT ON COLUMN TimeLog.TimeStr IS 'TimeStr varchar(12)'\n"
+               "COMMENT ON COLUMN TimeLog.STATUS IS 'STATUS'"_s;
+        QTest::newRow("yes/no, numbers, quoted name")
+            << u"CREATE TABLE \"Grouping\" (RID INTEGER PRIMARY KEY AUTOINCREMENT, Bookin boolean NOT NULL "
+               "DEFAULT 0, Score boolean NOT NULL DEFAULT 1, Hours integer, HOURS2 real)"_s
+            << u"CREATE TABLE \"Grouping\" (\n  RID serial PRIMARY KEY,\n  Bookin boolean NOT NULL DEFAULT false,\n"
+               "  Score boolean NOT NULL DEFAULT true,\n  Hours integer,\n  HOURS2 double precision\n)\n"
+               "COMMENT ON COLUMN \"Grouping\".RID IS 'RID'\nCOMMENT ON COLUMN \"Grouping\".Bookin IS 'Bookin'\n"
+               "COMMENT ON COLUMN \"Grouping\".Score IS 'Score'\nCOMMENT ON COLUMN \"Grouping\".Hours IS 'Hours'\n"
+               "COMMENT ON COLUMN \"Grouping\".HOURS2 IS 'HOURS2'"_s;
+        QTest::newRow("text of a width without case")
+            << u"CREATE TABLE T (cos1 char(5), Memo varchar(20))"_s
+            << u"CREATE TABLE T (\n  cos1 text,\n  Memo text\n)\nCOMMENT ON COLUMN T.cos1 IS 'cos1 varchar(5)'\n"
+               "COMMENT ON COLUMN T.Memo IS 'Memo varchar(20)'"_s;
+        QTest::newRow("comment between columns")
+            << u"CREATE TABLE T (\n  A text COLLATE NOCASE,\n  -- why, with a comma\n  B varchar(5)  COLLATE NOCASE\n)"_s
+            << u"CREATE TABLE T (\n  A citext,\n  B citext\n)\nCOMMENT ON COLUMN T.A IS 'A'\n"
+               "COMMENT ON COLUMN T.B IS 'B varchar(5)'"_s;
+        QTest::newRow("index as it is") << u"CREATE INDEX IX_PSIO_Person_Date ON PSIO (IDNO, IODATE)"_s
+                                        << u"CREATE INDEX IX_PSIO_Person_Date ON PSIO (IDNO, IODATE)"_s;
+        QTest::newRow("not understood") << u"CREATE TABLE X (a)"_s << QString();
+    }
+    void translate()
+    {
+        QFETCH(QString, sqlite);
+        QFETCH(QString, postgres);
+        QCOMPARE(TranslateToPostgres(sqlite).statements.join(u'\n'), postgres);
+    }
+
+    void connectOptions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("options"); // empty: refused
+        QTest::addColumn<QString>("error");
+        const QString pgpass = u"連線字串不可含密碼：請將密碼放在 .pgpass 檔（或 PGPASSFILE 指定的檔案）"_s;
+        QTest::newRow("time-out added") << u" host=db1 port=5432 dbname=tolvin user=kiosk "_s
+                                        << u"host=db1 port=5432 dbname=tolvin user=kiosk connect_timeout=5 keepalives_idle=5 "
+                                           "keepalives_interval=2 keepalives_count=2 tcp_user_timeout=5000"_s
+                                        << QString();
+        QTest::newRow("own time-out kept") << u"host=db1 connect_timeout=2 sslmode=require"_s
+                                           << u"host=db1 connect_timeout=2 sslmode=require keepalives_idle=5 "
+                                              "keepalives_interval=2 keepalives_count=2 tcp_user_timeout=5000"_s
+                                           << QString();
+        QTest::newRow("address") << u"postgresql://kiosk@db1/tolvin?sslmode=verify-full"_s
+                                 << u"postgresql://kiosk@db1/tolvin?sslmode=verify-full"_s << QString();
+        QTest::newRow("password") << u"host=db1 user=kiosk password=secret"_s << QString() << pgpass;
+        QTest::newRow("password spaced") << u"host=db1 PASSWORD = 'a b'"_s << QString() << pgpass;
+        QTest::newRow("password in address") << u"postgresql://kiosk:secret@db1/tolvin"_s << QString() << pgpass;
+        QTest::newRow("password in query") << u"postgres://db1/tolvin?user=k&password=s"_s << QString() << pgpass;
+        QTest::newRow("empty") << u"  "_s << QString()
+                               << u"網路資料庫連線字串未設定，請於系統設定輸入（例如 host=伺服器 port=5432 dbname=tolvin user=kiosk）"_s;
+    }
+    void connectOptions()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, options);
+        QFETCH(QString, error);
+        QString why;
+        QCOMPARE(NetDbConnectOptions(text, &why), options);
+        QCOMPARE(why, error);
+    }
+
+    // An empty server database becomes a working database like a new file: the template's
+    // tables, its code, help and version rows, text compared without regard to case.
+    void openCreatesWorkingDatabase()
+    {
+        ServerSchema server;
+        REQUIRE_SERVER(server);
+        TestEnv env(false);
+        env.settings->write(Keys::UseNetDB, u"True"_s);
+        env.settings->write(Keys::NetDBConnection, server.text);
+        int conversions = 0;
+        const auto r = OpenWorkingDatabase(*env.ctx, [&] { ++conversions; });
+        QVERIFY2(r.opened, qPrintable(r.error));
+        QVERIFY(!r.versionMismatch);
+        QCOMPARE(conversions, 0);
+        QCOMPARE(env.prompter.texts(), QStringList());
+        QCOMPARE(EngineOf(env.dm->Con1()), SqlEngine::Postgres);
+        QVERIFY(!QFileInfo::exists(env.workingDbPath())); // no file made beside it
+
+        const QSqlDatabase pg = server.db();
+        for (const QString& table : {u"sys_code"_s, u"SYS_Help"_s, u"sys_ini"_s})
+            QCOMPARE(count(u"select count(*) from "_s + table, pg),
+                     count(u"select count(*) from "_s + table, env.dm->ConSample()));
+        QCOMPARE(QueryScalarOn(DatabaseVersionQuery(), pg).toString(),
+                 QueryScalarOn(DatabaseVersionQuery(), env.dm->ConSample()).toString());
+        QCOMPARE(env.settings->read(Keys::DbVersion), QueryScalarOn(DatabaseVersionQuery(), pg).toString());
+        QCOMPARE(ColumnSizeOn(u"PSIO"_s, u"IODATE"_s, pg), 7);
+        QCOMPARE(ColumnSizeOn(u"Booking"_s, u"NAME"_s, pg), 30);
+        // Field names as the program writes them, though the server folds them to lower case.
+        QCOMPARE(TableColumns(u"booking"_s, pg).fieldName(1), u"INDEX_KEY"_s);
+        QVERIFY(FieldExistsOn(u":IDNO!"_s, u"Booking"_s, pg));
+        const QString aliased = u"select *, upper(NAME) as UpperName from Booking"_s;
+        QSqlQuery named(pg);
+        QVERIFY(named.exec(aliased));
+        const QSqlRecord written = WrittenNames(named.record(), aliased, pg);
+        QCOMPARE(written.fieldName(written.indexOf(u"index_key"_s)), u"INDEX_KEY"_s);
+        QCOMPARE(written.fieldName(written.count() - 1), u"UpperName"_s);
+
+        const QString key = AddWorkshop(*env.dm);
+        AddPerson(*env.dm, key, {.id = u"A123456789"_s, .name = u"Wang Abc"_s, .idno = u"a0001"_s, .cardId = {}});
+        AddPerson(*env.dm, key, {.id = u"B123456789"_s, .name = u"Lin"_s, .idno = u"a0002"_s, .cardId = {}});
+        QCOMPARE(count(u"select count(*) from Booking where NAME = ?"_s, pg, {u"WANG ABC"_s}), 1);
+        QCOMPARE(count(u"select count(*) from Booking where NAME like ?"_s, pg, {u"wang%"_s}), 1);
+        QCOMPARE(count(u"select count(*) from Booking where IDNO = ? and INDEX_KEY like ?"_s, pg,
+                       {u"A0001"_s, QString(key.left(5).toLower() + u'%')}),
+                 1);
+        QCOMPARE(QueryColumnListOn(u"RID"_s, u"select RID from Booking order by RID"_s, pg),
+                 (QStringList{u"1"_s, u"2"_s}));
+
+        // The next activation finds the tables and keeps the rows.
+        env.prompter.clear();
+        QVERIFY(OpenWorkingDatabase(*env.ctx).opened);
+        QCOMPARE(count(u"select count(*) from Booking"_s, pg), 2);
+        QCOMPARE(count(u"select count(*) from sys_code where CODE_TYPE = 'DBVersion'"_s, pg), 1);
+        QCOMPARE(env.prompter.texts(), QStringList());
+    }
+
+    void versionMismatchOnServer()
+    {
+        ServerSchema server;
+        REQUIRE_SERVER(server);
+        TestEnv env(false);
+        env.settings->write(Keys::UseNetDB, u"True"_s);
+        env.settings->write(Keys::NetDBConnection, server.text);
+        QVERIFY(OpenWorkingDatabase(*env.ctx).opened);
+        QVERIFY(ExecSqlQuiet(u"update sys_code set CODE_SEQ = ? where CODE_TYPE = 'DBVersion'"_s, server.db(),
+                             {u"19990101"_s}));
+        int conversions = 0;
+        const auto r = OpenWorkingDatabase(*env.ctx, [&] { ++conversions; });
+        QVERIFY(r.opened);
+        QVERIFY(r.versionMismatch);
+        QCOMPARE(conversions, 1);
+        QCOMPARE(env.prompter.lastText(), u"資料庫版本不一致 必須先執行資料庫備份轉換作業"_s);
+    }
+
+    void unreachableOrRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no server") << u"host=/nonexistent-tolvin-socket port=5432 dbname=x user=y"_s
+                                   << u"無法連線網路資料庫，請檢查伺服器與連線字串："_s;
+        QTest::newRow("password") << u"host=db1 password=x"_s << u"連線字串不可含密碼"_s;
+        QTest::newRow("empty") << QString() << u"網路資料庫連線字串未設定"_s;
+    }
+    void unreachableOrRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        TestEnv env(false);
+        env.settings->write(Keys::UseNetDB, u"True"_s);
+        env.settings->write(Keys::NetDBConnection, text);
+        const auto r = OpenWorkingDatabase(*env.ctx);
+        QVERIFY(!r.opened);
+        QCOMPARE(env.prompter.shown().size(), 1);
+        QVERIFY2(env.prompter.lastText().startsWith(message), qPrintable(env.prompter.lastText()));
+        QVERIFY(!env.dm->Con1().isOpen());
+    }
+
+    // A site's SQLite database carried to the server: every table, every row, the same RIDs, and
+    // new rows numbered after them.
+    void copyToServer()
+    {
+        ServerSchema server;
+        REQUIRE_SERVER(server);
+        TestEnv env;
+        if (EngineOf(env.dm->Con1()) != SqlEngine::Sqlite)
+            QSKIP("the source of the copy is a SQLite file");
+        const QString key = AddWorkshop(*env.dm);
+        AddCourse(*env.dm, key);
+        AddTrainees(*env.dm, key, 25);
+        for (int i = 0; i < 40; ++i)
+            AddSign(*env.dm, u"11300000001A00109:00"_s, u"A1000000%1"_s.arg(i % 25, 2, 10, QChar(u'0')),
+                    u"1130501"_s, u"09%1"_s.arg(i, 4, 10, QChar(u'0')), QString::number(i % 2));
+        QVERIFY(env.dm->ExecSql(u"delete from PSIO where RID in (3, 7)"_s));
+        QVERIFY(env.dm->ExecSql(u"insert into PSIO (IDNO, IODATE, IOTYPE, RID2, SEATS) values (?, ?, ?, ?, ?)"_s,
+                                {u"x'1"_s, u"1130502"_s, u"9"_s, QVariant(QMetaType::fromType<int>()), u""_s}));
+
+        TableCounts counts;
+        QString error;
+        QVERIFY2(CopyToNetDatabase(env.dm->Con1(), server.db(), &error, &counts), qPrintable(error));
+        const QSqlDatabase pg = server.db();
+        QCOMPARE(counts.size(), count(u"select count(*) from sqlite_master where type = 'table' and name not like "
+                                      "'sqlite_%'"_s,
+                                      env.dm->Con1()));
+        for (const auto& [table, n] : counts)
+            QCOMPARE(n, count(u"select count(*) from "_s + table, env.dm->Con1()));
+
+        const QString rows = u"select RID, DOOR, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, Web, INDEX_KEY, "
+                             "RID2, SEATS, NTP from PSIO order by RID"_s;
+        QSqlQuery a(env.dm->Con1());
+        QSqlQuery b(pg);
+        QVERIFY(a.exec(rows));
+        QVERIFY(b.exec(rows));
+        int compared = 0;
+        while (a.next()) {
+            QVERIFY(b.next());
+            for (int c = 0; c < a.record().count(); ++c) {
+                // A NULL reads as its type's empty value on one engine and as "" on the other.
+                const bool same = b.value(c).isNull() == a.value(c).isNull()
+                                  && (a.value(c).isNull() || b.value(c).toString() == a.value(c).toString());
+                QVERIFY2(same,
+                         qPrintable(a.record().fieldName(c) + u' ' + a.value(c).toString() + u'/'
+                                    + b.value(c).toString()));
+            }
+            ++compared;
+        }
+        QVERIFY(!b.next());
+        QCOMPARE(compared, 39);
+        QCOMPARE(QueryScalarOn(u"select Bookin from Courses"_s, pg).toBool(), true);
+
+        const qint64 last = count(u"select max(RID) from PSIO"_s, pg);
+        QVERIFY(ExecSqlQuiet(u"insert into PSIO (IDNO) values (?)"_s, pg, {u"new"_s}));
+        QCOMPARE(count(u"select RID from PSIO where IDNO = ?"_s, pg, {u"new"_s}), last + 1);
+
+        // Only into an empty database.
+        QVERIFY(!CopyToNetDatabase(env.dm->Con1(), pg, &error));
+        QCOMPARE(error, u"目標網路資料庫已有資料表，只能複製到空的資料庫"_s);
+    }
+
+    // The administration menu's command and `Tolvin --copy-to-netdb` copy the data folder's
+    // "SignIO.mdb" to the server the settings name; a second copy finds it filled and changes
+    // nothing.
+    void copyCommands_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("administration menu") << true;
+        QTest::newRow("command line") << false;
+    }
+    void copyCommands()
+    {
+        QFETCH(bool, fromMenu);
+        ServerSchema server;
+        REQUIRE_SERVER(server);
+        TestEnv env;
+        if (EngineOf(env.dm->Con1()) != SqlEngine::Sqlite)
+            QSKIP("the source of the copy is a SQLite file");
+        const QString key = AddWorkshop(*env.dm);
+        AddTrainees(*env.dm, key, 3);
+        AddSign(*env.dm, key, u"A100000001"_s, u"1130501"_s, u"090000"_s, u"0"_s);
+        env.settings->write(Keys::NetDBConnection, server.text);
+        const qint64 all = [&] {
+            qint64 n = 0;
+            for (const QString& t : QueryColumnListOn(u"name"_s, u"select name from sqlite_master where type = 'table' "
+                                                                  "and name not like 'sqlite_%'"_s,
+                                                      env.dm->Con1()))
+                n += count(u"select count(*) from \""_s + t + u'"', env.dm->Con1());
+            return n;
+        }();
+        const QString expected = u"已複製到網路資料庫，共 "_s + QString::number(all) + u" 筆："_s;
+
+        const auto run = [&]() -> QString {
+            if (fromMenu) {
+                TFmSysManager menu(*env.ctx);
+                menu.show();
+                env.prompter.setNextAnswer(0);
+                QTest::mouseClick(menu.findChild<QPushButton*>(u"SysCopyToNetDb"_s), Qt::LeftButton);
+                return env.prompter.lastText();
+            }
+            QProcess tolvin;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(u"TOLVIN_HOME"_s, env.paths->programFolder());
+            tolvin.setProcessEnvironment(environment);
+            tolvin.start(QDir(QCoreApplication::applicationDirPath()).filePath(u"../Tolvin"_s), {u"--copy-to-netdb"_s});
+            if (!tolvin.waitForFinished(60000))
+                return u"did not end"_s;
+            return QString::fromUtf8(tolvin.exitCode() == 0 ? tolvin.readAllStandardOutput()
+                                                            : tolvin.readAllStandardError())
+                .trimmed();
+        };
+        const QString first = run();
+        QVERIFY2(first.startsWith(expected), qPrintable(first));
+        QVERIFY(first.contains(u"PSIO 1 筆"_s));
+        QVERIFY(first.contains(u"Booking 3 筆"_s));
+        QCOMPARE(count(u"select count(*) from PSIO"_s, server.db()), 1);
+        if (fromMenu)
+            QCOMPARE(env.prompter.shown().first().text, u"將本機資料庫複製到網路資料庫？"_s);
+
+        QCOMPARE(run(), u"複製到網路資料庫失敗，網路資料庫未變更：目標網路資料庫已有資料表，只能複製到空的資料庫"_s);
+        QCOMPARE(count(u"select count(*) from Booking"_s, server.db()), 3);
+    }
+
+    // Two kiosk processes sign the same people at the same second: each person's sign is stored
+    // once, and for every person one kiosk confirms it and the other shows the repeat.
+    void twoKiosksRace()
+    {
+        ServerSchema server;
+        REQUIRE_SERVER(server);
+        TestEnv env(false);
+        env.settings->write(Keys::UseNetDB, u"True"_s);
+        env.settings->write(Keys::NetDBConnection, server.text);
+        QVERIFY(OpenWorkingDatabase(*env.ctx).opened);
+        const QString key = AddWorkshop(*env.dm);
+        AddCourse(*env.dm, key);
+        const QStringList ids = AddTrainees(*env.dm, key, 120);
+        QFile entries(env.root() + u"/entries.txt"_s);
+        QVERIFY(entries.open(QIODevice::WriteOnly));
+        for (const QString& id : ids)
+            entries.write(id.right(5).toUtf8() + '\n');
+        entries.close();
+        const QString start = env.root() + u"/start"_s;
+
+        QProcess kiosks[2];
+        for (QProcess& k : kiosks) {
+            k.start(QDir(QCoreApplication::applicationDirPath()).filePath(u"tolvin_kioskrace"_s),
+                    {env.paths->programFolder(), start, entries.fileName()});
+            QVERIFY(k.waitForReadyRead(60000));
+            QCOMPARE(k.readLine().trimmed(), QByteArray("ready"));
+        }
+        QFile(start).open(QIODevice::WriteOnly);
+        QMap<QByteArray, int> results;
+        for (QProcess& k : kiosks) {
+            QVERIFY(k.waitForFinished(120000));
+            QCOMPARE(k.exitCode(), 0);
+            for (const QByteArray& line : k.readAllStandardOutput().split('\n'))
+                if (!line.isEmpty())
+                    ++results[line.split(' ').value(2)];
+        }
+        QCOMPARE(results.value("ok"), 120);
+        QCOMPARE(results.value("dup"), 120);
+        QCOMPARE(results.value("err"), 0);
+        const QSqlDatabase pg = server.db();
+        QCOMPARE(count(u"select count(*) from PSIO where IOTYPE = '0'"_s, pg), 120);
+        QCOMPARE(count(u"select count(*) from (select IDNO from PSIO group by IDNO having count(*) > 1) x"_s, pg), 0);
+    }
+
+    // A copy that fails half-way leaves the server database as it was.
+    void failedCopyLeavesNothing()
+    {
+        ServerSchema server;
+        REQUIRE_SERVER(server);
+        TestEnv env;
+        if (EngineOf(env.dm->Con1()) != SqlEngine::Sqlite)
+            QSKIP("the source of the copy is a SQLite file");
+        AddWorkshop(*env.dm);
+        QVERIFY(env.dm->ExecSql(u"create table ZZ_Odd (a)"_s));
+        QString error;
+        QVERIFY(!CopyToNetDatabase(env.dm->Con1(), server.db(), &error));
+        QCOMPARE(error, u"無法轉換資料表 ZZ_Odd"_s);
+        QVERIFY(NetDatabaseIsEmpty(server.db()));
+    }
+};
+
+TOLVIN_TEST(TestNetDb)
+#include "tst_netdb.moc"
