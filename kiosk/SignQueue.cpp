@@ -52,7 +52,9 @@ bool SignQueue::open(QString* error)
                         db(), {}, error)
            && ExecSqlQuiet(u"CREATE INDEX IF NOT EXISTS IX_SignQueue_State ON SignQueue (STATE, QID)"_s, db(), {}, error)
            && ExecSqlQuiet(u"CREATE INDEX IF NOT EXISTS IX_SignQueue_Person ON SignQueue (IDNO, IODATE, IOTYPE)"_s, db(),
-                           {}, error);
+                           {}, error)
+           && ExecSqlQuiet(u"delete from SignQueue where STATE <> 0 and SENT_AT < ?"_s, db(),
+                           {QDateTime::currentDateTime().addDays(-KeepSentDays).toString(Qt::ISODateWithMs)}, error);
 }
 
 bool SignQueue::enqueue(QueuedSign& s, QString* error)

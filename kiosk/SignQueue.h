@@ -30,6 +30,9 @@ public:
     explicit SignQueue(const QString& path);
     ~SignQueue();
 
+    // Rows sent longer ago than this are dropped when the file is opened; pending rows never are.
+    static constexpr int KeepSentDays = 90;
+
     // Opens the file, creating it and its table when missing.
     [[nodiscard]] bool open(QString* error = nullptr);
     const QString& path() const { return m_path; }

@@ -5,7 +5,8 @@
 // Safe against a crash at any point: the sign is committed on the server before its queue row is
 // marked sent. A crash before the server's commit leaves nothing there (the server rolls back the
 // transaction of a lost connection) and the row pending: it is sent again. A crash after the
-// commit but before the mark leaves the row pending too, and the next try finds the very sign
+// commit but before the mark is on disk (marks are committed a few at a time) leaves the row
+// pending too, and the next try finds the very sign
 // (same person, day, time, kind, key and door) in the same transaction and under the same
 // person-and-day lock that would insert it (SignStore::recordOnce): it is marked stored and not
 // written twice. A row marked sent is never sent again. So a sign is stored at most once and

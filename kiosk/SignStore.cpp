@@ -52,21 +52,24 @@ bool isWholeNumber(const QSqlField& f)
 // The match columns compare without letter case (NOCASE folds ASCII letters only); the lines of
 // a downloaded file are grouped by the same rule. The columns follow IX_PSIO_Match, so looking the
 // groups up in this order walks the index instead of jumping about it.
-QString matchKey(const QStringList& values) // IDNO, IODATE, IOTIME, IOTYPE, DOOR
+QString matchKey(std::initializer_list<QStringView> values) // IDNO, IODATE, IOTIME, IOTYPE, DOOR
 {
-    QString key;
-    key.reserve(32);
-    for (const QString& part : values) {
+    qsizetype size = 0;
+    for (const QStringView part : values)
+        size += part.size() + 1;
+    QString key(size, Qt::Uninitialized);
+    QChar* out = key.data();
+    for (const QStringView part : values) {
         for (const QChar c : part)
-            key += (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + (u'a' - u'A')) : c;
-        key += QChar(0x1f);
+            *out++ = (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + (u'a' - u'A')) : c;
+        *out++ = QChar(0x1f);
     }
     return key;
 }
 
-QStringList matchValues(const DownloadedSign& s)
+QString matchKey(const DownloadedSign& s)
 {
-    return {s.idno, s.ioDate, s.ioTime, s.ioType, s.door};
+    return matchKey({s.idno, s.ioDate, s.ioTime, s.ioType, s.door});
 }
 
 // The merge sends its lines in chunks: one statement looks up or adds this many signs, so the
@@ -339,7 +342,7 @@ bool SignStore::merge(const QList<DownloadedSign>& signs, QString* error) const
     QStringList keys;
     keys.reserve(signs.size());
     for (const DownloadedSign& s : signs)
-        keys.append(matchKey(matchValues(s)));
+        keys.append(matchKey(s));
     QList<qsizetype> order(signs.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return keys.at(a) < keys.at(b); });
@@ -383,7 +386,8 @@ bool SignStore::merge(const QList<DownloadedSign>& signs, QString* error) const
             Stored st{find.query.value(0).toLongLong(), {}};
             for (int v = 1; v <= 6; ++v)
                 st.values.append(find.query.value(v).toString());
-            const QString key = matchKey(st.values.mid(0, 5));
+            const QStringList& v = st.values;
+            const QString key = matchKey({v.at(0), v.at(1), v.at(2), v.at(3), v.at(4)});
             const auto it = found.constFind(key);
             if (it == found.constEnd() || st.rid < it->rid)
                 found.insert(key, st);
@@ -398,7 +402,9 @@ bool SignStore::merge(const QList<DownloadedSign>& signs, QString* error) const
             }
             const DownloadedSign& s = signs.at(group.line);
             MergeUpdate u{it->rid, group.line};
-            if (it->values.mid(0, 5) == matchValues(s))
+            const QStringList& v = it->values;
+            if (v.at(0) == s.idno && v.at(1) == s.ioDate && v.at(2) == s.ioTime && v.at(3) == s.ioType
+                && v.at(4) == s.door)
                 u.shape = it->values.at(5) == s.indexKey ? MergeUpdate::Shape::KeepMatchAndKey
                                                          : MergeUpdate::Shape::KeepMatch;
             updates.append(u);

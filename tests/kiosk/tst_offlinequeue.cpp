@@ -365,6 +365,32 @@ private slots:
         QCOMPARE(queryCount(db, u"select count(distinct IDNO) from PSIO"_s), qint64(ReplaySigns));
     }
 
+    // Rows sent long ago leave the queue file when it is opened; rows still to send stay however old.
+    void oldSentRowsDropped()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(SignQueue::FileName);
+        {
+            SignQueue queue(path);
+            QVERIFY(queue.open());
+            for (const QString& idno : {u"S1"_s, u"S2"_s, u"S3"_s}) {
+                QueuedSign s = queued(idno, u"090000"_s, u"01"_s);
+                QVERIFY(queue.enqueue(s));
+                if (idno != u"S3"_s)
+                    QVERIFY(queue.markSent(s.qid, SignQueue::State::Stored, {}));
+            }
+        }
+        QVERIFY(OpenSqliteConnection(u"aged"_s, path));
+        const QString old = QDateTime::currentDateTime().addDays(-SignQueue::KeepSentDays - 1).toString(Qt::ISODateWithMs);
+        QVERIFY(ExecSqlQuiet(u"update SignQueue set SENT_AT = ?, QUEUED_AT = ? where IDNO in ('S1', 'S3')"_s,
+                             QSqlDatabase::database(u"aged"_s, false), {old, old}));
+        CloseConnection(u"aged"_s);
+        SignQueue queue(path);
+        QVERIFY(queue.open());
+        QCOMPARE(queue.count(SignQueue::State::Stored), 1); // S2, sent lately
+        QCOMPARE(queue.pendingCount(), 1);                  // S3, never sent
+    }
+
     // The copy holds the served workshop's rows only, and a failed refresh keeps the old copy.
     void rosterCopyContents()
     {
