@@ -75,6 +75,8 @@ KioskDesk::KioskDesk(AppContext& context, const KioskDevices& devs)
       m_offline(std::make_unique<OfflineDesk>(context))
 {
     m_lines.fill({});
+    // Read once here too, so the screen's first layout already follows them.
+    readSettings();
     if (!devices.camera)
         m_noCamera = std::make_unique<FakeCamera>(QStringList());
     if (devices.timeServer && devices.clockSetter)

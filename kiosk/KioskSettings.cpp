@@ -26,5 +26,6 @@ KioskSettings KioskSettings::read(const Settings& s, const QString& inputKindDef
     k.manualSound = s.readBool(Keys::ManualSuccessSound);
     k.resultSeconds = qMax(1, s.readInt(Keys::ResultPanelSeconds));
     k.spokenConfirmation = s.readBool(Keys::SpokenConfirmation);
+    k.operatingSystem = s.read(Keys::OperatingSystem);
     return k;
 }

@@ -23,6 +23,7 @@ struct KioskSettings {
     bool manualSound = true;
     int resultSeconds = 5;
     bool spokenConfirmation = false;
+    QString operatingSystem = QStringLiteral("Win 10"); // layout only: the screen's margins
 
     // `inputKindDefault`: what "簽到退識別輸入種類" means when it is not set.
     static KioskSettings read(const Settings& s, const QString& inputKindDefault);

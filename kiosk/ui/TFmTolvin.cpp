@@ -391,7 +391,7 @@ void TFmTolvin::layoutForm()
     const int W = centralWidget()->width();
     const int H = centralWidget()->height();
     const double u = qMax(12.0, H / 36.0);
-    const QString os = m_ctx.settings.read(Keys::OperatingSystem);
+    const QString& os = m_desk->settings().operatingSystem;
     const int m = (os == u"Win 10"_s || os == u"Win XP"_s) ? 8 : 16;
     const int colW = W / 2 - m - m / 2;
     const int x0 = m;

@@ -8,6 +8,7 @@
 #include "tests/webservice/ZipContents.h"
 
 #include "Fun/SettingKeys.h"
+#include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
 #include "webservice/AgencyClient.h"
 #include "webservice/AuditFolders.h"
@@ -298,8 +299,11 @@ private slots:
         writeDownloadedFile(env, lines);
         AgencyClient client(*env.ctx); // not reached: the file is already there
         SignDownload download(*env.ctx, client);
+        const int cache = PageCacheSetting(env.dm->Con1());
         for (int run = 0; run < 2; ++run) {
             QCOMPARE(download.importSignFile(Number).count, Lines);
+            // The merge's larger page cache is given back.
+            QCOMPARE(PageCacheSetting(env.dm->Con1()), cache);
             QCOMPARE(QueryScalarOn(u"select count(*) from PSIO"_s, env.dm->Con1()).toInt(), Lines);
             QCOMPARE(QueryScalarOn(u"select count(*) from PSIO where INDEX_KEY = ? and RID2 = 7"_s, env.dm->Con1(),
                                    {CourseKey})

@@ -947,6 +947,26 @@ private slots:
         k.shot(u"kiosk-columns-"_s + QString::number(size.width()) + u'-' + showKind);
     }
 
+    // The margins follow the setting "作業系統": 8 pixels on "Win 10" and "Win XP", 16 otherwise.
+    void marginsFollowOperatingSystem_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<int>("margin");
+        QTest::newRow("Win 10") << u"Win 10"_s << 8;
+        QTest::newRow("Win XP") << u"Win XP"_s << 8;
+        QTest::newRow("Win 7") << u"Win 7"_s << 16;
+    }
+    void marginsFollowOperatingSystem()
+    {
+        QFETCH(QString, system);
+        QFETCH(int, margin);
+        Kiosk k;
+        k.env.settings->write(Keys::OperatingSystem, system);
+        QVERIFY(k.open(QSize(1366, 768)));
+        QCOMPARE(k.get<QLabel>(u"PanelCompany"_s)->geometry().left(), margin);
+        QCOMPARE(k.form->desk().settings().operatingSystem, system);
+    }
+
     // "結束": the geometry is kept for the next start, the camera stops, the database closes.
     void closeButton()
     {
