@@ -62,7 +62,7 @@ bool fill(const QSqlDatabase& db)
         u"insert into Course (INDEX_KEY, Subject, CNo4, DateStart, TimeStart, TimeEnd, Hours) select "
         "'1130000' || lpad(w::text, 4, '0') || '00', '法規', 'A001', to_char(date '2024-05-01' - 7 * w, "
         "'YYYY/MM/DD'), '09:00', '17:00', 8 from generate_series(0, 39) w"_s,
-        u"insert into Booking (INDEX_KEY, ID, IDNO, NAME, CR_TYPE) select '113000000000', 'A1000' || "
+        u"insert into Booking (INDEX_KEY, ID, IDNO, NAME, CR_TYPE) select '1130000000000', 'A1000' || "
         "lpad(p::text, 5, '0'), '00' || lpad(p::text, 5, '0'), '學員' || p, '逐筆' from generate_series(0, 1999) p"_s,
         u"insert into Booking (INDEX_KEY, ID, IDNO, NAME, CR_TYPE) select '1130000' || lpad(w::text, 4, '0') || "
         "'00', 'A1' || lpad(w::text, 3, '0') || lpad(p::text, 5, '0'), lpad(w::text, 2, '0') || "
@@ -142,7 +142,9 @@ int main(int argc, char** argv)
             desk.entryConfirmed(u"0"_s + PadNumber(n, 4));
             sign.push_back(double(s.nsecsElapsed()) / 1e6);
             if (desk.errorVisible() || desk.lines()[0].hint != u"00"_s + PadNumber(n, 5)) {
-                std::fprintf(stderr, "sign %d was not recorded: %s\n", n, qPrintable(prompter.texts().join(u" | "_s)));
+                std::fprintf(stderr, "sign %d was not recorded: %s %s %s | %s\n", n,
+                             qPrintable(desk.lines()[0].hint), qPrintable(desk.result().title),
+                             qPrintable(desk.identification().errorText), qPrintable(prompter.texts().join(u" | "_s)));
                 return 2;
             }
         }
