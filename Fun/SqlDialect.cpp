@@ -260,6 +260,27 @@ int SetLockWait(const QSqlDatabase& db, int ms)
     return previous;
 }
 
+TransactionLockWait::TransactionLockWait(const QSqlDatabase& db, int ms)
+    : m_db(db), m_ms(ms), m_server(EngineOf(db) == SqlEngine::Postgres)
+{
+    if (m_ms >= 0 && !m_server)
+        m_previous = SetLockWait(m_db, m_ms);
+}
+
+TransactionLockWait::~TransactionLockWait()
+{
+    if (m_previous >= 0)
+        (void)SetLockWait(m_db, m_previous);
+}
+
+bool TransactionLockWait::begun(QString* error) const
+{
+    // SET takes no bound value; the number is made here.
+    if (m_ms < 0 || !m_server)
+        return true;
+    return ExecSqlQuiet(u"SET LOCAL lock_timeout = "_s + QString::number(m_ms), m_db, {}, error);
+}
+
 bool IsBusyError(const QString& engineText)
 {
     // SQLite: "database is locked" / "busy"; PostgreSQL: "canceling statement due to lock timeout".
@@ -296,9 +317,44 @@ bool SetPageCacheSetting(const QSqlDatabase& db, int setting)
     return ExecSqlQuiet(u"PRAGMA cache_size = "_s + QString::number(setting), db);
 }
 
-bool SchemaHasTriggers(const QSqlDatabase& db)
+namespace {
+// The triggers' names as the server keeps them (unquoted names fold to lower case).
+const QStringList RosterStampTriggers{u"tr_booking_stamp"_s, u"tr_pspn_stamp"_s};
+} // namespace
+
+bool HasRosterStamp(const QSqlDatabase& db)
 {
-    return EngineOf(db) == SqlEngine::Sqlite;
+    if (EngineOf(db) == SqlEngine::Postgres)
+        return QueryScalarOn(u"select count(*) from pg_trigger t join pg_class c on c.oid = t.tgrelid "
+                             "where pg_table_is_visible(c.oid) and t.tgname in (?, ?)"_s,
+                             db, {RosterStampTriggers[0], RosterStampTriggers[1]})
+                   .toInt()
+               == 2;
+    return QueryScalarOn(u"select count(*) from sqlite_master where type = 'trigger' and name = 'TR_Booking_Insert'"_s, db)
+               .toInt()
+           > 0;
+}
+
+bool InstallRosterStamp(const QSqlDatabase& db, QString* error)
+{
+    if (EngineOf(db) != SqlEngine::Postgres || !TableExistsIn(u"RosterStamp"_s, db))
+        return true;
+    const QStringList statements = {
+        u"create or replace function tolvin_roster_stamp() returns trigger language plpgsql as "
+        "$$ begin update RosterStamp set N = N + 1 where ID = 1; return null; end $$"_s,
+        u"insert into RosterStamp (ID, N) select 1, 0 where not exists (select 1 from RosterStamp where ID = 1)"_s,
+        u"drop trigger if exists "_s + RosterStampTriggers[0] + u" on Booking"_s,
+        u"create trigger "_s + RosterStampTriggers[0] +
+            u" after insert or delete or update of ID, INDEX_KEY on Booking "
+            "for each statement execute function tolvin_roster_stamp()"_s,
+        u"drop trigger if exists "_s + RosterStampTriggers[1] + u" on PSPN"_s,
+        u"create trigger "_s + RosterStampTriggers[1] +
+            u" after insert or delete or update of ID on PSPN for each statement execute function tolvin_roster_stamp()"_s,
+    };
+    for (const QString& s : statements)
+        if (!ExecSqlQuiet(s, db, {}, error))
+            return false;
+    return true;
 }
 
 bool TableExistsIn(const QString& table, const QSqlDatabase& db)

@@ -60,6 +60,25 @@ bool LockKeyForTransaction(const QSqlDatabase& db, const QString& key, QString* 
 // busy_timeout, PostgreSQL's lock_timeout); returns the wait before, -1 when unknown.
 int SetLockWait(const QSqlDatabase& db, int ms);
 
+// Limits how long one write transaction waits for another connection's lock. SQLite's busy wait
+// is set at construction and given back at destruction; on PostgreSQL `begun()`, called right
+// after BEGIN, sets it for that transaction only (SET LOCAL): one statement per transaction
+// instead of reading, setting and restoring the connection's value. A negative `ms` changes nothing.
+class TransactionLockWait
+{
+public:
+    TransactionLockWait(const QSqlDatabase& db, int ms);
+    ~TransactionLockWait();
+    bool begun(QString* error = nullptr) const;
+    Q_DISABLE_COPY_MOVE(TransactionLockWait)
+
+private:
+    QSqlDatabase m_db;
+    int m_ms;
+    bool m_server;
+    int m_previous = -1;
+};
+
 // Whether an engine's error text says another connection held the lock too long.
 bool IsBusyError(const QString& engineText);
 
@@ -79,9 +98,15 @@ int PageCacheSetting(const QSqlDatabase& db);
 // in memory instead of reading them again and writing them out early.
 bool SetPageCacheSetting(const QSqlDatabase& db, int setting);
 
-// Whether the schema's triggers exist: the template's triggers are SQLite's, and the server's
-// schema is made of its tables and indexes only.
-bool SchemaHasTriggers(const QSqlDatabase& db);
+// Whether RosterStamp's counter is kept by triggers, so it moves only when Booking or PSPN
+// change: the template's own triggers on SQLite (a file from an older template has none), the
+// ones InstallRosterStamp made on the server.
+bool HasRosterStamp(const QSqlDatabase& db);
+
+// Makes the server keep RosterStamp like the template's triggers do: one statement-level trigger
+// per table, so a roster import moves the counter once. Done again on a database made before
+// the triggers existed; nothing on SQLite or without a RosterStamp table.
+bool InstallRosterStamp(const QSqlDatabase& db, QString* error = nullptr);
 
 // Whether a table of the name exists (letter case ignored) in the connection's schema.
 bool TableExistsIn(const QString& table, const QSqlDatabase& db);

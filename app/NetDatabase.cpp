@@ -149,7 +149,7 @@ bool copyAll(const QSqlDatabase& source, const QSqlDatabase& target, QString* er
         if (counts)
             counts->append({table, to});
     }
-    return true;
+    return InstallRosterStamp(target, error);
 }
 
 bool inTransaction(QSqlDatabase target, QString* error, const std::function<bool()>& work)
@@ -182,8 +182,17 @@ bool CopyToNetDatabase(const QSqlDatabase& source, const QSqlDatabase& target, Q
 
 bool PrepareNetDatabase(const QSqlDatabase& templateDb, const QSqlDatabase& target, QString* error)
 {
-    if (!NetDatabaseIsEmpty(target))
+    if (!NetDatabaseIsEmpty(target)) {
+        // A database made before the server kept the roster's counter gets it now. Without it the
+        // kiosks still work, only slower (they reread the roster after every commit), so a user
+        // who may not add triggers is not stopped here.
+        if (!HasRosterStamp(target))
+            (void)inTransaction(target, nullptr, [&] {
+                return ExecSqlQuiet(u"select pg_advisory_xact_lock(?)"_s, target, {SchemaLockKey})
+                       && (HasRosterStamp(target) || InstallRosterStamp(target));
+            });
         return true;
+    }
     return inTransaction(target, error, [&] {
         QString why;
         if (!ExecSqlQuiet(u"select pg_advisory_xact_lock(?)"_s, target, {SchemaLockKey}, &why))

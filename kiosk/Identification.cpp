@@ -88,13 +88,14 @@ QString foldAscii(const QString& text)
 
 QStringList Identification::idsByTail(const QString& tail)
 {
-    // The roster's change counter, kept by triggers, moves only when Booking or PSPN change; a
-    // file made from an older template has none, and then any change to the file counts. The
-    // server's schema has no triggers: there any committed change counts.
+    // The roster's change counter, kept by triggers, moves only when Booking or PSPN change;
+    // without it (a file from an older template) any change to the data counts.
+    const QString scope = db().databaseName() + u'|' + table() + u'|' + (preBooking ? servedKey : QString());
+    if (scope != m_tails.scope)
+        m_tails.stampKept = HasRosterStamp(db());
     QString error;
-    const QVariant stamp = SchemaHasTriggers(db())
-                               ? QueryScalarOn(u"select N from RosterStamp where ID = 1"_s, db(), {}, &error)
-                               : QVariant();
+    const QVariant stamp =
+        m_tails.stampKept ? QueryScalarOn(u"select N from RosterStamp where ID = 1"_s, db(), {}, &error) : QVariant();
     QString version;
     qint64 changes = -1;
     if (stamp.isValid()) {
@@ -103,7 +104,6 @@ QStringList Identification::idsByTail(const QString& tail)
         version = DataVersion(db());
         changes = OwnChangeCount(db());
     }
-    const QString scope = db().databaseName() + u'|' + table() + u'|' + (preBooking ? servedKey : QString());
     if (scope != m_tails.scope || version != m_tails.dataVersion || changes != m_tails.changes) {
         m_tails.ids.clear();
         const QStringList all = QueryColumnListOn(QString(), u"select ID from "_s + table() + u" where ID is not null "_s +
@@ -175,13 +175,17 @@ bool Identification::GetIDName(const QString& id, const QString& currentKind)
     m_found = {};
     const QString column = keyColumn(inputKind);
     if (!column.isEmpty()) {
-        // The row's ID and IDNO come along: GetSaveId maps between them on the same row.
+        // The row's ID, IDNO and shown identifier come along: GetSaveId and GetShowId take them
+        // from the same row instead of asking again.
+        const bool withShown = showKind != Nothing && !showExpression.isEmpty();
         QSqlQuery q(db());
-        if (PrepareAndRun(q, u"select NAME, ID, IDNO from "_s + table() + u" where "_s + column + u" = ? "_s + restriction(),
+        if (PrepareAndRun(q, u"select NAME, ID, IDNO"_s + (withShown ? u", "_s + showExpression : QString()) + u" from "_s +
+                                 table() + u" where "_s + column + u" = ? "_s + restriction(),
                           withRestriction({id}))
             && q.next()) {
             lookedUpName = q.value(0).toString().trimmed();
-            m_found = {column, id, q.value(1).toString().trimmed(), q.value(2).toString().trimmed()};
+            m_found = {column, id, q.value(1).toString().trimmed(), q.value(2).toString().trimmed(), withShown,
+                       withShown ? q.value(3).toString() : QString()};
         }
     }
     if (lookedUpName.trimmed().isEmpty()) {
@@ -244,7 +248,9 @@ QString Identification::GetShowId(const QString& id) const
         text = id;
     } else {
         const QString column = keyColumn(inputKind);
-        if (showKind != Nothing && !column.isEmpty() && !showExpression.isEmpty())
+        if (m_found.hasShown && m_found.column == column && m_found.key == id)
+            text = m_found.shown;
+        else if (showKind != Nothing && !column.isEmpty() && !showExpression.isEmpty())
             text = QueryScalarOn(u"select "_s + showExpression + u" from "_s + table() + u" where "_s + column +
                                      u" = ? "_s,
                                  db(), {id})

@@ -103,6 +103,7 @@ private:
         QString scope;
         QString dataVersion;
         qint64 changes = -1;
+        bool stampKept = false; // RosterStamp's counter is kept by triggers
         QHash<QString, QStringList> ids;
     } m_tails;
     // The roster row GetIDName found, by the column and value it was looked up with.
@@ -111,5 +112,7 @@ private:
         QString key;
         QString id;
         QString idno;
+        bool hasShown = false; // `shown` is showExpression's value on the row
+        QString shown;
     } m_found;
 };

@@ -46,26 +46,6 @@ const QString OkWave = u"TolvinOK.wav"_s;
 const QString DupWave = u"TolvinDup.wav"_s;
 const QString ErrorWave = u"TolvinError.wav"_s;
 
-// A kiosk waits only briefly for another writer (another kiosk's sign takes milliseconds): a
-// sign that cannot be stored within that is reported on the panel and swiped again, instead of
-// freezing the screen for the connection's five seconds.
-constexpr int SignBusyWaitMs = 1500;
-
-class ShortBusyWait
-{
-public:
-    explicit ShortBusyWait(const QSqlDatabase& db) : m_db(db), m_previous(SetLockWait(db, SignBusyWaitMs)) {}
-    ~ShortBusyWait()
-    {
-        if (m_previous >= 0)
-            (void)SetLockWait(m_db, m_previous);
-    }
-    Q_DISABLE_COPY_MOVE(ShortBusyWait)
-
-private:
-    QSqlDatabase m_db;
-    int m_previous = -1;
-};
 } // namespace
 
 KioskDesk::KioskDesk(AppContext& context, const KioskDevices& devs)
@@ -638,7 +618,6 @@ void KioskDesk::TolvinOK(QString identifier)
     RecordResult recorded;
     const NewSign sign{saveId, today, now, m_rowKind, m_rowKey, m_signWay, m_settings.computerNo};
     if (!m_offline->offline()) {
-        const ShortBusyWait shortWait(ctx.dm.Con1());
         recorded = SignStore(ctx).record(sign, SignStore::sameDayUnder(ctx.state.courseSignKey, today), m_rowKind == u"9"_s);
     }
     // Without the server the sign waits in the offline queue and is confirmed as usual.

@@ -152,24 +152,30 @@ SqlCondition SignStore::sameDayUnder(const QString& keyPrefix, const QString& ro
 
 RecordResult SignStore::record(const NewSign& sign, const SqlCondition& sameSign, bool repeatAllowed) const
 {
-    return write(sign, m_ctx.state.ntpVerified ? u"Y"_s : u"N"_s, sameSign, repeatAllowed, false);
+    return write(sign, m_ctx.state.ntpVerified ? u"Y"_s : u"N"_s, sameSign, repeatAllowed, false, SignBusyWaitMs);
 }
 
 RecordResult SignStore::recordOnce(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign,
                                    bool repeatAllowed) const
 {
-    return write(sign, ntp, sameSign, repeatAllowed, true);
+    return write(sign, ntp, sameSign, repeatAllowed, true, -1);
 }
 
 RecordResult SignStore::write(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign,
-                              bool repeatAllowed, bool once) const
+                              bool repeatAllowed, bool once, int lockWaitMs) const
 {
     RecordResult r;
     const QSqlDatabase db = recordingDb();
+    const TransactionLockWait wait(db, lockWaitMs);
     QSqlQuery tx(db);
     if (!tx.exec(BeginWriteStatement(db))) {
         r.failedStep = BeginWriteStatement(db);
         r.error = tx.lastError().text();
+        return r;
+    }
+    if (!wait.begun(&r.error)) {
+        (void)tx.exec(u"ROLLBACK"_s); // nothing written yet
+        r.failedStep = u"SET LOCAL lock_timeout"_s;
         return r;
     }
     // Kiosks on one server take turns per person and day (SQLite's write lock covers the file).

@@ -54,13 +54,18 @@ public:
     explicit SignStore(const AppContext& ctx, const QSqlDatabase& db = QSqlDatabase());
 
     static const QString InsertSql;
+    // A kiosk waits only briefly for another writer (another kiosk's sign takes milliseconds): a
+    // sign that cannot be stored within that is reported on the panel and swiped again, instead
+    // of freezing the screen for the connection's five seconds.
+    static constexpr int SignBusyWaitMs = 1500;
     // The key kiosks on one server take turns on while recording a person's sign of a day.
     static QString PersonDayKey(const QString& idno, const QString& rocDate) { return idno + u'|' + rocDate; }
 
     // Records `sign` unless the person already has a sign of the kind within `sameSign` (a
     // condition on PSIO, e.g. sameDayUnder()); `repeatAllowed` (the roll call) skips the check.
     // Check and insert are one immediate transaction, so two kiosks on one file cannot both
-    // write the same sign. The sign carries "Y" in NTP when the clock was verified.
+    // write the same sign. The sign carries "Y" in NTP when the clock was verified. Another
+    // writer is waited for only SignBusyWaitMs: the kiosk then reports the sign as not stored.
     [[nodiscard]] RecordResult record(const NewSign& sign, const SqlCondition& sameSign,
                                       bool repeatAllowed = false) const;
     // Records a sign sent again (a kiosk's offline queue): when the very sign (person, day, time,
@@ -123,6 +128,7 @@ private:
     const AppContext& m_ctx;
     QSqlDatabase m_db;
     QSqlDatabase recordingDb() const;
+    // `lockWaitMs`: how long to wait for another writer, -1 for the connection's own wait.
     RecordResult write(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign, bool repeatAllowed,
-                       bool once) const;
+                       bool once, int lockWaitMs) const;
 };

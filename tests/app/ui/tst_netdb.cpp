@@ -186,9 +186,28 @@ private slots:
         QCOMPARE(QueryColumnListOn(u"RID"_s, u"select RID from Booking order by RID"_s, pg),
                  (QStringList{u"1"_s, u"2"_s}));
 
-        // The next activation finds the tables and keeps the rows.
+        // The roster's change counter moves once per statement that changes identifiers, never
+        // with signs, so kiosks keep their roster in memory while others sign.
+        const auto stamp = [&] { return count(u"select N from RosterStamp where ID = 1"_s, pg); };
+        QVERIFY(HasRosterStamp(pg));
+        const qint64 before = stamp();
+        QVERIFY(ExecSqlQuiet(u"update Booking set ID = upper(ID)"_s, pg));
+        QCOMPARE(stamp(), before + 1);
+        QVERIFY(ExecSqlQuiet(u"update Booking set NAME = NAME"_s, pg));
+        QVERIFY(ExecSqlQuiet(u"insert into PSIO (IDNO, IODATE, IOTIME, IOTYPE, INDEX_KEY) values ('a0001', "
+                             "'1130501', '090000', '0', ?)"_s,
+                             pg, {key}));
+        QCOMPARE(stamp(), before + 1);
+        QVERIFY(ExecSqlQuiet(u"insert into PSPN (ID, NAME) values ('C123456789', 'Chen')"_s, pg));
+        QCOMPARE(stamp(), before + 2);
+
+        // A database made before the server kept the counter gets it at the next activation,
+        // which finds the tables and keeps the rows.
+        QVERIFY(ExecSqlQuiet(u"drop trigger tr_booking_stamp on Booking"_s, pg));
+        QVERIFY(!HasRosterStamp(pg));
         env.prompter.clear();
         QVERIFY(OpenWorkingDatabase(*env.ctx).opened);
+        QVERIFY(HasRosterStamp(pg));
         QCOMPARE(count(u"select count(*) from Booking"_s, pg), 2);
         QCOMPARE(count(u"select count(*) from sys_code where CODE_TYPE = 'DBVersion'"_s, pg), 1);
         QCOMPARE(env.prompter.texts(), QStringList());
@@ -286,6 +305,7 @@ private slots:
         QVERIFY(!b.next());
         QCOMPARE(compared, 39);
         QCOMPARE(QueryScalarOn(u"select Bookin from Courses"_s, pg).toBool(), true);
+        QVERIFY(HasRosterStamp(pg)); // the roster's counter is kept from the start
 
         const qint64 last = count(u"select max(RID) from PSIO"_s, pg);
         QVERIFY(ExecSqlQuiet(u"insert into PSIO (IDNO) values (?)"_s, pg, {u"new"_s}));
