@@ -83,12 +83,14 @@ QString NetDbConnectOptions(const QString& text, QString* error)
         return t; // libpq reads the address as it is
     // A server that does not answer must not hold the kiosk for libpq's endless default, nor a
     // server whose cable was pulled mid-statement for the system's quarter of an hour of
-    // retransmissions: the kiosk then learns within seconds that it is offline.
-    static const QList<std::pair<QString, QString>> limits = {{u"connect_timeout"_s, u"5"_s},
+    // retransmissions: the kiosk then learns within two seconds (libpq's shortest connect wait)
+    // that it is offline. On a LAN a server that acknowledges nothing for that long is gone; a
+    // busy server still acknowledges at once, its kernel does that.
+    static const QList<std::pair<QString, QString>> limits = {{u"connect_timeout"_s, u"2"_s},
                                                               {u"keepalives_idle"_s, u"5"_s},
                                                               {u"keepalives_interval"_s, u"2"_s},
                                                               {u"keepalives_count"_s, u"2"_s},
-                                                              {u"tcp_user_timeout"_s, u"5000"_s}};
+                                                              {u"tcp_user_timeout"_s, u"2000"_s}};
     QString out = t;
     for (const auto& [key, value] : limits) {
         const QRegularExpression given(u"(?:^|\\s)"_s + key + u"\\s*="_s, QRegularExpression::CaseInsensitiveOption);

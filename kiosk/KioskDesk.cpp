@@ -8,6 +8,7 @@
 #include "Fun/Prompter.h"
 #include "Fun/Settings.h"
 #include "Fun/SqlDialect.h"
+#include "Fun/StatementDeadline.h"
 #include "Fun/Statements.h"
 #include "Fun/TextSplit.h"
 #include "app/AppContext.h"
@@ -45,6 +46,10 @@ namespace {
 const QString OkWave = u"TolvinOK.wav"_s;
 const QString DupWave = u"TolvinDup.wav"_s;
 const QString ErrorWave = u"TolvinError.wav"_s;
+
+// The longest a sign waits for the database server: another kiosk's lock may take
+// SignBusyWaitMs, a sign itself a few milliseconds.
+constexpr int ServerDeadlineMs = SignStore::SignBusyWaitMs + 1000;
 
 } // namespace
 
@@ -566,6 +571,8 @@ void KioskDesk::TolvinOK(QString identifier)
         return;
     }
 
+    // However the server fails, the screen is free again within this; the sign then goes offline.
+    const StatementDeadline deadline(ctx.dm.Con1(), ServerDeadlineMs);
     m_ident.preBooking = m_preBooking;
     m_ident.servedKey = ctx.state.servedWorkshopKey;
     QString id = identifier;

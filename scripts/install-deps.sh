@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-speech-dev qt6-speech-speechd-plugin qt6-declarative-dev
   libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
   qt6-qpa-plugins
-  libzip-dev zlib1g-dev libsqlite3-dev libxkbcommon-dev libgl-dev
+  libzip-dev zlib1g-dev libsqlite3-dev libpq-dev libxkbcommon-dev libgl-dev
   gstreamer1.0-plugins-good gstreamer1.0-plugins-base
   fonts-arphic-ukai fonts-noto-cjk
   xvfb xauth imagemagick sqlite3 poppler-utils

@@ -20,6 +20,7 @@
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/kiosk/OfflineSite.h"
 #include "tests/support/Builders.h"
+#include "tests/support/FreezingProxy.h"
 #include "tests/support/PgCluster.h"
 #include "tests/support/PgServer.h"
 #include "tests/support/TestEnv.h"
@@ -150,6 +151,50 @@ private slots:
         QCOMPARE(desk.result().tone, SignResult::Tone::Stored);
         QCOMPARE(queryCount(db, u"select count(*) from PSIO"_s), 4);
         QCOMPARE(queue.count(SignQueue::State::Stored), 2);
+    }
+
+    // The server stops answering without closing anything (a hung server process): the sign
+    // waiting for it is cut off within a few seconds, confirmed from the queue and marked
+    // offline; it reaches the server once the server answers again.
+    void serverStopsAnswering()
+    {
+        REQUIRE_SERVER();
+        QString error;
+        const QString schema = PgServer::freshSchema(&error);
+        QVERIFY2(!schema.isEmpty(), qPrintable(error));
+        FreezingProxy proxy(PgSocketPath(schema));
+        QVERIFY(proxy.port() > 0);
+        TestEnv env(false);
+        QVERIFY(openOnServer(env, proxy.through(schema)));
+        const QString key = AddWorkshop(*env.dm);
+        AddCourse(*env.dm, key);
+        const QStringList ids = AddTrainees(*env.dm, key, 3);
+        FakeSoundPlayer sound;
+        KioskDesk desk(*env.ctx, KioskDevices{nullptr, &sound});
+        desk.offlineDesk().retryMs = 100;
+        QVERIFY(desk.FormActivate());
+        desk.kindClick(u"0"_s, true);
+        desk.entryConfirmed(ids[0].right(5));
+        QCOMPARE(desk.result().tone, SignResult::Tone::Stored);
+        QVERIFY(!desk.offline());
+
+        proxy.freeze();
+        env.clock.advanceSecs(20);
+        sound.played.clear();
+        QElapsedTimer waited;
+        waited.start();
+        desk.entryConfirmed(ids[1].right(5));
+        QVERIFY2(waited.elapsed() < 4000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(desk.result().tone, SignResult::Tone::Stored);
+        QCOMPARE(sound.played, QStringList{u"TolvinOK.wav"_s});
+        QVERIFY(desk.offline());
+
+        proxy.thaw();
+        QVERIFY(tickUntil(desk, [&] { return !desk.offline(); }));
+        const QSqlDatabase db = env.dm->Con1();
+        QCOMPARE(EngineOf(db), SqlEngine::Postgres);
+        QCOMPARE(queryCount(db, u"select count(*) from PSIO"_s), 2);
+        QCOMPARE(queryCount(db, u"select count(distinct IDNO) from PSIO"_s), 2);
     }
 
     // A kiosk that starts while the server is away works on the roster copy of its last

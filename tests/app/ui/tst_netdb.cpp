@@ -112,12 +112,12 @@ private slots:
         QTest::addColumn<QString>("error");
         const QString pgpass = u"連線字串不可含密碼：請將密碼放在 .pgpass 檔（或 PGPASSFILE 指定的檔案）"_s;
         QTest::newRow("time-out added") << u" host=db1 port=5432 dbname=tolvin user=kiosk "_s
-                                        << u"host=db1 port=5432 dbname=tolvin user=kiosk connect_timeout=5 keepalives_idle=5 "
-                                           "keepalives_interval=2 keepalives_count=2 tcp_user_timeout=5000"_s
+                                        << u"host=db1 port=5432 dbname=tolvin user=kiosk connect_timeout=2 keepalives_idle=5 "
+                                           "keepalives_interval=2 keepalives_count=2 tcp_user_timeout=2000"_s
                                         << QString();
-        QTest::newRow("own time-out kept") << u"host=db1 connect_timeout=2 sslmode=require"_s
-                                           << u"host=db1 connect_timeout=2 sslmode=require keepalives_idle=5 "
-                                              "keepalives_interval=2 keepalives_count=2 tcp_user_timeout=5000"_s
+        QTest::newRow("own time-out kept") << u"host=db1 connect_timeout=9 sslmode=require"_s
+                                           << u"host=db1 connect_timeout=9 sslmode=require keepalives_idle=5 "
+                                              "keepalives_interval=2 keepalives_count=2 tcp_user_timeout=2000"_s
                                            << QString();
         QTest::newRow("address") << u"postgresql://kiosk@db1/tolvin?sslmode=verify-full"_s
                                  << u"postgresql://kiosk@db1/tolvin?sslmode=verify-full"_s << QString();
