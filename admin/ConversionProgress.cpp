@@ -8,7 +8,7 @@ QString ConversionProgress::tableText() const
 {
     switch (stage) {
     case Stage::Backup:
-        return u"資料庫備份中 "_s;
+        return u"資料庫備份中 "_s + table;
     case Stage::Rows:
         return u"資料表："_s + table + u" 轉換中 "_s;
     case Stage::Finished:
@@ -21,7 +21,8 @@ QString ConversionProgress::tableText() const
 
 QString ConversionProgress::rowText() const
 {
-    if (stage != Stage::Rows)
+    // A backup of the networked database counts rows (of all tables) as it goes.
+    if (stage != Stage::Rows && !(stage == Stage::Backup && !table.isEmpty()))
         return {};
     return QString::number(maximum) + u"筆之 第 "_s + QString::number(value) + u"      "_s;
 }

@@ -126,7 +126,7 @@ private slots:
     void init()
     {
         if (PgServer::workingOnServer() && QByteArray(QTest::currentTestFunction()) != "progressTexts")
-            QSKIP("backup and rebuild work on the SQLite file; the server keeps its own backups");
+            QSKIP("backup and rebuild of the SQLite file; the server's have tests of their own");
     }
     void progressTexts()
     {
