@@ -15,6 +15,8 @@ QString ConversionProgress::tableText() const
         return table + u"     Process finish  "_s;
     case Stage::Checking:
         return u"資料庫檢查中 "_s;
+    case Stage::Index:
+        return u"建立索引 "_s + table;
     }
     return {};
 }
@@ -50,6 +52,7 @@ int ConversionProgress::barMaximum() const
     case Stage::Finished:
         return scaled(maximum + 1, maximum + 1);
     case Stage::Checking:
+    case Stage::Index:
         return 0;
     }
     return 0;
@@ -65,6 +68,7 @@ int ConversionProgress::barValue() const
     case Stage::Finished:
         return barMaximum();
     case Stage::Checking:
+    case Stage::Index:
         return 0;
     }
     return 0;

@@ -11,6 +11,7 @@ struct ConversionProgress {
         Rows,     // carrying the rows of `table`; value is the current row of `maximum`
         Finished, // `table` is done
         Checking, // checking the rebuilt database; no known end
+        Index,    // building index `table` on the networked database; no known end
     };
     Stage stage = Stage::Backup;
     QString table;

@@ -233,10 +233,10 @@ bool ServerConversion::upgrade()
             return fail({}, 0, u"無法連線網路資料庫："_s + m_server.lastError().text());
         QString why;
         // Kiosks hold their locks for milliseconds; a wait beyond this is someone else's long work.
-        ok = run(u"SET LOCAL lock_timeout = '30s'"_s, {}) && (LockNetSchema(m_server, &why) || fail({}, 0, why))
-             && upgradeSchema(tmpl) && upgradeRows(tmpl) && (InstallRosterStamp(m_server, &why) || fail({}, 0, why))
-             && setVersion(tmpl);
-        report(ConversionProgress::Stage::Checking, {}, 0, 0);
+        const TransactionLockWait wait(m_server, 30000);
+        ok = (wait.begun(&why) && LockNetSchema(m_server, &why)) || fail({}, 0, why);
+        ok = ok && upgradeSchema(tmpl) && upgradeRows(tmpl)
+             && (InstallRosterStamp(m_server, &why) || fail({}, 0, why)) && setVersion(tmpl);
         if (ok && !m_server.commit())
             ok = fail({}, 0, m_server.lastError().text());
         if (!ok)
@@ -262,6 +262,8 @@ bool ServerConversion::upgradeSchema(const QSqlDatabase& tmpl)
         if (schema.value(1).toString() == u"index"_s) {
             if (IndexExistsIn(name, m_server))
                 continue;
+            // Seconds on a table of millions of signs, with no report in between.
+            report(ConversionProgress::Stage::Index, name, 0, 0);
             for (const QString& s : CreateTableStatements(m_server, sql))
                 if (!run(s, name))
                     return false;

@@ -52,6 +52,6 @@ QStringList NetDatabaseTables(const QSqlDatabase& db);
 
 // Reads the result of `select` through a server-side cursor in batches of `batch` rows, so a
 // table of millions of rows never sits in memory at once; `each` gets every row and returns
-// false (with `error` set) to stop. Runs inside the caller's transaction.
+// false (with `error` set) to stop. Runs inside the caller's transaction, one at a time.
 bool ForEachNetRow(const QSqlDatabase& db, const QString& select, int batch,
                    const std::function<bool(const QSqlQuery&)>& each, QString* error = nullptr);

@@ -277,7 +277,8 @@ private slots:
 
         QStringList steps;
         DatabaseConversion conversion(filesOf(env), [&](const ConversionProgress& p) {
-            if (p.stage == ConversionProgress::Stage::Rows && !steps.contains(p.tableText()))
+            if ((p.stage == ConversionProgress::Stage::Rows || p.stage == ConversionProgress::Stage::Index)
+                && !steps.contains(p.tableText()))
                 steps.append(p.tableText());
         });
         const auto result = conversion.run(dm, backupFileOf(env), false);
@@ -285,6 +286,8 @@ private slots:
         QVERIFY(result.message.isEmpty());
         QVERIFY(steps.contains(u"資料表：TempCard 轉換中 "_s));
         QVERIFY(steps.contains(u"資料表：sys_code 轉換中 "_s));
+        QVERIFY(steps.contains(u"建立索引 IX_PSIO_Match"_s));
+        QVERIFY(!steps.contains(u"建立索引 IX_PSIO_Person_Date"_s)); // the server has it
 
         QCOMPARE(dm.QueryScalar(DatabaseVersionQuery()).toString(), templateVersion(env));
         QCOMPARE(rowsOf(u"PSIO"_s, pg), signs);
