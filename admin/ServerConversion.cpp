@@ -5,6 +5,7 @@
 #include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
 #include "admin/SiteRowsMerge.h"
+#include "admin/VersionCompare.h"
 #include "app/NetDatabase.h"
 #include "app/WorkingDatabase.h"
 
@@ -235,7 +236,7 @@ bool ServerConversion::upgrade()
         // Kiosks hold their locks for milliseconds; a wait beyond this is someone else's long work.
         const TransactionLockWait wait(m_server, 30000);
         ok = (wait.begun(&why) && LockNetSchema(m_server, &why)) || fail({}, 0, why);
-        ok = ok && upgradeSchema(tmpl) && upgradeRows(tmpl)
+        ok = ok && notNewer(tmpl) && upgradeSchema(tmpl) && upgradeRows(tmpl)
              && (InstallRosterStamp(m_server, &why) || fail({}, 0, why)) && setVersion(tmpl);
         if (ok && !m_server.commit())
             ok = fail({}, 0, m_server.lastError().text());
@@ -247,6 +248,18 @@ bool ServerConversion::upgrade()
     if (!ok && IsBusyError(m_failure.reason))
         m_failure.reason = u"網路資料庫正由其他程式使用中，請稍後再試。"_s + m_failure.reason;
     return ok;
+}
+
+bool ServerConversion::notNewer(const QSqlDatabase& tmpl)
+{
+    // Every PC converts the one server: a PC whose program is older than the one that converted
+    // it last would take the server back to its own version and codes.
+    const QString server = QueryScalarOn(DatabaseVersionQuery(), m_server).toString();
+    const QString own = QueryScalarOn(DatabaseVersionQuery(), tmpl).toString();
+    if (IsVersionText(server) && IsVersionText(own) && CompareVersions(server, own) > 0)
+        return fail({}, 0, u"網路資料庫的版本 "_s + server + u" 比本程式的 "_s + own
+                               + u" 新，請先更新本程式（系統管理 → 版本更新偵測）"_s);
+    return true;
 }
 
 bool ServerConversion::upgradeSchema(const QSqlDatabase& tmpl)

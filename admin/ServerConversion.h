@@ -24,6 +24,7 @@ public:
     bool backup(const QString& backupFile);
     // Adds the template's missing tables, indexes and columns, keeps every row, merges the code
     // and help rows as the file conversion does, keeps the roster's counter and sets the version.
+    // A server already converted by a newer program is refused.
     bool upgrade();
 
     const DatabaseConversion::Failure& failure() const { return m_failure; }
@@ -31,6 +32,7 @@ public:
 private:
     bool fillBackup(const QSqlDatabase& file);
     bool copyServerTable(const QSqlDatabase& file, const QString& table, qint64 expected, qint64 total, qint64* done);
+    bool notNewer(const QSqlDatabase& tmpl);
     bool upgradeSchema(const QSqlDatabase& tmpl);
     bool upgradeRows(const QSqlDatabase& tmpl);
     bool setVersion(const QSqlDatabase& tmpl);

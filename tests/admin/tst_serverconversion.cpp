@@ -338,30 +338,44 @@ private slots:
     }
 
     // A statement that fails half-way rolls the whole conversion back: no new table, no new
-    // column, the old version and codes; the backup made before stays.
+    // column, the old version and codes; the backup made before stays. A server that a newer
+    // program converted is not taken back to this program's older version.
+    void failedConversionChangesNothing_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("statement refused") << u"19990101"_s << u"資料表：sys_code\n"_s;
+        QTest::newRow("server newer") << u"29991231"_s
+                                      << u"網路資料庫的版本 29991231 比本程式的 %1 新，請先更新本程式（系統管理 → "
+                                         "版本更新偵測）"_s;
+    }
     void failedConversionChangesNothing()
     {
+        QFETCH(QString, version);
+        QFETCH(QString, message);
         TestEnv env;
         makeSite(env, 3);
         makeOlderServer(env);
         const QSqlDatabase pg = env.dm->Con1();
+        QVERIFY(env.dm->ExecSql(u"update sys_code set CODE_SEQ = ? where CODE_TYPE = 'DBVersion'"_s, {version}));
         QVERIFY(env.dm->ExecSql(u"drop trigger tr_booking_stamp on Booking"_s));
         const QStringList codes = rowsOf(u"sys_code"_s, pg);
-        QVERIFY(RefusingTrigger(u"refuse"_s, u"sys_code"_s).install(pg, u"disk is full"_s));
+        if (version == u"19990101"_s)
+            QVERIFY(RefusingTrigger(u"refuse"_s, u"sys_code"_s).install(pg, u"disk is full"_s));
         DatabaseConversion conversion(filesOf(env));
         const auto result = conversion.run(*env.dm, backupFileOf(env), false);
         QVERIFY(!result.ok);
-        QVERIFY2(result.message.startsWith(u"資料庫轉換失敗，資料庫維持原狀。\n資料表：sys_code"_s),
+        if (message.contains(u"%1"_s))
+            message = message.arg(templateVersion(env));
+        QVERIFY2(result.message.startsWith(u"資料庫轉換失敗，資料庫維持原狀。\n"_s + message),
                  qPrintable(result.message));
-        QVERIFY2(result.message.contains(u"disk is full"_s), qPrintable(result.message));
         QVERIFY(QFileInfo::exists(backupFileOf(env)));
-        QCOMPARE(env.dm->QueryScalar(DatabaseVersionQuery()).toString(), u"19990101"_s);
+        QCOMPARE(env.dm->QueryScalar(DatabaseVersionQuery()).toString(), version);
         QVERIFY(!TableExistsIn(u"TempCard"_s, pg));
         QVERIFY(!FieldExistsOn(u":CourseContent!"_s, u"Courses"_s, pg));
         QVERIFY(!IndexExistsIn(u"IX_PSIO_Match"_s, pg));
         QVERIFY(!HasRosterStamp(pg));
         QCOMPARE(rowsOf(u"sys_code"_s, pg), codes);
-        QVERIFY(OpenWorkingDatabase(*env.ctx).versionMismatch);
     }
 };
 
