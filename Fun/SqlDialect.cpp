@@ -371,3 +371,92 @@ bool TableExistsIn(const QString& table, const QSqlDatabase& db)
             return true;
     return false;
 }
+
+QList<QPair<QString, QString>> SqliteColumnDefinitions(const QString& sqliteCreate)
+{
+    static const QRegularExpression lineComment(u"--[^\n]*"_s);
+    static const QRegularExpression table(uR"(^\s*CREATE\s+TABLE\s+("[^"]+"|[^\s(]+)\s*\()"_s, CI);
+    static const QRegularExpression nameAndType(uR"(^("[^"]+"|\S+)\s+(.+)$)"_s,
+                                                QRegularExpression::DotMatchesEverythingOption);
+    const QString create = QString(sqliteCreate).remove(lineComment);
+    const auto m = table.match(create);
+    const qsizetype close = create.lastIndexOf(u')');
+    if (!m.hasMatch() || close < m.capturedEnd())
+        return {};
+    QList<QPair<QString, QString>> out;
+    for (const QString& def : splitTopLevel(QStringView(create).mid(m.capturedEnd(), close - m.capturedEnd()))) {
+        const auto c = nameAndType.match(def);
+        if (!c.hasMatch())
+            return {};
+        out.append({c.captured(1), c.captured(2).simplified()});
+    }
+    return out;
+}
+
+bool IndexExistsIn(const QString& index, const QSqlDatabase& db)
+{
+    const QString name = QString(index).remove(u'"');
+    if (EngineOf(db) == SqlEngine::Postgres)
+        return QueryScalarOn(u"select count(*) from pg_indexes where schemaname = current_schema() "
+                             "and lower(indexname) = lower(?)"_s,
+                             db, {name})
+                   .toLongLong()
+               > 0;
+    return QueryScalarOn(u"select count(*) from sqlite_master where type = 'index' and lower(name) = lower(?)"_s, db,
+                         {name})
+               .toLongLong()
+           > 0;
+}
+
+QList<QPair<QString, QString>> SqliteColumnsOfServerTable(const QString& table, const QSqlDatabase& db)
+{
+    static const QRegularExpression width(u"varchar\\((\\d+)\\)"_s, CI);
+    QList<QPair<QString, QString>> out;
+    QSqlQuery q(db);
+    if (!PrepareAndRun(q,
+                       u"select a.attname, format_type(a.atttypid, a.atttypmod), col_description(c.oid, a.attnum), "
+                       "coalesce(pg_get_expr(d.adbin, d.adrelid), '') like 'nextval(%' from pg_class c "
+                       "join pg_attribute a on a.attrelid = c.oid left join pg_attrdef d on d.adrelid = c.oid "
+                       "and d.adnum = a.attnum where pg_table_is_visible(c.oid) and c.relkind = 'r' and c.relname = ? "
+                       "and a.attnum > 0 and not a.attisdropped order by a.attnum"_s,
+                       {table}))
+        return out;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        const QString type = q.value(1).toString();
+        const QString comment = q.value(2).toString();
+        const QString written = comment.section(u' ', 0, 0);
+        const auto w = width.match(comment);
+        const QString sized = w.hasMatch() ? u"varchar("_s + w.captured(1) + u')' : QString();
+        QString declared;
+        if (q.value(3).toBool())
+            declared = u"INTEGER PRIMARY KEY AUTOINCREMENT"_s;
+        else if (type == u"citext"_s)
+            declared = (sized.isEmpty() ? u"text"_s : sized) + u" COLLATE NOCASE"_s;
+        else if (type == u"text"_s || type.startsWith(u"character"_s))
+            declared = sized.isEmpty() ? u"text"_s : sized;
+        else if (type == u"boolean"_s)
+            declared = u"boolean"_s;
+        else if (type == u"integer"_s || type == u"bigint"_s || type == u"smallint"_s)
+            declared = u"integer"_s;
+        else if (type == u"double precision"_s || type == u"real"_s || type.startsWith(u"numeric"_s))
+            declared = u"real"_s;
+        else if (type == u"bytea"_s)
+            declared = u"blob"_s;
+        else
+            declared = u"text"_s;
+        // A name the server keeps with capitals was quoted when the table was made.
+        if (name != name.toLower())
+            out.append({u'"' + name + u'"', declared});
+        else
+            out.append({written.compare(name, Qt::CaseInsensitive) == 0 ? written : name, declared});
+    }
+    return out;
+}
+
+bool BeginSnapshot(const QSqlDatabase& db, QString* error)
+{
+    if (EngineOf(db) != SqlEngine::Postgres)
+        return ExecSqlQuiet(u"BEGIN"_s, db, {}, error);
+    return ExecSqlQuiet(u"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"_s, db, {}, error);
+}

@@ -117,3 +117,19 @@ QSqlRecord TableColumns(const QString& table, const QSqlDatabase& db);
 
 // Declared width of a text column on either engine, 0 when none.
 int DeclaredWidth(const QString& table, const QString& column, const QSqlDatabase& db);
+
+// The column definitions of a SQLite "CREATE TABLE" statement: each column's name as written
+// and its declaration ("varchar(12) COLLATE NOCASE"); empty when it is not understood.
+QList<QPair<QString, QString>> SqliteColumnDefinitions(const QString& sqliteCreate);
+
+// Whether an index of the name exists (letter case ignored) in the connection's schema.
+bool IndexExistsIn(const QString& index, const QSqlDatabase& db);
+
+// The columns of a server table declared the SQLite way, in their order: the written name and a
+// type that TranslateToPostgres turns back into the server's (citext as "varchar(N) COLLATE
+// NOCASE", serial keys as "INTEGER PRIMARY KEY AUTOINCREMENT").
+QList<QPair<QString, QString>> SqliteColumnsOfServerTable(const QString& table, const QSqlDatabase& db);
+
+// Starts a transaction that only reads and sees the database as it was at its first statement
+// while others write (PostgreSQL's repeatable read; SQLite's reading transaction does the same).
+bool BeginSnapshot(const QSqlDatabase& db, QString* error = nullptr);

@@ -8,20 +8,23 @@ QString ConversionProgress::tableText() const
 {
     switch (stage) {
     case Stage::Backup:
-        return u"資料庫備份中 "_s;
+        return u"資料庫備份中 "_s + table;
     case Stage::Rows:
         return u"資料表："_s + table + u" 轉換中 "_s;
     case Stage::Finished:
         return table + u"     Process finish  "_s;
     case Stage::Checking:
         return u"資料庫檢查中 "_s;
+    case Stage::Index:
+        return u"建立索引 "_s + table;
     }
     return {};
 }
 
 QString ConversionProgress::rowText() const
 {
-    if (stage != Stage::Rows)
+    // A backup of the networked database counts rows (of all tables) as it goes.
+    if (stage != Stage::Rows && !(stage == Stage::Backup && !table.isEmpty()))
         return {};
     return QString::number(maximum) + u"筆之 第 "_s + QString::number(value) + u"      "_s;
 }
@@ -49,6 +52,7 @@ int ConversionProgress::barMaximum() const
     case Stage::Finished:
         return scaled(maximum + 1, maximum + 1);
     case Stage::Checking:
+    case Stage::Index:
         return 0;
     }
     return 0;
@@ -64,6 +68,7 @@ int ConversionProgress::barValue() const
     case Stage::Finished:
         return barMaximum();
     case Stage::Checking:
+    case Stage::Index:
         return 0;
     }
     return 0;

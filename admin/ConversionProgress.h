@@ -6,10 +6,12 @@
 
 struct ConversionProgress {
     enum class Stage {
-        Backup,   // copying the working database; value/maximum count pages
+        Backup,   // copying the working database; value/maximum count pages (rows of all tables,
+                  // with `table` the one being read, from the networked database)
         Rows,     // carrying the rows of `table`; value is the current row of `maximum`
         Finished, // `table` is done
         Checking, // checking the rebuilt database; no known end
+        Index,    // building index `table` on the networked database; no known end
     };
     Stage stage = Stage::Backup;
     QString table;

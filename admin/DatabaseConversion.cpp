@@ -4,6 +4,9 @@
 #include "Fun/Statements.h"
 #include "admin/SqliteBackup.h"
 #include "admin/SqliteHeartbeat.h"
+#include "admin/ServerConversion.h"
+#include "admin/SiteRowsMerge.h"
+#include "Fun/SqlDialect.h"
 #include "app/Constants.h"
 #include "app/TDM.h"
 
@@ -203,13 +206,13 @@ bool DatabaseConversion::fail(const QString& table, qint64 row, const QString& r
     return false;
 }
 
-DatabaseConversion::Result DatabaseConversion::run(TDM& dm, const QString& backupFile, bool backupOnly)
+DatabaseConversion::Result DatabaseConversion::outcome(bool backedUp, bool converted, const QString& backupFile,
+                                                       bool backupOnly) const
 {
     Result result;
-    dm.closeWorking();
-    if (!backup(backupFile)) {
+    if (!backedUp) {
         result.message = u"資料庫備份失敗，未進行轉換，資料庫維持原狀。\n"_s + backupFile + u'\n' + m_failure.reason;
-    } else if (!backupOnly && !rebuild()) {
+    } else if (!converted) {
         QString where;
         if (!m_failure.table.isEmpty())
             where = u"資料表："_s + m_failure.table +
@@ -220,6 +223,17 @@ DatabaseConversion::Result DatabaseConversion::run(TDM& dm, const QString& backu
         if (backupOnly)
             result.message = u"備份完成"_s;
     }
+    return result;
+}
+
+DatabaseConversion::Result DatabaseConversion::run(TDM& dm, const QString& backupFile, bool backupOnly)
+{
+    if (EngineOf(dm.Con1()) == SqlEngine::Postgres)
+        return runOnServer(dm.Con1(), backupFile, backupOnly);
+    dm.closeWorking();
+    const bool backedUp = backup(backupFile);
+    const bool converted = backedUp && (backupOnly || rebuild());
+    Result result = outcome(backedUp, converted, backupFile, backupOnly);
     closeOld();
     QString error;
     if (!dm.openWorking(m_files.working, &error)) {
@@ -227,6 +241,22 @@ DatabaseConversion::Result DatabaseConversion::run(TDM& dm, const QString& backu
         result.message += (result.message.isEmpty() ? QString() : u"\n"_s) + u"資料庫無法開啟："_s + error;
     }
     return result;
+}
+
+DatabaseConversion::Result DatabaseConversion::runOnServer(QSqlDatabase server, const QString& backupFile,
+                                                           bool backupOnly)
+{
+    // The kiosks keep working on the server meanwhile; its connection stays open.
+    if (!server.isOpen() && !server.open()) {
+        Result result;
+        result.message = u"無法連線網路資料庫，請檢查伺服器與網路後再試："_s + server.lastError().text();
+        return result;
+    }
+    ServerConversion conversion(server, m_files.templateFile, m_progress);
+    const bool backedUp = conversion.backup(backupFile);
+    const bool converted = backedUp && (backupOnly || conversion.upgrade());
+    m_failure = conversion.failure();
+    return outcome(backedUp, converted, backupFile, backupOnly);
 }
 
 bool DatabaseConversion::openOld()
@@ -549,69 +579,41 @@ bool DatabaseConversion::exportingPsio(const QString& table, const QString& keyF
     return exporting(table, keyField, true);
 }
 
+QList<QSqlRecord> DatabaseConversion::oldRows(const QString& table, const QString& key)
+{
+    QList<QSqlRecord> rows;
+    QSqlQuery read(m_old);
+    read.setForwardOnly(true);
+    if (!read.exec(u"select * from "_s + quoted(table))) {
+        fail(table, 0, read.lastError().text());
+        return rows;
+    }
+    const int keyIndex = key.isEmpty() ? -1 : read.record().indexOf(key);
+    while (read.next())
+        if (keyIndex < 0 || !isBlankKey(read.value(keyIndex)))
+            rows.append(read.record());
+    if (read.lastError().isValid())
+        fail(table, 0, read.lastError().text());
+    return rows;
+}
+
 bool DatabaseConversion::exportSysCode(const QString& table, const QString& keyField)
 {
+    Q_UNUSED(keyField); // every code row counts, keyed or not
     report(ConversionProgress::Stage::Rows, table, 0, 0);
     if (!TableExistsOn(table, m_old) || !TableExistsOn(table, m_new))
         return true;
-    const QString key = keyColumnOf(table, keyField);
-    QStringList carried;
-    QStringList missing;
-    const QList<Column> newCols = columnsOf(m_new, table);
-    for (const Column& oc : columnsOf(m_old, table)) {
-        if (oc.name == key || oc.name.compare(kRid, Qt::CaseInsensitive) == 0 || oc.name == kOldKey ||
-            oc.name.compare(u"RW"_s, Qt::CaseInsensitive) == 0)
-            continue;
-        const bool known = std::any_of(newCols.cbegin(), newCols.cend(), [&](const Column& nc) {
-            return nc.name.compare(oc.name, Qt::CaseInsensitive) == 0;
-        });
-        (known ? carried : missing).append(oc.name);
-    }
-
     const qint64 before = countRows(m_new, table);
-    qint64 added = 0;
-    QSqlQuery find(m_new);
-    QSqlQuery add(m_new);
-    QSqlQuery update(m_new);
-    QStringList sets;
-    for (const QString& c : carried)
-        sets.append(quoted(c) + u" = ?"_s);
-    if (!find.prepare(u"select RID from sys_code where Code_Type = ? and Code_SEQ = ? order by RID"_s) ||
-        !add.prepare(u"insert into sys_code (RW) values (?)"_s) ||
-        (!sets.isEmpty() && !update.prepare(u"update sys_code set "_s + sets.join(u", "_s) + u" where RID = ?"_s)))
-        return fail(table, 0, find.lastError().text() + add.lastError().text() + update.lastError().text());
-
-    // Every row counts here, keyed or not.
-    const bool ok = forEachOldRow(table, table, {}, [&](const QSqlQuery& read, qint64 row) {
-        const QVariant rw = read.value(u"RW"_s);
-        if (rw.toString().trimmed() == u"0000000"_s)
-            return true;
-        if (!missing.isEmpty())
-            return fail(table, row, u"範本資料庫的代碼表沒有欄位 "_s + missing.join(u", "_s));
-        find.bindValue(0, read.value(u"CODE_TYPE"_s));
-        find.bindValue(1, read.value(u"CODE_SEQ"_s));
-        if (!find.exec())
-            return fail(table, row, find.lastError().text());
-        QVariant rid;
-        if (find.next()) {
-            rid = find.value(0);
-        } else {
-            add.bindValue(0, rw);
-            if (!add.exec())
-                return fail(table, row, add.lastError().text());
-            rid = add.lastInsertId();
-            ++added;
-        }
-        find.finish();
-        if (sets.isEmpty())
-            return true;
-        for (int i = 0; i < carried.size(); ++i)
-            update.bindValue(i, read.value(carried.at(i)));
-        update.bindValue(int(carried.size()), rid);
-        return update.exec() || fail(table, row, update.lastError().text());
-    });
-    m_expectedRows.insert(table, before + added);
-    return ok;
+    m_failure = {};
+    const QList<QSqlRecord> rows = oldRows(table, {});
+    if (!m_failure.reason.isEmpty())
+        return false;
+    SiteRowsMerge merge(m_new, [&](qint64 row, qint64 total) { report(ConversionProgress::Stage::Rows, table, row, total); });
+    if (!merge.codes(rows))
+        return fail(table, merge.failedRow(), merge.error());
+    m_expectedRows.insert(table, before + merge.added());
+    report(ConversionProgress::Stage::Finished, table, rows.size(), rows.size());
+    return true;
 }
 
 bool DatabaseConversion::exportSysHelp(const QString& table, const QString& keyField)
@@ -622,15 +624,15 @@ bool DatabaseConversion::exportSysHelp(const QString& table, const QString& keyF
     m_expectedRows.insert(table, countRows(m_new, table)); // old rows only fill in the site's texts
     if (!FieldExistsOn(u":HelpText2!"_s, table, m_old))
         return true;
-    QSqlQuery update(m_new);
-    if (!update.prepare(u"update SYS_Help set HelpText2 = ? where helpId = ? and JobScreen = ?"_s))
-        return fail(table, 0, update.lastError().text());
-    return forEachOldRow(table, table, keyColumnOf(table, keyField), [&](const QSqlQuery& read, qint64 row) {
-        update.bindValue(0, read.value(u"HelpText2"_s));
-        update.bindValue(1, read.value(u"helpID"_s));
-        update.bindValue(2, read.value(u"JobScreen"_s));
-        return update.exec() || fail(table, row, update.lastError().text());
-    });
+    m_failure = {};
+    const QList<QSqlRecord> rows = oldRows(table, keyColumnOf(table, keyField));
+    if (!m_failure.reason.isEmpty())
+        return false;
+    SiteRowsMerge merge(m_new, [&](qint64 row, qint64 total) { report(ConversionProgress::Stage::Rows, table, row, total); });
+    if (!merge.help(rows))
+        return fail(table, merge.failedRow(), merge.error());
+    report(ConversionProgress::Stage::Finished, table, rows.size(), rows.size());
+    return true;
 }
 
 bool DatabaseConversion::checkRebuilt()

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QSqlQuery;
+class QSqlRecord;
 class TDM;
 
 class DatabaseConversion final
@@ -46,7 +47,8 @@ public:
 
     // The start button: closes the working connection, backs up to `backupFile`, rebuilds
     // unless `backupOnly`, and opens the working connection again whatever happened. A failed
-    // backup stops the run before anything is converted.
+    // backup stops the run before anything is converted. On the networked database (Con1 on
+    // the server) ServerConversion backs up and converts the server instead.
     Result run(TDM& dm, const QString& backupFile, bool backupOnly);
 
     // The steps on their own, on a closed working connection.
@@ -63,6 +65,8 @@ public:
     static QString ProposedBackupName(const QDateTime& now);
 
 private:
+    Result runOnServer(QSqlDatabase server, const QString& backupFile, bool backupOnly);
+    Result outcome(bool backedUp, bool converted, const QString& backupFile, bool backupOnly) const;
     bool openOld();
     void closeOld();
     bool TableTrans();
@@ -77,6 +81,8 @@ private:
     // are passed over. `each` returns false (after fail()) to stop.
     bool forEachOldRow(const QString& table, const QString& oldTable, const QString& key,
                        const std::function<bool(const QSqlQuery&, qint64 row)>& each);
+    // The rows of an old table whose `key` is not blank, read whole (code and help tables are small).
+    QList<QSqlRecord> oldRows(const QString& table, const QString& key);
     QString oldTableFor(const QString& table) const;
     QString keyColumnOf(const QString& oldTable, const QString& keyField) const;
     QString courseStart(const QString& key15, const QString& rocDate);

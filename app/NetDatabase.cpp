@@ -188,15 +188,13 @@ bool PrepareNetDatabase(const QSqlDatabase& templateDb, const QSqlDatabase& targ
         // who may not add triggers is not stopped here.
         if (!HasRosterStamp(target))
             (void)inTransaction(target, nullptr, [&] {
-                return ExecSqlQuiet(u"select pg_advisory_xact_lock(?)"_s, target, {SchemaLockKey})
-                       && (HasRosterStamp(target) || InstallRosterStamp(target));
+                return LockNetSchema(target) && (HasRosterStamp(target) || InstallRosterStamp(target));
             });
         return true;
     }
     return inTransaction(target, error, [&] {
-        QString why;
-        if (!ExecSqlQuiet(u"select pg_advisory_xact_lock(?)"_s, target, {SchemaLockKey}, &why))
-            return fail(error, why);
+        if (!LockNetSchema(target, error))
+            return false;
         // Another kiosk may have created it while this one waited for the lock.
         return !NetDatabaseIsEmpty(target) || copyAll(templateDb, target, error, nullptr);
     });
@@ -227,4 +225,48 @@ QString CopyReportText(const TableCounts& counts)
             tables.append(table + u' ' + QString::number(n) + u" 筆"_s);
     }
     return u"已複製到網路資料庫，共 "_s + QString::number(total) + u" 筆："_s + tables.join(u"、"_s);
+}
+
+bool LockNetSchema(const QSqlDatabase& db, QString* error)
+{
+    return ExecSqlQuiet(u"select pg_advisory_xact_lock(?)"_s, db, {SchemaLockKey}, error);
+}
+
+bool CopyTableToNet(const QString& table, const QSqlDatabase& source, const QSqlDatabase& target, QString* error)
+{
+    return copyRows(table, source, target, error) && continueSerial(table, target, error);
+}
+
+QStringList NetDatabaseTables(const QSqlDatabase& db)
+{
+    return QueryColumnListOn({}, u"select tablename from pg_tables where schemaname = current_schema() "
+                                 "order by tablename"_s,
+                             db);
+}
+
+bool ForEachNetRow(const QSqlDatabase& db, const QString& select, int batch,
+                   const std::function<bool(const QSqlQuery&)>& each, QString* error)
+{
+    QString why;
+    if (!ExecSqlQuiet(u"declare tolvin_rows no scroll cursor for "_s + select, db, {}, &why))
+        return fail(error, why);
+    const QString fetch = u"fetch forward "_s + QString::number(qMax(1, batch)) + u" from tolvin_rows"_s;
+    bool ok = true;
+    for (bool more = true; ok && more;) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(fetch)) {
+            ok = fail(error, q.lastError().text());
+            break;
+        }
+        more = false;
+        while (ok && q.next()) {
+            more = true;
+            ok = each(q);
+        }
+    }
+    // The cursor goes with the transaction as well; closed here so a caller may read again.
+    if (!ExecSqlQuiet(u"close tolvin_rows"_s, db, {}, &why) && ok)
+        return fail(error, why);
+    return ok;
 }

@@ -7,6 +7,10 @@
 #include <QPair>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <functional>
+
+class QSqlQuery;
 
 class Settings;
 
@@ -33,3 +37,21 @@ QString CopyReportText(const TableCounts& counts);
 
 // Whether the database's current schema holds no table.
 bool NetDatabaseIsEmpty(const QSqlDatabase& db);
+
+// Inside a transaction on the server: waits until no other connection changes the schema (a
+// kiosk making an empty database a working one, a conversion), until the transaction ends.
+bool LockNetSchema(const QSqlDatabase& db, QString* error = nullptr);
+
+// Appends every row of a SQLite table to the same table on the server, RIDs included, and lets
+// the server's serial key continue after them. Every column of the source must exist there.
+bool CopyTableToNet(const QString& table, const QSqlDatabase& source, const QSqlDatabase& target,
+                    QString* error = nullptr);
+
+// The tables of the server's current schema, named as the server keeps them (quote them).
+QStringList NetDatabaseTables(const QSqlDatabase& db);
+
+// Reads the result of `select` through a server-side cursor in batches of `batch` rows, so a
+// table of millions of rows never sits in memory at once; `each` gets every row and returns
+// false (with `error` set) to stop. Runs inside the caller's transaction, one at a time.
+bool ForEachNetRow(const QSqlDatabase& db, const QString& select, int batch,
+                   const std::function<bool(const QSqlQuery&)>& each, QString* error = nullptr);

@@ -3,10 +3,12 @@
 #include "Fun/Clock.h"
 #include "Fun/Prompter.h"
 #include "Fun/SettingKeys.h"
+#include "Fun/SqlDialect.h"
 #include "Fun/Settings.h"
 #include "admin/DatabaseConversion.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
+#include "app/TDM.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -71,6 +73,12 @@ TfrmCopyTable::TfrmCopyTable(AppContext& ctx, QWidget* parent) : QDialog(parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
+    if (EngineOf(m_ctx.dm.Con1()) == SqlEngine::Postgres) {
+        // The backup is a file made from the server; the conversion changes the server itself.
+        auto* source = new QLabel(u"資料來源：網路資料庫"_s, this);
+        source->setObjectName(u"LabelSource"_s);
+        layout->addWidget(source);
+    }
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->addWidget(m_tableLabel);
@@ -106,7 +114,8 @@ void TfrmCopyTable::showProgress(const ConversionProgress& p)
     // Every row reports; the screen repaints a few times a second, which keeps it alive without
     // spending the run on painting. Only these widgets are painted: no other event (a timer
     // that reaches for the closed database) runs in the middle of the conversion.
-    if (m_sincePaint.isValid() && m_sincePaint.elapsed() < 100 && p.stage == ConversionProgress::Stage::Rows)
+    const bool counting = p.stage == ConversionProgress::Stage::Rows || p.stage == ConversionProgress::Stage::Backup;
+    if (m_sincePaint.isValid() && m_sincePaint.elapsed() < 100 && counting)
         return;
     m_sincePaint.start();
     m_tableLabel->setText(p.tableText());

@@ -126,7 +126,7 @@ private slots:
     void init()
     {
         if (PgServer::workingOnServer() && QByteArray(QTest::currentTestFunction()) != "progressTexts")
-            QSKIP("backup and rebuild work on the SQLite file; the server keeps its own backups");
+            QSKIP("backup and rebuild of the SQLite file; the server's have tests of their own");
     }
     void progressTexts()
     {
@@ -139,6 +139,14 @@ private slots:
         p.stage = ConversionProgress::Stage::Finished;
         QCOMPARE(p.tableText(), u"PSIO     Process finish  "_s);
         QCOMPARE(p.barValue(), p.barMaximum());
+        // The networked database's backup counts rows of all tables; its indexes take a while.
+        const ConversionProgress server{ConversionProgress::Stage::Backup, u"PSIO"_s, 2500, 10000};
+        QCOMPARE(server.tableText() + server.rowText(), u"資料庫備份中 PSIO10000筆之 第 2500      "_s);
+        QCOMPARE(server.barValue(), 2500);
+        QCOMPARE((ConversionProgress{ConversionProgress::Stage::Backup, {}, 10, 100}.rowText()), QString());
+        const ConversionProgress index{ConversionProgress::Stage::Index, u"IX_PSIO_Match"_s, 0, 0};
+        QCOMPARE(index.tableText(), u"建立索引 IX_PSIO_Match"_s);
+        QCOMPARE(index.barMaximum(), 0);
         QCOMPARE(DatabaseConversion::ProposedBackupName(QDateTime(QDate(2024, 5, 1), QTime(9, 3, 7))),
                  u"20240501090307_SignIoBackup.mdb"_s);
         QCOMPARE(DatabaseConversion::BackupFilePath(u" /tmp/b  "_s, u"x.mdb"_s), u"/tmp/b/x.mdb"_s);

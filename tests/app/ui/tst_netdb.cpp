@@ -8,6 +8,7 @@
 #include "Fun/Statements.h"
 #include "app/NetDatabase.h"
 #include "admin/ui/TFmSysManager.h"
+#include "admin/ui/TfrmCopyTable.h"
 #include "app/AppPaths.h"
 #include "app/WorkingDatabase.h"
 #include "tests/support/Builders.h"
@@ -15,8 +16,10 @@
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
@@ -223,12 +226,40 @@ private slots:
         QVERIFY(OpenWorkingDatabase(*env.ctx).opened);
         QVERIFY(ExecSqlQuiet(u"update sys_code set CODE_SEQ = ? where CODE_TYPE = 'DBVersion'"_s, server.db(),
                              {u"19990101"_s}));
+        const QString key = AddWorkshop(*env.dm);
+        AddSign(*env.dm, key + u"A001"_s, u"A1"_s, u"1130501"_s, u"085900"_s, u"0"_s);
+        // The conversion screen that the mismatch opens converts the server, after a backup file.
         int conversions = 0;
-        const auto r = OpenWorkingDatabase(*env.ctx, [&] { ++conversions; });
+        bool converted = false;
+        QString source;
+        const auto r = OpenWorkingDatabase(*env.ctx, [&] {
+            ++conversions;
+            TfrmCopyTable screen(*env.ctx);
+            screen.show();
+            source = screen.findChild<QLabel*>(u"LabelSource"_s)->text();
+            screen.findChild<QCheckBox*>(u"CheckBackupOnly"_s)->setChecked(false);
+            QTest::mouseClick(screen.findChild<QPushButton*>(u"BtnStart"_s), Qt::LeftButton);
+            converted = screen.result() == QDialog::Accepted;
+        });
         QVERIFY(r.opened);
         QVERIFY(r.versionMismatch);
         QCOMPARE(conversions, 1);
-        QCOMPARE(env.prompter.lastText(), u"資料庫版本不一致 必須先執行資料庫備份轉換作業"_s);
+        QCOMPARE(env.prompter.texts(), QStringList{u"資料庫版本不一致 必須先執行資料庫備份轉換作業"_s});
+        QVERIFY(converted);
+        QCOMPARE(source, u"資料來源：網路資料庫"_s);
+        const QString version = QueryScalarOn(DatabaseVersionQuery(), env.dm->ConSample()).toString();
+        QCOMPARE(QueryScalarOn(DatabaseVersionQuery(), server.db()).toString(), version);
+        QCOMPARE(env.settings->read(Keys::DbVersion), version);
+        QCOMPARE(count(u"select count(*) from PSIO"_s, server.db()), 1);
+        const QStringList backups = QDir(QDir::fromNativeSeparators(env.settings->read(Keys::BackupLocationPath)))
+                                        .entryList({u"*_SignIoBackup.mdb"_s}, QDir::Files);
+        QCOMPARE(backups.size(), 1);
+
+        env.prompter.clear();
+        const auto again = OpenWorkingDatabase(*env.ctx, [&] { ++conversions; });
+        QVERIFY(!again.versionMismatch);
+        QCOMPARE(conversions, 1);
+        QCOMPARE(env.prompter.texts(), QStringList());
     }
 
     void unreachableOrRefused_data()
