@@ -639,6 +639,8 @@ void KioskDesk::TolvinOK(QString identifier)
         MediaPlay(ErrorWave);
         return;
     }
+    if (recorded.outcome == RecordResult::Outcome::Stored && !m_offline->offline())
+        m_offline->storedOnServer(sign);
     duplicate = recorded.outcome == RecordResult::Outcome::Duplicate;
     const bool wrote = !duplicate;
     const QString earlier = recorded.earlierTime;

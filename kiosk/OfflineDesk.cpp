@@ -1,6 +1,8 @@
 #include "kiosk/OfflineDesk.h"
 
+#include "Fun/Clock.h"
 #include "Fun/Database.h"
+#include "Fun/DateText.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "app/AppContext.h"
@@ -108,7 +110,9 @@ void OfflineDesk::activated()
     if (!networked() || m_offline || m_ctx.state.servedWorkshopKey.isEmpty())
         return;
     // A failure keeps the previous copy; the kiosk works on as long as the server answers.
-    (void)RosterCopy::refresh(m_ctx.dm.Con1(), m_ctx.paths.templateFile(), m_ctx.state.servedWorkshopKey, copyPath());
+    if (RosterCopy::refresh(m_ctx.dm.Con1(), m_ctx.paths.templateFile(), m_ctx.state.servedWorkshopKey,
+                            FormatDateText(u"YYYMMDD"_s, m_ctx.clock.today()), copyPath()))
+        m_storedSinceCopy.clear();
 }
 
 bool OfflineDesk::serverLost()
@@ -130,6 +134,18 @@ RecordResult OfflineDesk::record(const NewSign& sign, const QString& sameKey, bo
         return r;
     }
     if (!repeatAllowed) {
+        // On the roster copy: the day's signs as the server had them at the last activation.
+        RecordResult onCopy;
+        if (m_ctx.dm.Con1().databaseName() == copyPath()
+            && SignStore(m_ctx).earlierSign(sign, SignStore::sameDayUnder(sameKey, sign.date), onCopy))
+            return onCopy;
+        for (const NewSign& s : m_storedSinceCopy)
+            if (s.idno == sign.idno && s.kind == sign.kind && s.date == sign.date && s.key.startsWith(sameKey)) {
+                r.outcome = RecordResult::Outcome::Duplicate;
+                r.earlierTime = s.time;
+                r.earlierWay = s.way;
+                return r;
+            }
         r.earlierTime = m_queue->queuedTime(sign.idno, sign.kind, sign.date, sameKey);
         if (!r.earlierTime.isEmpty()) {
             r.outcome = RecordResult::Outcome::Duplicate;
@@ -146,6 +162,14 @@ RecordResult OfflineDesk::record(const NewSign& sign, const QString& sameKey, bo
     if (m_thread)
         m_thread->wake();
     return r;
+}
+
+void OfflineDesk::storedOnServer(const NewSign& sign)
+{
+    // One day's signs are enough for the duplicate rule.
+    if (!m_storedSinceCopy.isEmpty() && m_storedSinceCopy.first().date != sign.date)
+        m_storedSinceCopy.clear();
+    m_storedSinceCopy.append(sign);
 }
 
 void OfflineDesk::tick()

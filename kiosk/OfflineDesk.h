@@ -9,6 +9,7 @@
 
 #include "kiosk/SignStore.h"
 
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -35,8 +36,11 @@ public:
     void activated();
     // A sign could not be recorded: true when the server is gone; the kiosk is offline then.
     bool serverLost();
-    // Offline recording: the repeat check against the queue, then one committed queue row.
+    // Offline recording: the repeat check against the signs known here (the roster copy's signs
+    // of the day, the signs stored on the server since, the queue), then one committed queue row.
     RecordResult record(const NewSign& sign, const QString& sameKey, bool repeatAllowed);
+    // A sign the server stored: offline, a repeat of it is told as a repeat.
+    void storedOnServer(const NewSign& sign);
     // The kiosk's timer: back on the server once the queue is sent and the server answered.
     void tick();
 
@@ -48,6 +52,8 @@ private:
     bool m_offline = false;
     std::unique_ptr<SignQueue> m_queue;
     std::unique_ptr<SignQueueThread> m_thread;
+    // Signs stored on the server since the roster copy was taken, of one day.
+    QList<NewSign> m_storedSinceCopy;
 
     bool networked() const;
     QString connectionText() const;

@@ -3,6 +3,7 @@
 #include "Fun/Database.h"
 #include "Fun/Statements.h"
 #include "kiosk/KioskTexts.h"
+#include "kiosk/SignStore.h"
 #include "workshop/WorkshopRules.h"
 
 #include <QAtomicInt>
@@ -58,9 +59,11 @@ bool copyRows(const QSqlDatabase& server, const QSqlDatabase& local, const QStri
     return true;
 }
 
-bool fill(const QSqlDatabase& server, const QSqlDatabase& local, const QString& key, QString* error)
+bool fill(const QSqlDatabase& server, const QSqlDatabase& local, const QString& key, const QString& rocDate,
+          QString* error)
 {
     const QString courseId = WorkshopRules::courseIdOfKey(key);
+    const SqlCondition today = SignStore::sameDayUnder(courseId, rocDate);
     QSqlQuery tx(local);
     if (!tx.exec(u"BEGIN"_s)) {
         if (error)
@@ -75,6 +78,7 @@ bool fill(const QSqlDatabase& server, const QSqlDatabase& local, const QString& 
                     && copyRows(server, local, u"Courses"_s, u" where trim(CourseId) = ?"_s, {courseId}, error)
                     && copyRows(server, local, u"Course"_s, u" where INDEX_KEY = ?"_s, {key}, error)
                     && copyRows(server, local, u"Booking"_s, u" where INDEX_KEY = ?"_s, {key}, error)
+                    && copyRows(server, local, u"PSIO"_s, u" where "_s + today.sql, today.args, error)
                     && (bookin || copyRows(server, local, u"PSPN"_s, {}, {}, error));
     if (!ok) {
         (void)tx.exec(u"ROLLBACK"_s); // the file is thrown away anyway
@@ -90,7 +94,7 @@ bool fill(const QSqlDatabase& server, const QSqlDatabase& local, const QString& 
 } // namespace
 
 bool RosterCopy::refresh(const QSqlDatabase& server, const QString& templatePath, const QString& workshopKey,
-                         const QString& path, QString* error)
+                         const QString& rocDate, const QString& path, QString* error)
 {
     const QString building = path + u".new"_s;
     QFile::remove(building);
@@ -103,7 +107,7 @@ bool RosterCopy::refresh(const QSqlDatabase& server, const QString& templatePath
     const QString name = u"RosterCopy#"_s + QString::number(g_copies.fetchAndAddRelaxed(1));
     bool ok = OpenSqliteConnection(name, building, error, true);
     if (ok)
-        ok = fill(server, QSqlDatabase::database(name, false), workshopKey, error);
+        ok = fill(server, QSqlDatabase::database(name, false), workshopKey, rocDate, error);
     CloseConnection(name);
     // rename() replaces the old copy in one step: a reader sees the old file or the new one.
     if (ok && std::rename(QFile::encodeName(building).constData(), QFile::encodeName(path).constData()) != 0) {

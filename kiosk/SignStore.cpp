@@ -197,17 +197,8 @@ RecordResult SignStore::write(const NewSign& sign, const QString& ntp, const Sql
             return r;
         }
     }
-    if (!repeatAllowed) {
-        QSqlQuery q(db);
-        SqlCondition sql{u"select IOTIME, IOWay from PSIO where IDNO = ? and IOTYPE = ? and "_s, {sign.idno, sign.kind}};
-        sql += sameSign;
-        sql += u" order by RID limit 1"_s;
-        if (PrepareAndRun(q, sql.sql, sql.args, &r.error) && q.next()) {
-            r.outcome = RecordResult::Outcome::Duplicate;
-            r.earlierTime = q.value(0).toString().trimmed();
-            r.earlierWay = q.value(1).toString().trimmed();
-        }
-    }
+    if (!repeatAllowed)
+        (void)earlierSign(sign, sameSign, r);
     if (r.outcome != RecordResult::Outcome::Duplicate) {
         QSqlQuery q(db);
         if (!PrepareAndRun(q, InsertSql,
@@ -230,6 +221,20 @@ RecordResult SignStore::write(const NewSign& sign, const QString& ntp, const Sql
     if (r.outcome != RecordResult::Outcome::Duplicate)
         r.outcome = RecordResult::Outcome::Stored;
     return r;
+}
+
+bool SignStore::earlierSign(const NewSign& sign, const SqlCondition& sameSign, RecordResult& r) const
+{
+    QSqlQuery q(recordingDb());
+    SqlCondition sql{u"select IOTIME, IOWay from PSIO where IDNO = ? and IOTYPE = ? and "_s, {sign.idno, sign.kind}};
+    sql += sameSign;
+    sql += u" order by RID limit 1"_s;
+    if (!PrepareAndRun(q, sql.sql, sql.args, &r.error) || !q.next())
+        return false;
+    r.outcome = RecordResult::Outcome::Duplicate;
+    r.earlierTime = q.value(0).toString().trimmed();
+    r.earlierWay = q.value(1).toString().trimmed();
+    return true;
 }
 
 int SignStore::count(const QString& keyPrefix, const QString& kind, const QString& rocDate) const

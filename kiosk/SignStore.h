@@ -75,6 +75,9 @@ public:
     // `ntp` is the clock mark taken with the sign ("Y"/"N").
     [[nodiscard]] RecordResult recordOnce(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign,
                                           bool repeatAllowed = false) const;
+    // Whether the person already has a sign of `sign`'s kind within `sameSign`: sets `r` to a
+    // Duplicate with that sign's time and way (a failed lookup leaves `r.error`).
+    bool earlierSign(const NewSign& sign, const SqlCondition& sameSign, RecordResult& r) const;
     // The kiosk's duplicate rule: the same day under the course sign key (a prefix).
     static SqlCondition sameDayUnder(const QString& keyPrefix, const QString& rocDate);
 

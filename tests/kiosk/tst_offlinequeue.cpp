@@ -25,6 +25,7 @@
 #include "tests/support/PgServer.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
+#include "workshop/WorkshopRules.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -117,7 +118,7 @@ private slots:
         QCOMPARE(queryCount(env.dm->Con1(), u"select count(*) from PSIO"_s), 1);
 
         QVERIFY2(server.pause(), qPrintable(server.error()));
-        for (const QString& id : {ids[1], ids[2], ids[0]}) {
+        for (const QString& id : {ids[1], ids[2]}) {
             env.clock.advanceSecs(20);
             sound.played.clear();
             desk.entryConfirmed(id.right(5));
@@ -125,12 +126,15 @@ private slots:
             QCOMPARE(sound.played, QStringList{u"TolvinOK.wav"_s});
             QVERIFY(desk.offline());
         }
-        // A repeat of a queued sign is found in the queue.
+        // A repeat is told offline too, of a queued sign and of one the server stored.
         desk.entryConfirmed(ids[1].right(5));
         QCOMPARE(desk.result().tone, SignResult::Tone::Repeat);
+        desk.entryConfirmed(ids[0].right(5));
+        QCOMPARE(desk.result().tone, SignResult::Tone::Repeat);
+        QVERIFY2(desk.result().title.endsWith(u" 09:00"_s), qPrintable(desk.result().title));
         SignQueue queue(desk.offlineDesk().queuePath());
         QVERIFY(queue.open());
-        QCOMPARE(queue.pendingCount(), 3);
+        QCOMPARE(queue.pendingCount(), 2);
         // The timer runs on while the server is away.
         desk.timerTick();
         QVERIFY(desk.offline());
@@ -140,7 +144,6 @@ private slots:
         QCOMPARE(queue.pendingCount(), 0);
         const QSqlDatabase db = env.dm->Con1();
         QCOMPARE(queue.count(SignQueue::State::Stored), 2);
-        QCOMPARE(queue.count(SignQueue::State::Duplicate), 1); // ids[0] had signed before the stop
         QCOMPARE(EngineOf(db), SqlEngine::Postgres);
         QCOMPARE(queryCount(db, u"select count(*) from PSIO"_s), 3);
         QCOMPARE(queryCount(db, u"select count(*) from (select IDNO from PSIO group by IDNO, IOTYPE having count(*) > 1) x"_s),
@@ -208,9 +211,14 @@ private slots:
         PgCluster& server = site.server;
         const QString key = site.key;
         AddPerson(*env.dm, key, {u"B123456789"_s, u"王小明"_s, u"1001"_s, {}});
+        AddPerson(*env.dm, key, {u"D123498765"_s, u"陳大同"_s, u"1003"_s, {}});
         {
             KioskDesk first(*env.ctx, KioskDevices{});
             QVERIFY(first.FormActivate());
+            first.kindClick(u"0"_s, true);
+            first.entryConfirmed(u"98765"_s);
+            QCOMPARE(first.result().tone, SignResult::Tone::Stored);
+            QVERIFY(first.FormActivate()); // the copy now holds that sign
         }
         AddPerson(*env.dm, key, {u"C223344556"_s, u"林新來"_s, u"1002"_s, {}});
         QVERIFY2(server.pause(), qPrintable(server.error()));
@@ -229,12 +237,15 @@ private slots:
         QVERIFY2(desk.result().title.contains(u"王小明"_s), qPrintable(desk.result().title));
         desk.entryConfirmed(u"44556"_s);
         QCOMPARE(desk.result().tone, SignResult::Tone::Refused);
+        // A sign of the day taken on the server before the copy is a repeat here too.
+        desk.entryConfirmed(u"98765"_s);
+        QCOMPARE(desk.result().tone, SignResult::Tone::Repeat);
         // Changes to the copy would be lost with the next one: they fail instead.
         QVERIFY(!env.dm->ExecSql(u"update Booking set NAME = 'x'"_s));
 
         QVERIFY2(server.resume(), qPrintable(server.error()));
         QVERIFY(tickUntil(desk, [&] { return !desk.offline(); }));
-        QCOMPARE(queryCount(env.dm->Con1(), u"select count(*) from PSIO"_s), 1);
+        QCOMPARE(queryCount(env.dm->Con1(), u"select count(*) from PSIO"_s), 2);
         QCOMPARE(queryCount(env.dm->Con1(), u"select count(*) from PSIO where IDNO in ('B123456789', '1001')"_s), 1);
     }
 
@@ -449,9 +460,15 @@ private slots:
         second.courseId = u"11300000002"_s;
         const QString other = AddWorkshop(*env.dm, second);
         AddTrainees(*env.dm, other, 3);
+        // Signs: the workshop's of the day are copied, not another day's nor another workshop's.
+        const QString here = WorkshopRules::courseIdOfKey(key) + u"01A00109:00"_s;
+        AddSign(*env.dm, here, u"S1"_s, u"1130501"_s, u"090000"_s, u"0"_s);
+        AddSign(*env.dm, here, u"S2"_s, u"1130430"_s, u"090000"_s, u"0"_s);
+        AddSign(*env.dm, WorkshopRules::courseIdOfKey(other) + u"01A00109:00"_s, u"S3"_s, u"1130501"_s, u"090000"_s,
+                u"0"_s);
         const QString path = env.dataFolder() + u"/"_s + RosterCopy::FileName;
         QString error;
-        QVERIFY2(RosterCopy::refresh(env.dm->Con1(), env.paths->templateFile(), key, path, &error), qPrintable(error));
+        QVERIFY2(RosterCopy::refresh(env.dm->Con1(), env.paths->templateFile(), key, u"1130501"_s, path, &error), qPrintable(error));
         QVERIFY(OpenSqliteConnection(u"copy"_s, path));
         {
             const QSqlDatabase copy = QSqlDatabase::database(u"copy"_s, false);
@@ -459,10 +476,11 @@ private slots:
             QCOMPARE(queryCount(copy, u"select count(*) from Booking where INDEX_KEY <> ?"_s, {key}), 0);
             QCOMPARE(queryCount(copy, u"select count(*) from Courses"_s), 1);
             QCOMPARE(queryCount(copy, u"select count(*) from Course"_s), 1);
+            QCOMPARE(QueryColumnListOn(u"IDNO"_s, u"select IDNO from PSIO"_s, copy), QStringList{u"S1"_s});
             QCOMPARE(queryCount(copy, u"select count(*) from sys_code"_s), queryCount(env.dm->Con1(), u"select count(*) from sys_code"_s));
         }
         CloseConnection(u"copy"_s);
-        QVERIFY(!RosterCopy::refresh(env.dm->Con1(), env.root() + u"/missing.mdb"_s, key, path, &error));
+        QVERIFY(!RosterCopy::refresh(env.dm->Con1(), env.root() + u"/missing.mdb"_s, key, u"1130501"_s, path, &error));
         QVERIFY(QFileInfo(path).size() > 0);
     }
 };
