@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QString>
+#include <cstdio>
 
 // The connection text given on the command line, else the test server's of TOLVIN_PG_INFO
 // (scripts/pg-test-server.sh start <file>); empty when neither.
@@ -33,3 +34,36 @@ inline QString BenchSchema(const QString& server, const QString& schema, QString
         return {};
     return server + QStringLiteral(" options='-c search_path=") + schema + QStringLiteral(",public'");
 }
+
+// The benchmark's own schema on the server of the command line or TOLVIN_PG_INFO, named
+// `prefix` and the process number, dropped again when the object goes.
+class BenchSchemaOnServer
+{
+public:
+    BenchSchemaOnServer(int argc, char** argv, const QString& prefix)
+        : name(prefix + QString::number(QCoreApplication::applicationPid()))
+    {
+        const QString server = BenchServerText(argc, argv);
+        if (server.isEmpty()) {
+            std::fprintf(stderr, "no server: give a connection text or set TOLVIN_PG_INFO\n");
+            return;
+        }
+        QString error;
+        connection = BenchSchema(server, name, &error);
+        if (connection.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+    }
+    // A schema left behind only costs room on the throwaway server.
+    ~BenchSchemaOnServer()
+    {
+        if (!connection.isEmpty())
+            (void)ExecSqlQuiet(QStringLiteral("drop schema ") + name + QStringLiteral(" cascade"),
+                               QSqlDatabase::database(QStringLiteral("admin"), false));
+        CloseConnection(QStringLiteral("admin"));
+    }
+    Q_DISABLE_COPY_MOVE(BenchSchemaOnServer)
+
+    bool ok() const { return !connection.isEmpty(); }
+    const QString name;
+    QString connection; // connections of this text work in the schema
+};

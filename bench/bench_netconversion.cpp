@@ -49,18 +49,11 @@ bool fill(const QSqlDatabase& db, QString* error)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString base = BenchServerText(argc, argv);
-    if (base.isEmpty()) {
-        std::fprintf(stderr, "no server: give a connection text or set TOLVIN_PG_INFO\n");
+    const BenchSchemaOnServer schema(argc, argv, u"bench_netconv_"_s);
+    if (!schema.ok())
         return 2;
-    }
-    const QString schema = u"bench_netconv_"_s + QString::number(QCoreApplication::applicationPid());
+    const QString& connection = schema.connection;
     QString error;
-    const QString connection = BenchSchema(base, schema, &error);
-    if (connection.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 2;
-    }
     int rc = 0;
     {
         QTemporaryDir dir;
@@ -119,7 +112,5 @@ int main(int argc, char** argv)
             std::printf("%s\n", rc == 0 ? "PASS" : "FAIL");
         }
     }
-    (void)ExecSqlQuiet(u"drop schema "_s + schema + u" cascade"_s, QSqlDatabase::database(u"admin"_s, false));
-    CloseConnection(u"admin"_s);
     return rc;
 }

@@ -89,18 +89,11 @@ bool fill(const QSqlDatabase& db)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString server = BenchServerText(argc, argv);
-    if (server.isEmpty()) {
-        std::fprintf(stderr, "no server: give a connection text or set TOLVIN_PG_INFO\n");
+    const BenchSchemaOnServer schema(argc, argv, u"bench_"_s);
+    if (!schema.ok())
         return 2;
-    }
-    const QString schema = u"bench_"_s + QString::number(QCoreApplication::applicationPid());
+    const QString& text = schema.connection;
     QString error;
-    const QString text = BenchSchema(server, schema, &error);
-    if (text.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 2;
-    }
 
     QTemporaryDir temp;
     const AppPaths paths(temp.path());
@@ -202,7 +195,5 @@ int main(int argc, char** argv)
         rc = ok ? 0 : 1;
         dm.closeWorking();
     }
-    // A schema left behind only costs room on the throwaway server.
-    (void)ExecSqlQuiet(u"drop schema "_s + schema + u" cascade"_s, QSqlDatabase::database(u"admin"_s, false));
     return rc;
 }
