@@ -96,6 +96,8 @@ QStringList Identification::idsByTail(const QString& tail)
     QString error;
     const QVariant stamp =
         m_tails.stampKept ? QueryScalarOn(u"select N from RosterStamp where ID = 1"_s, db(), {}, &error) : QVariant();
+    if (!db().isOpen())
+        return {}; // the server went away during the check: nothing to look in
     QString version;
     qint64 changes = -1;
     if (stamp.isValid()) {
@@ -174,7 +176,7 @@ bool Identification::GetIDName(const QString& id, const QString& currentKind)
     lookedUpName.clear();
     m_found = {};
     const QString column = keyColumn(inputKind);
-    if (!column.isEmpty()) {
+    if (!column.isEmpty() && db().isOpen()) {
         // The row's ID, IDNO and shown identifier come along: GetSaveId and GetShowId take them
         // from the same row instead of asking again.
         const bool withShown = showKind != Nothing && !showExpression.isEmpty();
