@@ -40,6 +40,18 @@ struct CourseData {
     QString noonRS, noonRE, nightRS, nightRE, r1, r2, r3;
 };
 
+// A class period on `date` from `start` to `end`, the rest as CourseData has it.
+inline CourseData Period(const QString& date, const QString& start, const QString& end,
+                         const QString& cno4 = QStringLiteral("A001"))
+{
+    CourseData c;
+    c.date = date;
+    c.start = start;
+    c.end = end;
+    c.cno4 = cno4;
+    return c;
+}
+
 struct PersonData {
     QString id;   // national ID
     QString name;

@@ -20,16 +20,6 @@ WorkshopData workshop(const QString& dateStart, const QString& dateEnd)
     return w;
 }
 
-CourseData period(const QString& date, const QString& start, const QString& end,
-                  const QString& cno4 = u"A001"_s)
-{
-    CourseData c;
-    c.date = date;
-    c.start = start;
-    c.end = end;
-    c.cno4 = cno4;
-    return c;
-}
 
 CourseRow row(const QString& date, const QString& start, const QString& end)
 {
@@ -51,7 +41,7 @@ struct Fixture {
     Fixture()
     {
         key = AddWorkshop(*env.dm, workshop(u"2024/05/01"_s, u"2024/05/03"_s));
-        AddCourse(*env.dm, key, period(u"2024/05/01"_s, u"09:00"_s, u"12:00"_s));
+        AddCourse(*env.dm, key, Period(u"2024/05/01"_s, u"09:00"_s, u"12:00"_s));
     }
     int bookingRows() const
     {
@@ -168,7 +158,7 @@ private slots:
     void editingOwnTimes()
     {
         Fixture f;
-        AddCourse(*f.env.dm, f.key, period(u"2024/05/01"_s, u"13:00"_s, u"16:00"_s));
+        AddCourse(*f.env.dm, f.key, Period(u"2024/05/01"_s, u"13:00"_s, u"16:00"_s));
         const QList<CourseRow> rows = f.rules.load(f.key);
         QCOMPARE(rows.size(), 2);
         CourseRow morning = rows.first();
@@ -249,8 +239,8 @@ private slots:
     void loadListsOnlyTheWorkshop()
     {
         Fixture f;
-        AddCourse(*f.env.dm, f.key + u"9"_s, period(u"2024/05/01"_s, u"13:00"_s, u"16:00"_s));
-        AddCourse(*f.env.dm, f.key, period(u"2024/05/01"_s, u"07:00"_s, u"08:00"_s, u"A005"_s));
+        AddCourse(*f.env.dm, f.key + u"9"_s, Period(u"2024/05/01"_s, u"13:00"_s, u"16:00"_s));
+        AddCourse(*f.env.dm, f.key, Period(u"2024/05/01"_s, u"07:00"_s, u"08:00"_s, u"A005"_s));
         const QList<CourseRow> rows = f.rules.load(f.key);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).timeStart, u"07:00"_s);
@@ -358,8 +348,8 @@ private slots:
     {
         Fixture f;
         QCOMPARE(f.rules.rewriteDateBet(f.key), u"10"_s);
-        AddCourse(*f.env.dm, f.key, period(u"2024/05/03"_s, u"09:00"_s, u"12:00"_s));
-        AddCourse(*f.env.dm, f.key, period(u"2024/05/03"_s, u"13:00"_s, u"16:00"_s));
+        AddCourse(*f.env.dm, f.key, Period(u"2024/05/03"_s, u"09:00"_s, u"12:00"_s));
+        AddCourse(*f.env.dm, f.key, Period(u"2024/05/03"_s, u"13:00"_s, u"16:00"_s));
         QCOMPARE(f.rules.rewriteDateBet(f.key), u"101"_s);
         QCOMPARE(
             f.env.dm->QueryScalar(u"select DateBet from Courses where CourseId = '11300000001'"_s).toString(),
@@ -374,7 +364,7 @@ private slots:
         QVERIFY(!codes.isEmpty());
         QCOMPARE(codes.first().code, u"A001"_s);
         QCOMPARE(codes.first().description, u"公務倫理與廉政"_s);
-        AddCourse(*f.env.dm, u"9999900"_s, period(u"2024/06/01"_s, u"13:30"_s, u"16:30"_s));
+        AddCourse(*f.env.dm, u"9999900"_s, Period(u"2024/06/01"_s, u"13:30"_s, u"16:30"_s));
         QCOMPARE(f.rules.distinctValues(u"TimeStart"_s), (QStringList{u"09:00"_s, u"13:30"_s}));
         QVERIFY(f.rules.distinctValues(u"1; drop table Course"_s).isEmpty());
     }

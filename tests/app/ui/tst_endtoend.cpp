@@ -4,6 +4,7 @@
 #include "kiosk/ui/TFmTolvin.h"
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/ui/KioskRoad.h"
 #include "workshop/ui/TFmSetup.h"
 
 #include <QAction>
@@ -34,14 +35,10 @@ private slots:
         FakePhotoStore photos;
         Screens screens(*env.ctx, KioskDevices{&camera, &sound, &photos, nullptr, nullptr});
         TFmTolvin* kiosk = screens.fmTolvin.get();
-        kiosk->desk().setArguments({});
-        kiosk->resize(1366, 768);
-        kiosk->show();
-        QVERIFY(QTest::qWaitForWindowExposed(kiosk));
+        QVERIFY(ShowKiosk(kiosk));
 
         TFmSetup* setup = screens.fmSetup.get();
-        bool drove = false;
-        QTimer::singleShot(0, setup, [&] {
+        QVERIFY(DriveWorkshopScreen(kiosk, setup, [&] {
             QVERIFY(setup->isVisible());
             auto* bar = setup->findChild<QToolBar*>(u"ToolBar1"_s);
             QTest::mouseClick(bar->widgetForAction(setup->findChild<QAction*>(u"actInsert"_s)), Qt::LeftButton);
@@ -56,17 +53,12 @@ private slots:
             AddPerson(*env.dm, key, {u"A123456789"_s, u"王小明"_s, u"100001"_s, {}, u"學員"_s});
             setup->findChild<QTabWidget*>(u"PageControl1"_s)->setCurrentIndex(1);
             QTest::mouseClick(setup->findChild<QPushButton*>(u"btnStart"_s), Qt::LeftButton);
-            drove = true;
-        });
-        QTest::mouseClick(kiosk->findChild<QPushButton*>(u"BitBtn2"_s), Qt::LeftButton);
-        QVERIFY(drove);
+        }));
         QVERIFY2(env.state.kioskStart, qPrintable(env.prompter.texts().join(u" | "_s)));
         QTRY_VERIFY(env.state.workshopReady);
         QCOMPARE(kiosk->findChild<QLabel*>(u"PanelClass"_s)->text(), u"講習：職場安全講習"_s);
 
-        auto* edit = kiosk->findChild<QLineEdit*>(u"Edit1"_s);
-        QTest::keyClicks(edit, u"56789"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(kiosk, u"56789"_s);
         QCOMPARE(env.dm->QueryScalar(u"select count(*) from PSIO where IOTYPE = '0' and IODATE = '1130501'"_s).toInt(), 1);
         QVERIFY(kiosk->findChild<QLabel*>(u"LabIO1_1"_s)->text() == u"王小明"_s);
         QCOMPARE(sound.played, QStringList{u"TolvinOK.wav"_s});

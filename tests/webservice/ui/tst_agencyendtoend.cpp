@@ -5,6 +5,7 @@
 
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/ui/KioskRoad.h"
 #include "tests/webservice/AgencyTestBed.h"
 #include "tests/webservice/AgencyTestCase.h"
 #include "tests/webservice/ZipContents.h"
@@ -57,14 +58,10 @@ private slots:
         QVERIFY(screens.agency->RequestCertificateToken(nullptr));
         bed.setTokenChecked(true);
         TFmTolvin* kiosk = screens.fmTolvin.get();
-        kiosk->desk().setArguments({});
-        kiosk->resize(1366, 768);
-        kiosk->show();
-        QVERIFY(QTest::qWaitForWindowExposed(kiosk));
+        QVERIFY(ShowKiosk(kiosk));
 
         TFmSetup* setup = screens.fmSetup.get();
-        bool drove = false;
-        QTimer::singleShot(0, setup, [&] {
+        QVERIFY(DriveWorkshopScreen(kiosk, setup, [&] {
             QTest::mouseClick(setup->findChild<QPushButton*>(u"btnImport"_s), Qt::LeftButton);
             env.prompter.setNextAnswer(0); // import it
             screens.workshopList->download();   // no row chosen: the first
@@ -73,10 +70,7 @@ private slots:
             QCOMPARE(setup->currentRecord()->courseId, number);
             setup->findChild<QTabWidget*>(u"PageControl1"_s)->setCurrentIndex(1);
             QTest::mouseClick(setup->findChild<QPushButton*>(u"btnStart"_s), Qt::LeftButton);
-            drove = true;
-        });
-        QTest::mouseClick(kiosk->findChild<QPushButton*>(u"BitBtn2"_s), Qt::LeftButton);
-        QVERIFY(drove);
+        }));
         QVERIFY2(env.state.kioskStart, qPrintable(env.prompter.texts().join(u" | "_s)));
         QTRY_VERIFY(env.state.workshopReady);
         QCOMPARE(kiosk->findChild<QLabel*>(u"PanelClass"_s)->text(), u"講習：網站示範講習：資訊安全"_s);
@@ -97,9 +91,7 @@ private slots:
 
         // The first trainee of the demo's list signs in.
         const QString tail = u"70006"_s;
-        auto* edit = kiosk->findChild<QLineEdit*>(u"Edit1"_s);
-        QTest::keyClicks(edit, tail);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(kiosk, tail);
         QCOMPARE(env.dm->QueryScalar(u"select count(*) from PSIO where IOTYPE = '0' and IODATE = '1150504' "
                                      "and substr(IDNO, 6, 5) = ?"_s,
                                      {tail})

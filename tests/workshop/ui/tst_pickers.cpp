@@ -28,16 +28,6 @@ WorkshopData workshopUntil(const QString& dateEnd)
     return w;
 }
 
-CourseData period(const QString& date, const QString& start, const QString& end,
-                  const QString& cno4 = u"A001"_s)
-{
-    CourseData c;
-    c.date = date;
-    c.start = start;
-    c.end = end;
-    c.cno4 = cno4;
-    return c;
-}
 } // namespace
 
 class TestPickers : public QObject
@@ -146,8 +136,8 @@ private slots:
     {
         TestEnv env;
         const QString key = AddWorkshop(*env.dm, workshopUntil(u"2024/05/02"_s));
-        AddCourse(*env.dm, key, period(u"2024/05/02"_s, u"09:00"_s, u"12:00"_s, u"A002"_s));
-        CourseData quoted = period(u"2024/05/01"_s, u"13:00"_s, u"16:00"_s);
+        AddCourse(*env.dm, key, Period(u"2024/05/02"_s, u"09:00"_s, u"12:00"_s, u"A002"_s));
+        CourseData quoted = Period(u"2024/05/01"_s, u"13:00"_s, u"16:00"_s);
         quoted.subject = u"O'Neil 講座"_s;
         AddCourse(*env.dm, key, quoted);
         AddCourse(*env.dm, u"9999999999900"_s, {});
@@ -340,8 +330,8 @@ private slots:
     {
         TestEnv env;
         const QString key = AddWorkshop(*env.dm, workshopUntil(u"2024/05/02"_s));
-        AddCourse(*env.dm, key, period(u"2024/05/01"_s, u"09:00"_s, u"12:00"_s));
-        AddCourse(*env.dm, key, period(u"2024/05/02"_s, u"13:00"_s, u"16:00"_s, u"A003"_s));
+        AddCourse(*env.dm, key, Period(u"2024/05/01"_s, u"09:00"_s, u"12:00"_s));
+        AddCourse(*env.dm, key, Period(u"2024/05/02"_s, u"13:00"_s, u"16:00"_s, u"A003"_s));
         env.state.currentWorkshopKey = key;
         env.state.ReportFirstDay = u"2024/05/01"_s;
         env.state.ReportLastDay = u"2024/05/02"_s;
