@@ -11,6 +11,7 @@
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/support/ui/GuiDriver.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/ui/KioskRoad.h"
 #include "tests/support/ui/ScreenShot.h"
 
 #include <QApplication>
@@ -129,8 +130,7 @@ private slots:
         QTest::mouseClick(signIn, Qt::LeftButton);
         QVERIFY(signIn->isChecked());
         auto* edit = k.get<QLineEdit>(u"Edit1"_s);
-        QTest::keyClicks(edit, u"12345"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"12345"_s);
         QCOMPARE(k.line(1), u"100003 林一 09:00簽到  "_s);
         QCOMPARE(signIn->text(), u"簽到(1)"_s);
         QCOMPARE(k.sound.played, QStringList{u"TolvinOK.wav"_s});
@@ -155,8 +155,7 @@ private slots:
 
         // Unknown tail: the red strip and the error sound.
         edit->clear();
-        QTest::keyClicks(edit, u"99999"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"99999"_s);
         auto* strip = k.get<QLabel>(u"LabIoOk"_s);
         QVERIFY(strip->isVisible());
         QCOMPARE(strip->text(), u"(99999)無此身分證字號"_s);
@@ -171,9 +170,7 @@ private slots:
         Kiosk k(true);
         QVERIFY(k.open());
         QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
-        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
-        QTest::keyClicks(edit, u"12345"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"12345"_s);
         auto* image1 = k.get<QLabel>(u"Image1"_s);
         const QImage first = image1->pixmap().toImage();
         QVERIFY(!first.isNull());
@@ -181,8 +178,7 @@ private slots:
 
         QTest::qWait(20); // the rewritten file gets a later time stamp
         k.env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 4, 59)));
-        QTest::keyClicks(edit, u"12345"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"12345"_s);
         QCOMPARE(k.line(1), u"100003 林一09:00 已簽到"_s);
         const QImage retaken = image1->pixmap().toImage();
         QVERIFY(!retaken.isNull());
@@ -225,9 +221,7 @@ private slots:
         Kiosk k;
         QVERIFY(k.open());
         QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
-        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
-        QTest::keyClicks(edit, u"56789"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"56789"_s);
         auto* menu = k.get<QMenu>(u"PopupMenu2"_s);
         QTRY_VERIFY(menu->isVisible());
         QList<QAction*> items = menu->actions();
@@ -245,8 +239,7 @@ private slots:
         QVERIFY(!menu->isVisible());
 
         // Escape cancels: nothing recorded.
-        QTest::keyClicks(edit, u"56789"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"56789"_s);
         QTRY_VERIFY(menu->isVisible());
         QTest::keyClick(menu, Qt::Key_Escape);
         QTRY_VERIFY(!menu->isVisible());
@@ -443,9 +436,7 @@ private slots:
         QCOMPARE(k.get<QRadioButton>(u"RadioButton1"_s)->text(), u"簽到(1)"_s);
         for (int i = 1; i <= 6; ++i)
             QVERIFY(!k.get<QRadioButton>(u"RadioButton"_s + QString::number(i))->isChecked());
-        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
-        QTest::keyClicks(edit, u"12345"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"12345"_s);
         QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), u"尚未 選擇簽到或簽退 "_s);
         QVERIFY(k.env.prompter.texts().isEmpty());
     }
@@ -549,9 +540,7 @@ private slots:
         QTRY_COMPARE(k.get<QLabel>(u"PanelClass"_s)->text(), u"講習：進入講習選定點選講習"_s);
         QVERIFY(!k.env.state.workshopReady);
         QVERIFY(!k.get<QTimer>(u"Timer1"_s)->isActive());
-        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
-        QTest::keyClicks(edit, u"12345"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"12345"_s);
         QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), u"尚未  講習選定"_s);
         QCOMPARE(k.get<QLabel>(u"LabelReady"_s)->toolTip(), u"未就緒：尚未選定講習"_s);
         QVERIFY(k.get<QFrame>(u"PanelResult"_s)->isVisible());
@@ -580,9 +569,7 @@ private slots:
         k.env.settings->write(Keys::SystemPass, AdminPassword::encode(u"secret"_s));
         QVERIFY(k.open());
         QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
-        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
-        QTest::keyClicks(edit, u"12345"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"12345"_s);
         QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 1);
         k.env.prompter.clear();
         k.env.prompter.setNextAnswer(answer);
@@ -613,7 +600,6 @@ private slots:
         Kiosk k;
         QVERIFY(k.open());
         QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
-        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
         auto* panel = k.get<QFrame>(u"PanelResult"_s);
         {
             QString error;
@@ -622,8 +608,7 @@ private slots:
             QSqlQuery q(other);
             QVERIFY(q.exec(BeginWriteStatement(other)));
             QVERIFY(LockKeyForTransaction(other, SignStore::PersonDayKey(u"100003"_s, u"1130501"_s)));
-            QTest::keyClicks(edit, u"12345"_s);
-            QTest::keyClick(edit, Qt::Key_Return);
+            TypeEntry(k.form, u"12345"_s);
             QVERIFY(panel->isVisible());
             QCOMPARE(panel->palette().color(QPalette::Window), QColor(0xc0, 0x18, 0x18));
             QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), u"本次刷卡未存檔，請再刷一次"_s);
@@ -634,8 +619,7 @@ private slots:
             QVERIFY(q.exec(u"ROLLBACK"_s));
         }
         CloseConnection(u"otherKiosk"_s);
-        QTest::keyClicks(edit, u"12345"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"12345"_s);
         QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 1);
         QCOMPARE(panel->palette().color(QPalette::Window), QColor(0x1b, 0x7f, 0x2a));
         QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), u"林一  簽到"_s);
@@ -659,9 +643,7 @@ private slots:
         k.env.settings->writeInt(Keys::ResultPanelSeconds, 1);
         QVERIFY(k.open());
         QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
-        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
-        QTest::keyClicks(edit, entry);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, entry);
         auto* panel = k.get<QFrame>(u"PanelResult"_s);
         QVERIFY(panel->isVisible());
         QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), text);
@@ -676,12 +658,9 @@ private slots:
         Kiosk k;
         QVERIFY(k.open());
         QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
-        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
-        QTest::keyClicks(edit, u"12345"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"12345"_s);
         k.env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 3)));
-        QTest::keyClicks(edit, u"12345"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"12345"_s);
         auto* panel = k.get<QFrame>(u"PanelResult"_s);
         QCOMPARE(panel->palette().color(QPalette::Window), QColor(0xf2, 0xa9, 0x00));
         QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), u"林一  已簽到 09:00"_s);
@@ -705,8 +684,7 @@ private slots:
         auto* edit = k.get<QLineEdit>(u"Edit1"_s);
         edit->setFocus();
         QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
-        QTest::keyClicks(edit, u"12345"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"12345"_s);
         QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 1);
         QCOMPARE(k.env.dm->QueryScalar(u"select NTP from PSIO"_s).toString(), u"N"_s);
         QVERIFY(badge->isVisible());
@@ -754,8 +732,7 @@ private slots:
         }
         QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), u"(*****77777)名冊缺員工編號"_s);
         edit->clear();
-        QTest::keyClicks(edit, u"56789"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"56789"_s);
         QVERIFY(QTest::qWaitFor([&k] { return k.get<QMenu>(u"PopupMenu2"_s)->isVisible(); }));
         check("chooser");
         QTest::keyClick(k.get<QMenu>(u"PopupMenu2"_s), Qt::Key_Escape);
@@ -793,8 +770,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_F3); // "午到" is not offered today
         QCOMPARE(k.form->desk().checkedKind(), u"0"_s);
         QVERIFY(edit->hasFocus());
-        QTest::keyClicks(edit, u"12345"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"12345"_s);
         QCOMPARE(k.line(1), u"100003 林一 09:00簽到  "_s);
         QTest::keyClick(edit, Qt::Key_F8);
         auto* box = k.get<QComboBox>(u"ComboBox1"_s);
@@ -810,9 +786,7 @@ private slots:
         k.env.settings->writeBool(Keys::SpokenConfirmation, true);
         QVERIFY(k.open());
         QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
-        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
-        QTest::keyClicks(edit, u"12345"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"12345"_s);
         QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 1);
         QCOMPARE(k.form->desk().spokenText(), u"林一  簽到"_s);
         QVERIFY(k.env.prompter.texts().isEmpty());
@@ -827,9 +801,7 @@ private slots:
         AddPerson(*k.env.dm, u"1130000000100"_s, {u"H100054321"_s, name, u"100009"_s, {}, u"學員"_s});
         QVERIFY(k.open(QSize(1024, 768)));
         QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
-        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
-        QTest::keyClicks(edit, u"54321"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"54321"_s);
         KioskListRow* line = k.row(1);
         QLabel* nameCell = line->cell(1);
         QVERIFY(!nameCell->wordWrap());
@@ -860,9 +832,7 @@ private slots:
         Kiosk k;
         QVERIFY(k.open(size));
         QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
-        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
-        QTest::keyClicks(edit, u"12345"_s);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeEntry(k.form, u"12345"_s);
         for (const char* name : {"LabelDispTime", "LabelDispDate"}) {
             auto* l = k.get<QLabel>(QString::fromLatin1(name));
             QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(), name);
@@ -909,10 +879,8 @@ private slots:
         k.env.settings->write(Keys::IdDisplayKind, showKind);
         QVERIFY(k.open(size));
         QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
-        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
         for (const QString& id : {u"12345"_s, u"B223456789"_s, u"A123456789"_s}) {
-            QTest::keyClicks(edit, id);
-            QTest::keyClick(edit, Qt::Key_Return);
+            TypeEntry(k.form, id);
         }
         QCOMPARE(k.shown(3).mid(0, 4), (QStringList{shownId, u"林一"_s, u"09:00"_s, u"簽到"_s}));
         QVERIFY(ShownAs(k.shown(3).at(4), u"A001:法規概論(09:00)"_s));
