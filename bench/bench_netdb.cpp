@@ -7,6 +7,7 @@
 //   default: the test server of TOLVIN_PG_INFO (scripts/pg-test-server.sh start <file>)
 // Works in a schema of its own, dropped at the end.
 
+#include "bench/BenchPercentile.h"
 #include "bench/BenchServer.h"
 #include "Fun/Clock.h"
 #include "tests/support/SettableClock.h"
@@ -43,12 +44,6 @@ constexpr int ServedTrainees = 2000;
 constexpr int Rounds = 2000;
 constexpr int RacePeople = 500;
 constexpr int RaceEntries = 2000;
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
 
 // Workshop 0 is held today with the served trainees; the other rows and every sign belong to 39
 // older workshops. Filled on the server in a few statements.
@@ -179,19 +174,19 @@ int main(int argc, char** argv)
                                   .toLongLong();
 
         std::printf("TolvinOK on PostgreSQL (typed 5 characters, %d signs): median %.2f ms, p99 %.2f ms, max %.2f ms\n",
-                    Rounds, percentile(sign, 0.5), percentile(sign, 0.99), percentile(sign, 1.0));
+                    Rounds, Percentile(sign, 0.5), Percentile(sign, 0.99), Percentile(sign, 1.0));
         std::printf("two kiosks, %zu entries over %d people: median %.2f ms, p99 %.2f ms; %lld signs stored for %lld "
                     "people, %d failed\n",
-                    race.size(), RacePeople, percentile(race, 0.5), percentile(race, 0.99), stored, people, failed);
+                    race.size(), RacePeople, Percentile(race, 0.5), Percentile(race, 0.99), stored, people, failed);
         bool ok = true;
         const auto target = [&ok](bool met, const char* what) {
             std::printf("%s %s\n", met ? "met   " : "MISSED", what);
             ok = ok && met;
         };
-        target(percentile(sign, 0.5) < 5.0, "TolvinOK median < 5 ms");
-        target(percentile(sign, 0.99) < 20.0, "TolvinOK p99 < 20 ms");
+        target(Percentile(sign, 0.5) < 5.0, "TolvinOK median < 5 ms");
+        target(Percentile(sign, 0.99) < 20.0, "TolvinOK p99 < 20 ms");
         target(stored == people && failed == 0 && race.size() == 2 * RaceEntries, "two kiosks: no duplicate");
-        target(percentile(race, 0.99) < 20.0, "two kiosks: p99 < 20 ms");
+        target(Percentile(race, 0.99) < 20.0, "two kiosks: p99 < 20 ms");
         rc = ok ? 0 : 1;
         dm.closeWorking();
     }

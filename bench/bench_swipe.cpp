@@ -5,6 +5,7 @@
 // for most, which retakes the photo), then out. Prints median and p99;
 // exits non-zero when the median is 10 ms or more.
 
+#include "bench/BenchPercentile.h"
 #include "Fun/Clock.h"
 #include "tests/support/SettableClock.h"
 #include "tests/support/ScriptedPrompter.h"
@@ -44,11 +45,6 @@ double threadCpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -114,8 +110,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::printf("%zu swipes with photo in the 1366x768 window, %d stored: CPU median %.2f ms, p99 %.2f ms; wall median %.2f ms\n",
-                cpu.size(), stored, percentile(cpu, 0.5), percentile(cpu, 0.99), percentile(wall, 0.5));
-    const bool met = percentile(cpu, 0.5) < 10.0;
+                cpu.size(), stored, Percentile(cpu, 0.5), Percentile(cpu, 0.99), Percentile(wall, 0.5));
+    const bool met = Percentile(cpu, 0.5) < 10.0;
     std::printf("%s swipe CPU median < 10 ms\n", met ? "met   " : "MISSED");
     return met ? 0 : 1;
 }

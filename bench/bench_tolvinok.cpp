@@ -8,6 +8,7 @@
 //
 // Usage: bench_tolvinok [folder]   (default: a temporary folder, removed afterwards)
 
+#include "bench/BenchPercentile.h"
 #include "Fun/Clock.h"
 #include "tests/support/SettableClock.h"
 #include "Fun/Database.h"
@@ -70,13 +71,6 @@ bool run(QSqlQuery& q, const QVariantList& args)
         return false;
     }
     return true;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
 }
 
 long residentKb()
@@ -334,21 +328,21 @@ int main(int argc, char** argv)
 
     // Pairs: each sign against the bare insert + commit right after it.
     const auto pairedRatio = [](const std::vector<double>& a, const std::vector<double>& b) {
-        return percentile(a, 0.5) / percentile(b, 0.5);
+        return Percentile(a, 0.5) / Percentile(b, 0.5);
     };
     const long rss = residentKb();
     std::printf("TolvinOK without photo (%d signs): median %.2f ms, p99 %.2f ms; bare insert + commit paired: median %.2f ms\n",
-                Rounds, percentile(sign, 0.5), percentile(sign, 0.99), percentile(bare, 0.5));
+                Rounds, Percentile(sign, 0.5), Percentile(sign, 0.99), Percentile(bare, 0.5));
     std::printf("TolvinOK with photo (%d signs): median %.2f ms, p99 %.2f ms; bare insert + commit paired: median %.2f ms\n",
-                Rounds, percentile(photoSign, 0.5), percentile(photoSign, 0.99), percentile(photoBare, 0.5));
+                Rounds, Percentile(photoSign, 0.5), Percentile(photoSign, 0.99), Percentile(photoBare, 0.5));
     std::printf("ratio of medians, without photo %.2f, with photo %.2f\n", pairedRatio(sign, bare),
                 pairedRatio(photoSign, photoBare));
     std::printf("with a second kiosk signing: registration median %.2f ms, p99 %.2f ms; person master median %.2f ms, p99 %.2f ms\n",
-                percentile(shared, 0.5), percentile(shared, 0.99), percentile(sharedPspn, 0.5),
-                percentile(sharedPspn, 0.99));
+                Percentile(shared, 0.5), Percentile(shared, 0.99), Percentile(sharedPspn, 0.5),
+                Percentile(sharedPspn, 0.99));
     std::printf("activation: 1M signs median %.1f ms, max %.1f ms; 3M signs median %.1f ms, max %.1f ms\n",
-                percentile(activation1m, 0.5), percentile(activation1m, 1.0), percentile(activation3m, 0.5),
-                percentile(activation3m, 1.0));
+                Percentile(activation1m, 0.5), Percentile(activation1m, 1.0), Percentile(activation3m, 0.5),
+                Percentile(activation3m, 1.0));
     std::printf("resident memory of this process: %.1f MB\n", double(rss) / 1024.0);
 
     bool ok = true;
@@ -358,10 +352,10 @@ int main(int argc, char** argv)
     };
     target(pairedRatio(sign, bare) <= 3.0, "TolvinOK without photo <= 3x bare insert + commit");
     target(pairedRatio(photoSign, photoBare) <= 6.0, "TolvinOK with photo <= 6x bare insert + commit");
-    target(percentile(shared, 0.5) < 5.0 && percentile(shared, 0.99) < 20.0,
+    target(Percentile(shared, 0.5) < 5.0 && Percentile(shared, 0.99) < 20.0,
            "second kiosk signing: median < 5 ms, p99 < 20 ms");
-    target(percentile(sharedPspn, 0.5) < 5.0 && percentile(sharedPspn, 0.99) < 20.0,
+    target(Percentile(sharedPspn, 0.5) < 5.0 && Percentile(sharedPspn, 0.99) < 20.0,
            "second kiosk signing, no registration: median < 5 ms, p99 < 20 ms");
-    target(percentile(activation3m, 1.0) < 50.0, "activation < 50 ms at 3,000,000 signs");
+    target(Percentile(activation3m, 1.0) < 50.0, "activation < 50 ms at 3,000,000 signs");
     return ok ? 0 : 1;
 }
