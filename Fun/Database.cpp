@@ -1,9 +1,21 @@
 #include "Fun/Database.h"
 
+#include "Fun/Statements.h"
+
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +32,76 @@ QSqlDatabase connectionWithDriver(const QString& connectionName, const QString& 
                                                   : QSqlDatabase::addDatabase(driver, connectionName);
 }
 
+// How long a connection waits for another writer, kept beside the connection so that a sign can
+// shorten it for its transaction without running a statement.
+struct BusyWait {
+    std::atomic<int> ms{SqliteBusyWaitMs};
+    std::chrono::steady_clock::time_point since;
+};
+
+QMutex g_busyMutex;
+std::unordered_map<sqlite3*, std::unique_ptr<BusyWait>> g_busyWaits;
+
+// SQLite's own handler sleeps 1, 2, 5, 10 ... up to 100 ms between tries: a waiter that sleeps
+// past the other writer's commit lets that writer take the lock again, and two kiosks signing
+// at once then wait tens of milliseconds. A transaction of a sign takes about a millisecond, so
+// the lock is tried again in short steps.
+int busyHandler(void* arg, int tries)
+{
+    using namespace std::chrono;
+    auto* wait = static_cast<BusyWait*>(arg);
+    const auto now = steady_clock::now();
+    if (tries == 0)
+        wait->since = now;
+    if (now - wait->since >= milliseconds(wait->ms.load(std::memory_order_relaxed)))
+        return 0;
+    std::this_thread::sleep_for(tries < 50 ? microseconds(100) : tries < 200 ? microseconds(500) : milliseconds(2));
+    return 1;
+}
+
+void installBusyWait(const QSqlDatabase& db)
+{
+    sqlite3* handle = SqliteHandle(db);
+    if (!handle)
+        return;
+    auto wait = std::make_unique<BusyWait>();
+    sqlite3_busy_handler(handle, busyHandler, wait.get());
+    const QMutexLocker lock(&g_busyMutex);
+    g_busyWaits[handle] = std::move(wait);
+}
+
+void forgetBusyWait(const QSqlDatabase& db)
+{
+    sqlite3* handle = SqliteHandle(db);
+    if (!handle)
+        return;
+    const QMutexLocker lock(&g_busyMutex);
+    g_busyWaits.erase(handle);
+}
+
 } // namespace
+
+sqlite3* SqliteHandle(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+int SetSqliteBusyWait(const QSqlDatabase& db, int ms)
+{
+    sqlite3* handle = SqliteHandle(db);
+    if (!handle)
+        return -1;
+    const QMutexLocker lock(&g_busyMutex);
+    const auto it = g_busyWaits.find(handle);
+    if (it == g_busyWaits.end())
+        return -1;
+    return it->second->ms.exchange(ms, std::memory_order_relaxed);
+}
 
 bool OpenSqliteConnection(const QString& connectionName, const QString& path, QString* error, bool selfContained)
 {
@@ -30,21 +111,26 @@ bool OpenSqliteConnection(const QString& connectionName, const QString& path, QS
         return false;
     }
     QSqlDatabase db = connectionWithDriver(connectionName, u"QSQLITE"_s);
-    if (db.isOpen())
+    ForgetKeptStatements(connectionName);
+    if (db.isOpen()) {
+        forgetBusyWait(db);
         db.close();
+    }
     db.setDatabaseName(path);
-    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT="_s + QString::number(SqliteBusyWaitMs));
     if (!db.open()) {
         if (error)
             *error = db.lastError().text();
         return false;
     }
+    installBusyWait(db);
     QSqlQuery q(db);
     const bool ok = q.exec(selfContained ? u"PRAGMA journal_mode=DELETE"_s : u"PRAGMA journal_mode=WAL"_s) && q.exec(u"PRAGMA synchronous=FULL"_s)
                     && q.exec(u"PRAGMA foreign_keys=OFF"_s);
     if (!ok) {
         if (error)
             *error = q.lastError().text();
+        forgetBusyWait(db);
         db.close();
         return false;
     }
@@ -55,8 +141,10 @@ void CloseConnection(const QString& connectionName)
 {
     if (!QSqlDatabase::contains(connectionName))
         return;
+    ForgetKeptStatements(connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        forgetBusyWait(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
@@ -106,6 +194,7 @@ bool OpenPostgresConnection(const QString& connectionName, const QString& text, 
     if (options.isEmpty())
         return false;
     QSqlDatabase db = connectionWithDriver(connectionName, u"QPSQL"_s);
+    ForgetKeptStatements(connectionName);
     if (db.isOpen())
         db.close();
     db.setConnectOptions(options);

@@ -16,6 +16,17 @@ bool OpenSqliteConnection(const QString& connectionName, const QString& path, QS
 // Closes and forgets a named connection.
 void CloseConnection(const QString& connectionName);
 
+// The wait for another writer a SQLite connection starts with.
+constexpr int SqliteBusyWaitMs = 5000;
+
+// The engine's handle of an open SQLite connection; null for any other.
+struct sqlite3* SqliteHandle(const QSqlDatabase& db);
+
+// Changes how long an open SQLite connection waits for another writer, without running a
+// statement; returns the wait before, or -1 when the connection was not opened here (nothing is
+// changed then).
+int SetSqliteBusyWait(const QSqlDatabase& db, int ms);
+
 // Checks a libpq connection text for the networked database ("host=... port=... dbname=...
 // user=..." or a postgresql:// address) and returns the options to connect with, a connect
 // time-out added when the text has none. A password in the text is refused: it belongs in

@@ -3,11 +3,18 @@
 #include "Fun/ErrorText.h"
 #include "Fun/Files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -207,9 +214,107 @@ bool save(const QString& path, const Document& doc, QString* error)
     return true;
 }
 
+// What tells whether the file changed on disk: its identity, size and change times.
+struct Stamp {
+    bool exists = false;
+    qint64 device = 0, inode = 0, size = 0, modifiedNs = 0, changedNs = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stampOf(const QString& path)
+{
+    Stamp st;
+#ifdef Q_OS_UNIX
+    struct stat buf {};
+    if (::stat(QFile::encodeName(path).constData(), &buf) != 0)
+        return st;
+    st.exists = true;
+    st.device = qint64(buf.st_dev);
+    st.inode = qint64(buf.st_ino);
+    st.size = qint64(buf.st_size);
+    st.modifiedNs = qint64(buf.st_mtim.tv_sec) * 1000000000 + buf.st_mtim.tv_nsec;
+    st.changedNs = qint64(buf.st_ctim.tv_sec) * 1000000000 + buf.st_ctim.tv_nsec;
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return st;
+    st.exists = true;
+    st.size = info.size();
+    st.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    st.changedNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
+#endif
+    return st;
+}
+
+qint64 nowNs()
+{
+    return QDateTime::currentMSecsSinceEpoch() * 1000000;
+}
+
+// A file's times have the disk clock's grain: a change this soon after the last one may carry
+// the same times, so such a file is not trusted to be unchanged.
+constexpr qint64 SettleNs = 2'000'000'000;
+
+QString lookupKey(QStringView section, QStringView key)
+{
+    return trimBlanks(section).toString().toCaseFolded() + QChar(0x1f) + trimBlanks(key).toString().toCaseFolded();
+}
+
 } // namespace
 
-IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+struct IniFile::Kept {
+    QMutex mutex;
+    bool valid = false;
+    Stamp stamp;
+    bool trusted = false; // the stamp tells a later change apart
+    Document doc;
+    // The value of each key of the first section of its name, first key of its name.
+    QHash<QString, QString> values;
+
+    void take(const Document& d, const Stamp& s)
+    {
+        doc = d;
+        stamp = s;
+        const qint64 now = nowNs();
+        trusted = s.modifiedNs + SettleNs < now && s.changedNs + SettleNs < now;
+        valid = true;
+        values.clear();
+        QStringList seen;
+        bool counting = false;
+        QString section;
+        for (const QString& text : std::as_const(doc.lines)) {
+            const Line line = classify(text);
+            if (line.kind == Line::Section) {
+                const QString name = trimBlanks(line.name).toString().toCaseFolded();
+                counting = !seen.contains(name);
+                if (counting)
+                    seen.append(name);
+                section = line.name.toString();
+            } else if (line.kind == Line::Key && counting) {
+                const QString k = lookupKey(section, line.name);
+                if (!values.contains(k))
+                    values.insert(k, line.value.toString());
+            }
+        }
+    }
+
+    // The file as it is now, read again only when it changed; false when it cannot be read.
+    bool current(const QString& path, QString* error)
+    {
+        const Stamp now = stampOf(path);
+        if (valid && trusted && now == stamp)
+            return true;
+        Document d;
+        if (!load(path, d, error)) {
+            valid = false;
+            return false;
+        }
+        take(d, now);
+        return true;
+    }
+};
+
+IniFile::IniFile(QString path) : m_path(std::move(path)), m_kept(std::make_shared<Kept>()) {}
 
 QString IniFile::singleLine(const QString& value)
 {
@@ -222,14 +327,16 @@ QString IniFile::singleLine(const QString& value)
 
 QString IniFile::value(const QString& section, const QString& key, bool* found) const
 {
-    Document doc;
-    load(m_path, doc, nullptr);
-    const Location loc = locate(doc.lines, section, key);
-    if (found)
-        *found = loc.key >= 0;
-    if (loc.key < 0)
+    const QMutexLocker lock(&m_kept->mutex);
+    if (!m_kept->current(m_path, nullptr)) {
+        if (found)
+            *found = false;
         return {};
-    return classify(doc.lines.at(loc.key)).value.toString();
+    }
+    const auto it = m_kept->values.constFind(lookupKey(section, key));
+    if (found)
+        *found = it != m_kept->values.constEnd();
+    return it != m_kept->values.constEnd() ? *it : QString();
 }
 
 bool IniFile::contains(const QString& section, const QString& key) const
@@ -241,10 +348,11 @@ bool IniFile::contains(const QString& section, const QString& key) const
 
 QStringList IniFile::sections() const
 {
-    Document doc;
-    load(m_path, doc, nullptr);
+    const QMutexLocker lock(&m_kept->mutex);
     QStringList out;
-    for (const QString& text : std::as_const(doc.lines)) {
+    if (!m_kept->current(m_path, nullptr))
+        return out;
+    for (const QString& text : std::as_const(m_kept->doc.lines)) {
         const Line line = classify(text);
         if (line.kind == Line::Section && !out.contains(line.name.toString(), Qt::CaseInsensitive))
             out.append(line.name.toString());
@@ -254,11 +362,12 @@ QStringList IniFile::sections() const
 
 QStringList IniFile::keys(const QString& section) const
 {
-    Document doc;
-    load(m_path, doc, nullptr);
+    const QMutexLocker lock(&m_kept->mutex);
     QStringList out;
+    if (!m_kept->current(m_path, nullptr))
+        return out;
     bool inSection = false;
-    for (const QString& text : std::as_const(doc.lines)) {
+    for (const QString& text : std::as_const(m_kept->doc.lines)) {
         const Line line = classify(text);
         if (line.kind == Line::Section) {
             if (inSection)
@@ -279,10 +388,11 @@ bool IniFile::setValue(const QString& section, const QString& key, const QString
 
 bool IniFile::setValues(const QList<Entry>& entries, QString* error)
 {
-    Document doc;
+    const QMutexLocker lock(&m_kept->mutex);
     // A file that exists but cannot be read is not replaced: its content would be lost.
-    if (!load(m_path, doc, error))
+    if (!m_kept->current(m_path, error))
         return false;
+    Document doc = m_kept->doc;
 
     for (const Entry& e : entries) {
         const QString section = singleLine(e.section);
@@ -306,5 +416,12 @@ bool IniFile::setValues(const QList<Entry>& entries, QString* error)
             doc.finalBreak = true;
         }
     }
-    return save(m_path, doc, error);
+    // Every value was there already: the file is not touched.
+    if (doc.lines == m_kept->doc.lines && doc.finalBreak == m_kept->doc.finalBreak)
+        return true;
+    if (!save(m_path, doc, error))
+        return false;
+    // What was just written is what the next read gets, unless the file changes again.
+    m_kept->take(doc, stampOf(m_path));
+    return true;
 }

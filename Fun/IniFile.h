@@ -4,8 +4,10 @@
 // page of Traditional Chinese Windows (CP950 / Big5). A file is written back in the encoding it
 // was read in; a new file is UTF-8.
 //
-// Every call opens the file anew; nothing is kept between calls, so a value written by one
-// object (or another process) is seen by the next read anywhere.
+// The file is read once and kept; it is read again only when it changed on disk (another object
+// or process wrote it), so a value written anywhere is seen by the next read anywhere. A file
+// changed less than two seconds before it was read is read again at every use, as the disk's
+// clock may not tell two changes in the same moment apart.
 //
 // Reading: section and key names are compared without regard to letter case and without their
 // surrounding blanks; the first matching section and the first matching key in it count.
@@ -14,13 +16,16 @@
 //
 // Writing changes only the keys given: every other line (unknown sections and keys, comments,
 // blank lines, a byte order mark, the line-break style) stays as it was and in its place. A new
-// key goes after the last key of its section, a new section at the end of the file. Values are
+// key goes after the last key of its section, a new section at the end of the file. Keys that
+// already hold the values given leave the file untouched (no write at all). Values are
 // single-line: line breaks in a value are written as blanks. The file is replaced atomically
 // (temporary file + rename), so a failed write leaves the previous file untouched.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class IniFile final
 {
@@ -55,6 +60,10 @@ public:
     // The value as it is stored: every line break (CR LF, CR or LF) becomes one blank.
     static QString singleLine(const QString& value);
 
+    // What the file held when last read, shared by copies of this object.
+    struct Kept;
+
 private:
     QString m_path;
+    std::shared_ptr<Kept> m_kept;
 };

@@ -1,5 +1,7 @@
 #include "Fun/SqlDialect.h"
 
+#include "Fun/Database.h"
+
 #include "Fun/Statements.h"
 
 #include <QHash>
@@ -254,6 +256,10 @@ int SetLockWait(const QSqlDatabase& db, int ms)
         (void)PrepareAndRun(q, u"select set_config('lock_timeout', ?, false)"_s, {QVariant(QString::number(ms) + u"ms"_s)});
         return previous;
     }
+    // A connection opened here changes its wait without a statement.
+    previous = SetSqliteBusyWait(db, ms);
+    if (previous >= 0)
+        return previous;
     if (q.exec(u"PRAGMA busy_timeout"_s) && q.next())
         previous = q.value(0).toInt();
     (void)q.exec(u"PRAGMA busy_timeout = "_s + QString::number(ms));

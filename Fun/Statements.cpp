@@ -1,8 +1,10 @@
 #include "Fun/Statements.h"
 
+#include "Fun/Database.h"
 #include "Fun/Prompter.h"
 #include "Fun/SqlDialect.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -50,6 +52,75 @@ bool RunPrepared(QSqlQuery& q, const SqlArgs& args, QString* error)
 
 namespace {
 
+struct KeptOnConnection {
+    sqlite3* handle = nullptr;
+    QHash<QString, std::shared_ptr<KeptStatement::Kept>> statements;
+};
+
+// Statements whose text is made from names (a column, a table) differ from use to use: past this
+// many the connection's kept statements start over.
+constexpr qsizetype KeptPerConnection = 64;
+
+// A connection is used by the thread that opened it only, so each thread keeps its own.
+thread_local QHash<QString, KeptOnConnection> t_kept;
+
+} // namespace
+
+KeptStatement::KeptStatement(const QSqlDatabase& db, const QString& sql) : m_sql(sql)
+{
+    if (sqlite3* handle = SqliteHandle(db)) {
+        KeptOnConnection& kept = t_kept[db.connectionName()];
+        if (kept.handle != handle) {
+            kept.statements.clear();
+            kept.handle = handle;
+        }
+        const auto it = kept.statements.constFind(sql);
+        // A statement still running further up (a loop over its rows) is not handed out twice.
+        if (it != kept.statements.constEnd() && !(*it)->inUse) {
+            m_kept = *it;
+            m_kept->inUse = true;
+            return;
+        }
+        if (it == kept.statements.constEnd()) {
+            auto fresh = std::make_shared<Kept>(Kept{QSqlQuery(db)});
+            fresh->query.setForwardOnly(true);
+            if (fresh->query.prepare(sql)) {
+                fresh->prepared = true;
+                fresh->inUse = true;
+                if (kept.statements.size() >= KeptPerConnection)
+                    kept.statements.clear();
+                kept.statements.insert(sql, fresh);
+                m_kept = std::move(fresh);
+                return;
+            }
+        }
+    }
+    m_kept = std::make_shared<Kept>(Kept{QSqlQuery(db)});
+    m_kept->query.setForwardOnly(true);
+}
+
+KeptStatement::~KeptStatement()
+{
+    if (m_kept->prepared) {
+        m_kept->query.finish(); // no read snapshot stays behind
+        m_kept->inUse = false;
+    }
+}
+
+bool KeptStatement::run(const SqlArgs& args, QString* error)
+{
+    if (!m_kept->prepared)
+        return PrepareAndRun(m_kept->query, m_sql, args, error);
+    return RunPrepared(m_kept->query, args, error);
+}
+
+void ForgetKeptStatements(const QString& connectionName)
+{
+    t_kept.remove(connectionName);
+}
+
+namespace {
+
 QVariant trimmed(const QVariant& v)
 {
     if (v.isNull())
@@ -63,11 +134,10 @@ QVariant trimmed(const QVariant& v)
 
 QVariant QueryScalarOn(const QString& sql, const QSqlDatabase& db, const SqlArgs& args, QString* error)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!PrepareAndRun(q, sql, args, error) || !q.next())
+    KeptStatement st(db, sql);
+    if (!st.run(args, error) || !st.query().next())
         return {};
-    return trimmed(q.value(0));
+    return trimmed(st.query().value(0));
 }
 
 QStringList QueryColumnListOn(const QString& column, const QString& sql, const QSqlDatabase& db,

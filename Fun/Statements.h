@@ -7,12 +7,14 @@
 // the working connection and are members of TDM.
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
+#include <memory>
+
 class Prompter;
-class QSqlQuery;
 
 using SqlArgs = QVariantList;
 
@@ -27,6 +29,35 @@ extern const QString NoRowText;
 // Runs a statement prepared once (`q.prepare`) again with `args` bound in order: for a statement
 // that runs once per row of a large batch. On failure `error` gets the engine's text.
 [[nodiscard]] bool RunPrepared(QSqlQuery& q, const SqlArgs& args, QString* error = nullptr);
+
+// A statement kept prepared on its SQLite connection for the connection's life: a statement
+// that runs at every sign is parsed and planned once instead of every time. Kept per thread and
+// per connection; reopening or closing the connection (Fun/Database.h) forgets them. On any
+// other engine, or when `sql` cannot be prepared, a fresh query is prepared each time. Run with
+// RunKept; a kept query is reset before it is handed out, so it holds no read snapshot.
+class KeptStatement final
+{
+    Q_DISABLE_COPY_MOVE(KeptStatement)
+public:
+    KeptStatement(const QSqlDatabase& db, const QString& sql);
+    ~KeptStatement();
+    // Binds `args` in order and runs it; on failure `error` gets the engine's text.
+    [[nodiscard]] bool run(const SqlArgs& args, QString* error = nullptr);
+    QSqlQuery& query() { return m_kept->query; }
+
+    struct Kept {
+        QSqlQuery query;
+        bool prepared = false;
+        bool inUse = false;
+    };
+
+private:
+    std::shared_ptr<Kept> m_kept;
+    QString m_sql;
+};
+
+// Forgets the statements kept on the named connection (this thread's).
+void ForgetKeptStatements(const QString& connectionName);
 
 // First column of the first row; text values come back trimmed. No row or NULL gives an
 // invalid QVariant (toString() "" and toInt() 0).

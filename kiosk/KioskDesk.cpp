@@ -24,6 +24,7 @@
 #include "kiosk/KioskTexts.h"
 #include "kiosk/OfflineDesk.h"
 #include "kiosk/PhotoStore.h"
+#include "kiosk/PhotoWriter.h"
 #include "kiosk/SignKinds.h"
 #include "kiosk/SignStore.h"
 #include "kiosk/SoundPlayer.h"
@@ -57,7 +58,12 @@ KioskDesk::KioskDesk(AppContext& context, const KioskDevices& devs)
     : ctx(context), devices(devs), m_ident(context.dm), m_startFolder(QDir::currentPath()),
       m_panelClassText(ChooseWorkshopCaption),
       m_panel(context.prompter, [this](const QString& text) { refuse(text); }),
-      m_offline(std::make_unique<OfflineDesk>(context))
+      m_offline(std::make_unique<OfflineDesk>(context)),
+      m_photoWriter(std::make_unique<PhotoWriter>([this] {
+          settlePhotos();
+          if (m_photosSettled)
+              m_photosSettled();
+      }))
 {
     m_lines.fill({});
     // Read once here too, so the screen's first layout already follows them.
@@ -536,16 +542,42 @@ void KioskDesk::MediaPlay(const QString& file)
 // ---------------------------------------------------------------------------------------------
 // Recording
 
-QString KioskDesk::recordPhoto(const QString& saveId, const QString& ioTime, const QString& ioType,
-                               const QString& ioWay)
+bool KioskDesk::recordPhoto(KioskListLine& line, const QString& saveId, const QString& ioTime, const QString& ioType,
+                             const QString& ioWay)
 {
     if (!ctx.state.photoOn || !m_cameraActivated || !devices.photos)
-        return {};
+        return false;
     const SignPhotoInfo info{ctx.state.servedWorkshopKey, saveId, rocToday(), ioTime, ioType, ioWay};
-    const QString path = devices.photos->savePhoto(camera().currentFrame(), info);
-    if (path.isEmpty())
-        m_photoError = devices.photos->lastError();
-    return path;
+    line.frame = camera().currentFrame();
+    line.photoSerial = ++m_photoSerial;
+    m_photoWriter->write(*devices.photos, line.frame, info, line.photoSerial);
+    return true;
+}
+
+bool KioskDesk::waitForPhotos(int ms)
+{
+    const bool all = m_photoWriter->waitForAll(ms);
+    settlePhotos();
+    return all;
+}
+
+void KioskDesk::settlePhotos()
+{
+    for (const PhotoWriter::Done& done : m_photoWriter->take()) {
+        for (KioskListLine& line : m_lines) {
+            if (line.photoSerial != done.serial)
+                continue;
+            line.photo = done.path;
+            if (done.path.isEmpty())
+                line.frame = {}; // no photo is kept for the sign: none is shown
+        }
+        // The sign stands; its evidence photo is missing. Said on the red strip rather than in a
+        // message box, so an unattended kiosk keeps taking signs.
+        if (done.path.isEmpty()) {
+            m_ident.errorText = u"簽到照片存檔失敗："_s + done.error;
+            m_errorVisible = true;
+        }
+    }
 }
 
 void KioskDesk::TolvinOK(QString identifier)
@@ -553,7 +585,6 @@ void KioskDesk::TolvinOK(QString identifier)
     m_rowKey.clear();
     m_rowKind.clear();
     m_popupChoices.clear();
-    m_photoError.clear();
     // The previous person's result goes at once, whatever this swipe brings.
     m_result = {};
     bool duplicate = false;
@@ -650,27 +681,25 @@ void KioskDesk::TolvinOK(QString identifier)
         m_ident.noteOwnSignWritten();
 
     QString walkInError;
-    QString photo;
-    if (wrote) {
-        const int k = m_rowKind.toInt();
-        if (m_rowKind != u"9"_s && k >= 0 && k <= 5)
-            ++m_counts[size_t(k)];
-        photo = recordPhoto(saveId, now, m_rowKind, m_signWay);
-    } else if (ctx.state.photoOn && HHMMSSToSeconds(now) - HHMMSSToSeconds(earlier) < 300) {
-        // A repeat within five minutes retakes the earlier sign's photo under its name.
-        now = earlier;
-        m_signWay = earlierWay;
-        photo = recordPhoto(saveId, now, m_rowKind, m_signWay);
-    }
-
     m_errorVisible = false;
     for (int i = ListLines - 1; i > 0; --i)
         m_lines[size_t(i)] = m_lines[size_t(i - 1)];
     KioskListLine& line = m_lines[0];
+    line = {};
     line.hint = saveId;
     line.kind = m_rowKind;
     line.color = KindColor(m_rowKind);
-    line.photo = photo;
+    if (wrote) {
+        const int k = m_rowKind.toInt();
+        if (m_rowKind != u"9"_s && k >= 0 && k <= 5)
+            ++m_counts[size_t(k)];
+        recordPhoto(line, saveId, now, m_rowKind, m_signWay);
+    } else if (ctx.state.photoOn && HHMMSSToSeconds(now) - HHMMSSToSeconds(earlier) < 300) {
+        // A repeat within five minutes retakes the earlier sign's photo under its name.
+        now = earlier;
+        m_signWay = earlierWay;
+        recordPhoto(line, saveId, now, m_rowKind, m_signWay);
+    }
 
     if (m_settings.manualSound)
         MediaPlay(duplicate ? DupWave : OkWave);
@@ -707,13 +736,7 @@ void KioskDesk::TolvinOK(QString identifier)
     else
         setResult({SignResult::Tone::Stored, who + u"  "_s + VioTypec(m_rowKind), detail});
 
-    // The sign stands; its evidence photo is missing. Said on the red strip rather than in a
-    // message box, so an unattended kiosk keeps taking signs.
-    if (!m_photoError.isEmpty()) {
-        m_ident.errorText = u"簽到照片存檔失敗："_s + m_photoError;
-        m_errorVisible = true;
-    }
-    // Likewise a walk-in who could not be added to the roster: the sign stands, the strip says it.
+    // A walk-in who could not be added to the roster: the sign stands, the strip says it.
     if (!walkInError.isEmpty()) {
         m_ident.errorText = walkInError;
         m_errorVisible = true;

@@ -14,6 +14,7 @@
 #include "kiosk/WorkshopRow.h"
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,7 @@
 
 class Camera;
 class OfflineDesk;
+class PhotoWriter;
 struct SettingKey;
 class ClockCheck;
 struct AppContext;
@@ -35,7 +37,9 @@ struct KioskListLine {
     QString hint;  // save identifier of the sign
     QString kind;  // kind of the sign
     QColor color;
-    QString photo; // photo file shown beside it; empty for none
+    QString photo; // photo file written for it; empty for none (yet)
+    QImage frame;  // the camera's frame of the sign, shown while and after its file is written
+    int photoSerial = 0; // which photo being written belongs to this line
     // The line in the list's columns (KioskDesk::ListColumns): shown identifier, name, time,
     // kind, course.
     QStringList cells;
@@ -145,6 +149,13 @@ public:
     bool offline() const;
     OfflineDesk& offlineDesk() const { return *m_offline; }
 
+    // Photos are written off the screen's thread after the sign is committed. `settled` is called
+    // on the desk's thread when written photos were taken up (a failure shows on the red strip).
+    void setPhotosSettled(std::function<void()> settled) { m_photosSettled = std::move(settled); }
+    // Waits at most `ms` for the photos still being written and takes up their results; true
+    // when none is left.
+    bool waitForPhotos(int ms);
+
     // The result panel of the last swipe; cleared after resultSeconds or by clearResult().
     const SignResult& result() const { return m_result; }
     void clearResult() { m_result = {}; }
@@ -244,8 +255,10 @@ private:
     std::unique_ptr<Camera> m_noCamera;
     std::unique_ptr<ClockCheck> m_clockCheck;
     std::unique_ptr<OfflineDesk> m_offline;
-    // Why the photo of the sign being recorded could not be saved; empty when it was.
-    QString m_photoError;
+    std::function<void()> m_photosSettled;
+    int m_photoSerial = 0;
+    // Declared last: it is gone first, after writing the photos still given to it.
+    std::unique_ptr<PhotoWriter> m_photoWriter;
 
     QString rocToday() const;
     QString todayText() const;
@@ -257,6 +270,9 @@ private:
     QString idKindDefault(const SettingKey& key) const;
     // Fills the kiosk's settings afresh (activation and GetSetting).
     void readSettings();
-    QString recordPhoto(const QString& saveId, const QString& ioTime, const QString& ioType, const QString& ioWay);
+    // Hands the camera's frame to the photo writer for `line`; false when no photo is taken.
+    bool recordPhoto(KioskListLine& line, const QString& saveId, const QString& ioTime, const QString& ioType,
+                     const QString& ioWay);
+    void settlePhotos();
 
 };

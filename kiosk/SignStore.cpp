@@ -166,53 +166,43 @@ RecordResult SignStore::write(const NewSign& sign, const QString& ntp, const Sql
 {
     RecordResult r;
     const QSqlDatabase db = recordingDb();
+    const auto exec = [&db](const QString& sql, QString* error = nullptr) {
+        KeptStatement st(db, sql);
+        return st.run({}, error);
+    };
     const TransactionLockWait wait(db, lockWaitMs);
-    QSqlQuery tx(db);
-    if (!tx.exec(BeginWriteStatement(db))) {
-        r.failedStep = BeginWriteStatement(db);
-        r.error = tx.lastError().text();
+    const QString begin = BeginWriteStatement(db);
+    if (!exec(begin, &r.error)) {
+        r.failedStep = begin;
         return r;
     }
     if (!wait.begun(&r.error)) {
-        (void)tx.exec(u"ROLLBACK"_s); // nothing written yet
+        (void)exec(u"ROLLBACK"_s); // nothing written yet
         r.failedStep = u"SET LOCAL lock_timeout"_s;
         return r;
     }
     // Kiosks on one server take turns per person and day (SQLite's write lock covers the file).
     if (!LockKeyForTransaction(db, PersonDayKey(sign.idno, sign.date), &r.error)) {
-        (void)tx.exec(u"ROLLBACK"_s); // nothing written yet
+        (void)exec(u"ROLLBACK"_s); // nothing written yet
         r.failedStep = u"pg_advisory_xact_lock"_s;
         return r;
     }
-    if (once) {
-        QSqlQuery q(db);
-        if (PrepareAndRun(q, u"select count(*) from PSIO where IDNO = ? and IODATE = ? and IOTIME = ? and IOTYPE = ? "
-                             "and DOOR = ? and INDEX_KEY = ?"_s,
-                          {sign.idno, sign.date, sign.time, sign.kind, sign.door, sign.key}, &r.error)
-            && q.next() && q.value(0).toInt() > 0) {
-            (void)tx.exec(u"ROLLBACK"_s); // nothing written
-            r.error.clear();
-            r.outcome = RecordResult::Outcome::Stored;
-            r.alreadyThere = true;
-            return r;
-        }
+    if (once && storedBefore(sign, r)) {
+        (void)exec(u"ROLLBACK"_s); // nothing written
+        return r;
     }
     if (!repeatAllowed)
         (void)earlierSign(sign, sameSign, r);
     if (r.outcome != RecordResult::Outcome::Duplicate) {
-        QSqlQuery q(db);
-        if (!PrepareAndRun(q, InsertSql,
-                           {sign.idno, sign.date, sign.time, sign.kind, sign.key, sign.way, sign.door,
-                            ntp},
-                           &r.error)) {
-            (void)tx.exec(u"ROLLBACK"_s); // the insert failed: nothing to keep
+        KeptStatement insert(db, InsertSql);
+        if (!insert.run({sign.idno, sign.date, sign.time, sign.kind, sign.key, sign.way, sign.door, ntp}, &r.error)) {
+            (void)exec(u"ROLLBACK"_s); // the insert failed: nothing to keep
             r.failedStep = InsertSql;
             return r;
         }
     }
-    if (!tx.exec(u"COMMIT"_s)) {
-        r.error = tx.lastError().text();
-        (void)tx.exec(u"ROLLBACK"_s); // the commit failed: the transaction must not stay open
+    if (!exec(u"COMMIT"_s, &r.error)) {
+        (void)exec(u"ROLLBACK"_s); // the commit failed: the transaction must not stay open
         r.outcome = RecordResult::Outcome::Failed;
         r.failedStep = u"COMMIT"_s;
         return r;
@@ -223,17 +213,30 @@ RecordResult SignStore::write(const NewSign& sign, const QString& ntp, const Sql
     return r;
 }
 
+bool SignStore::storedBefore(const NewSign& sign, RecordResult& r) const
+{
+    KeptStatement q(recordingDb(), u"select count(*) from PSIO where IDNO = ? and IODATE = ? and IOTIME = ? and "
+                                   "IOTYPE = ? and DOOR = ? and INDEX_KEY = ?"_s);
+    if (!q.run({sign.idno, sign.date, sign.time, sign.kind, sign.door, sign.key}, &r.error) || !q.query().next()
+        || q.query().value(0).toInt() <= 0)
+        return false;
+    r.error.clear();
+    r.outcome = RecordResult::Outcome::Stored;
+    r.alreadyThere = true;
+    return true;
+}
+
 bool SignStore::earlierSign(const NewSign& sign, const SqlCondition& sameSign, RecordResult& r) const
 {
-    QSqlQuery q(recordingDb());
     SqlCondition sql{u"select IOTIME, IOWay from PSIO where IDNO = ? and IOTYPE = ? and "_s, {sign.idno, sign.kind}};
     sql += sameSign;
     sql += u" order by RID limit 1"_s;
-    if (!PrepareAndRun(q, sql.sql, sql.args, &r.error) || !q.next())
+    KeptStatement q(recordingDb(), sql.sql);
+    if (!q.run(sql.args, &r.error) || !q.query().next())
         return false;
     r.outcome = RecordResult::Outcome::Duplicate;
-    r.earlierTime = q.value(0).toString().trimmed();
-    r.earlierWay = q.value(1).toString().trimmed();
+    r.earlierTime = q.query().value(0).toString().trimmed();
+    r.earlierWay = q.query().value(1).toString().trimmed();
     return true;
 }
 

@@ -132,6 +132,8 @@ private:
     QSqlDatabase m_db;
     QSqlDatabase recordingDb() const;
     // `lockWaitMs`: how long to wait for another writer, -1 for the connection's own wait.
+    // Whether the very sign is stored already (an earlier try of the offline queue stored it).
+    bool storedBefore(const NewSign& sign, RecordResult& r) const;
     RecordResult write(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign, bool repeatAllowed,
                        bool once, int lockWaitMs) const;
 };

@@ -7,6 +7,9 @@ CREATE INDEX IX_PSIO_Key_Person ON PSIO (INDEX_KEY, IDNO, IODATE, IOTYPE);
 -- Today's counts per kind of a course (the kind buttons' captions at activation): date and kind
 -- are sought, the key prefix ranges over that day's few signs only.
 CREATE INDEX IX_PSIO_Date_Type_Key ON PSIO (IODATE, IOTYPE, INDEX_KEY);
+-- The duplicate check of a sign (person, day, kind, then the course key prefix): every column is
+-- sought, so its cost does not grow with the day's signs of the course.
+CREATE INDEX IX_PSIO_Person_Day_Kind ON PSIO (IDNO, IODATE, IOTYPE, INDEX_KEY);
 -- A person's signs of one day, whatever the course.
 CREATE INDEX IX_PSIO_Person_Date ON PSIO (IDNO, IODATE);
 -- The match of a downloaded sign (person, day, time, kind, PC).

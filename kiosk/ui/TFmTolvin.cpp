@@ -48,7 +48,8 @@ void setPixelFont(QWidget* w, double px, bool bold = false)
     QFont f = w->font();
     f.setPixelSize(qMax(9, int(px)));
     f.setBold(bold);
-    w->setFont(f);
+    if (f != w->font() || f.resolveMask() != w->font().resolveMask())
+        w->setFont(f);
 }
 
 // The largest font up to `px` in which `sample` fits `width`: the clock is never cut.
@@ -89,6 +90,8 @@ TFmTolvin::TFmTolvin(AppContext& ctx, const KioskDevices& devices, QWidget* pare
         check->setAsynchronous(true);
         check->finished = [this] { syncScreen(); };
     }
+    // A photo that could not be written shows on the red strip as soon as that is known.
+    m_desk->setPhotosSettled([this] { syncScreen(); });
     RestoreFormGeometry(m_ctx.settings, this, FormGeometry::FmTolvin);
     syncScreen();
 }
@@ -386,8 +389,51 @@ void TFmTolvin::resizeEvent(QResizeEvent* e)
     layoutForm();
 }
 
+QString TFmTolvin::formShape() const
+{
+    QString shape = QString::number(centralWidget()->width()) + u'x' + QString::number(centralWidget()->height()) + u'|'
+                    + m_desk->settings().operatingSystem + u'|' + QString::number(m_ctx.state.photoOn) + u'|'
+                    + QString::number(m_view.keypadLetters) + u'|';
+    for (int k = 0; k < 6; ++k)
+        shape += m_desk->kindVisible(k) ? u'1' : u'0';
+    return shape;
+}
+
+QString TFmTolvin::listShape() const
+{
+    QString shape;
+    for (const KioskListLine& line : m_view.lines)
+        shape += line.cells.join(QChar(0x1f)) + QChar(0x1e);
+    return shape;
+}
+
+void TFmTolvin::relayout()
+{
+    // Laying out sets every font and measures every line: done only when the window's size, what
+    // shapes the form or the texts of the list changed, not at every sign.
+    if (formShape() != m_formShape) {
+        layoutForm();
+        return;
+    }
+    const QString list = listShape();
+    if (list == m_listShape)
+        return;
+    m_listShape = list;
+    layoutListLines();
+}
+
+void TFmTolvin::layoutListLines()
+{
+    for (int i = 1; i < KioskDesk::ListLines; ++i)
+        m_lineImages[size_t(i)]->setVisible(m_lineLabels[size_t(i)]->isVisibleTo(this) && m_ctx.state.photoOn
+                                            && !m_view.lines[size_t(i)].text.isEmpty());
+    layoutList(m_listGeometry.listWidth, m_lineLabels[0]->width(), m_listGeometry.photoWidth, m_listGeometry.u);
+}
+
 void TFmTolvin::layoutForm()
 {
+    m_formShape = formShape();
+    m_listShape = listShape();
     const int W = centralWidget()->width();
     const int H = centralWidget()->height();
     const double u = qMax(12.0, H / 36.0);
@@ -463,10 +509,10 @@ void TFmTolvin::layoutForm()
         m_lineLabels[size_t(i)]->setGeometry(x0 + 6, y, listW, lineH);
         m_lineImages[size_t(i)]->setGeometry(x0 + colW - imgW, y + 2, imgW, imgH);
         m_lineLabels[size_t(i)]->setVisible(fits);
-        m_lineImages[size_t(i)]->setVisible(fits && photos && !m_view.lines[size_t(i)].text.isEmpty());
         y += lineH;
     }
-    layoutList(listW, m_lineLabels[0]->width(), photos ? imgW : 0, u);
+    m_listGeometry = {listW, photos ? imgW : 0, u};
+    layoutListLines();
 
     // Right column.
     y = m / 2;
@@ -664,7 +710,7 @@ void TFmTolvin::showKinds(const KioskView& v)
     CheckBox1->setChecked(v.breakSwitchChecked);
     Panel1Caption->setText(v.noCourseToday ? KioskDesk::NoCourseCaption : QString());
     Panel1Caption->setVisible(v.noCourseToday);
-    layoutForm();
+    relayout();
 }
 
 void TFmTolvin::refreshCounts()
@@ -675,35 +721,38 @@ void TFmTolvin::refreshCounts()
 
 void TFmTolvin::syncList(const KioskView& v)
 {
-    // Photos are decoded once, at the size of the current sign's picture, and move down with
-    // their lines; a new sign decodes only its own photo.
-    QHash<QString, QPixmap> decoded;
-    const QSize largest = m_lineImages[0]->size();
+    // A line shows the frame the desk holds for its sign: the file just written is not read
+    // back. Each picture is scaled once per size and moves down with its line; a new sign scales
+    // only its own frame.
+    QHash<QString, QPixmap> kept;
     for (int i = 0; i < KioskDesk::ListLines; ++i) {
         const KioskListLine& line = v.lines[size_t(i)];
         // The hint (the stored identifier, maybe a national ID) stays in the desk, off screen.
         m_lineLabels[size_t(i)]->setCells(line.cells, line.text, line.color);
         QLabel* image = m_lineImages[size_t(i)];
         // A retake rewrites the file: its time is part of the key.
-        const QString file = line.photo.isEmpty()
-                                 ? QString()
-                                 : line.photo + u'|' +
-                                       QString::number(QFileInfo(line.photo).lastModified().toMSecsSinceEpoch());
-        const QString stamp = file.isEmpty() ? QString()
-                                             : file + u'|' + QString::number(image->width()) + u'x' +
-                                                   QString::number(image->height());
-        if (!file.isEmpty() && !decoded.contains(file))
-            decoded.insert(file, m_photoCache.contains(file) ? m_photoCache.value(file)
-                                                             : photoPixmap(line.photo, largest));
+        const QString picture = !line.frame.isNull() ? u"frame:"_s + QString::number(line.frame.cacheKey())
+                                : line.photo.isEmpty()
+                                    ? QString()
+                                    : line.photo + u'|'
+                                          + QString::number(QFileInfo(line.photo).lastModified().toMSecsSinceEpoch());
+        const QString stamp = picture.isEmpty() ? QString()
+                                                : picture + u'|' + QString::number(image->width()) + u'x'
+                                                      + QString::number(image->height());
+        if (!stamp.isEmpty() && !kept.contains(stamp)) {
+            QPixmap pm = m_photoCache.value(stamp);
+            if (pm.isNull())
+                pm = line.frame.isNull()
+                         ? photoPixmap(line.photo, image->size())
+                         : QPixmap::fromImage(line.frame.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            kept.insert(stamp, pm);
+        }
         if (image->property("photoStamp").toString() != stamp || (stamp.isEmpty() && !image->pixmap().isNull())) {
-            const QPixmap pm = decoded.value(file);
-            image->setPixmap(pm.isNull() || pm.size().boundedTo(image->size()) == pm.size()
-                                 ? pm
-                                 : pm.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            image->setPixmap(kept.value(stamp));
             image->setProperty("photoStamp", stamp);
         }
     }
-    m_photoCache = decoded;
+    m_photoCache = kept;
 }
 
 void TFmTolvin::syncScreen()

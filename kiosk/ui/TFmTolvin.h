@@ -62,6 +62,11 @@ private:
     void buildWidgets();
     void buildKeypad();
     void layoutForm();
+    // Lays out again what changed since the last layout: the whole form, or the list's columns.
+    void relayout();
+    void layoutListLines();
+    QString formShape() const;
+    QString listShape() const;
     void layoutKeypad();
     void syncScreen();
     void syncList(const KioskView& v);
@@ -90,6 +95,14 @@ private:
     bool m_inActivation = false;
     // The state shown, read from the desk after every action.
     KioskView m_view;
+    // What the last layout followed, and the list's room it left.
+    QString m_formShape;
+    QString m_listShape;
+    struct ListGeometry {
+        int listWidth = 0;
+        int photoWidth = 0;
+        double u = 12;
+    } m_listGeometry;
 
     QLabel* PanelCompany;
     QLabel* PanelClass;
@@ -143,7 +156,7 @@ private:
     std::unique_ptr<QtSpeaker> m_speaker;
     int m_spokenSerial = 0;
     QFrame* PanelClockBadge;
-    // Decoded list photos by file and modification time.
+    // The list's pictures scaled to their labels, by picture and size.
     QHash<QString, QPixmap> m_photoCache;
     QLabel* m_badgeText;
     QPushButton* m_badgeKeep;

@@ -5,7 +5,9 @@
 #include "tests/support/OldContentWitness.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QStringDecoder>
@@ -45,6 +47,13 @@ QString fromBig5(const QByteArray& b)
 {
     QStringDecoder d("windows-950");
     return d.decode(b);
+}
+
+// Puts the file's modification time to `when` without touching its bytes.
+bool setModified(const QString& path, const QDateTime& when)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime);
 }
 
 QByteArray readBytes(const QString& path)
@@ -392,6 +401,55 @@ private slots:
 #endif
     }
 
+    // The file is read once and kept, and read again when it changed on disk: also a change in
+    // place, at the same size, with the old modification time put back.
+    void changeOnDiskIsSeen()
+    {
+        QVERIFY(writeBytes(m_path, "[Base]\nComputerNo=01\n"));
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+        QVERIFY(setModified(m_path, old));
+        IniFile ini(m_path);
+        const IniFile copy = ini; // shares what was read
+        QCOMPARE(ini.value(u"Base"_s, u"ComputerNo"_s), u"01"_s);
+        QCOMPARE(copy.value(u"base"_s, u"computerno"_s), u"01"_s);
+
+        QVERIFY(writeBytes(m_path, "[Base]\nComputerNo=02\n"));
+        QVERIFY(setModified(m_path, old));
+        QCOMPARE(ini.value(u"Base"_s, u"ComputerNo"_s), u"02"_s);
+        QCOMPARE(copy.value(u"Base"_s, u"ComputerNo"_s), u"02"_s);
+
+        // Replaced by another program, and removed.
+        QVERIFY(QFile::remove(m_path));
+        QVERIFY(writeBytes(m_path, "[Base]\nComputerNo=3\nIOKeyboard=True\n"));
+        QCOMPARE(ini.value(u"Base"_s, u"ComputerNo"_s), u"3"_s);
+        QCOMPARE(ini.keys(u"Base"_s), (QStringList{u"ComputerNo"_s, u"IOKeyboard"_s}));
+        QVERIFY(QFile::remove(m_path));
+        bool found = true;
+        QVERIFY(ini.value(u"Base"_s, u"ComputerNo"_s, &found).isEmpty());
+        QVERIFY(!found);
+    }
+
+    // Writing the values the file holds already leaves it untouched: not replaced, its time and
+    // bytes as they were. A changed value is written.
+    void unchangedValuesNotWritten()
+    {
+        const QByteArray before("[Base]\r\nComputerNo=01\r\nIOKeyboard=True\r\n");
+        QVERIFY(writeBytes(m_path, before));
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+        QVERIFY(setModified(m_path, old));
+        IniFile ini(m_path);
+        QVERIFY(ini.setValues({{u"Base"_s, u"ComputerNo"_s, u"01"_s}, {u"base"_s, u"iokeyboard"_s, u"True"_s}}));
+        Settings settings(m_path);
+        QVERIFY(settings.write(Keys::ComputerNo, u"01"_s));
+        QCOMPARE(QFileInfo(m_path).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+        QCOMPARE(readBytes(m_path), before);
+
+        QVERIFY(settings.write(Keys::ComputerNo, u"02"_s));
+        QVERIFY(QFileInfo(m_path).lastModified() > old);
+        QCOMPARE(readBytes(m_path), QByteArray("[Base]\r\nComputerNo=02\r\nIOKeyboard=True\r\n"));
+        QCOMPARE(ini.value(u"Base"_s, u"ComputerNo"_s), u"02"_s);
+    }
+
     // A settings file marked read-only is not replaced behind the operator's back, whoever runs
     // the program (root too, as the Windows read-only mark stops administrators as well).
     void readOnlyFileKept()
@@ -508,7 +566,8 @@ private slots:
         QCOMPARE(IniFile(m_path).keys(writeSection).size(), 1);
     }
 
-    // A value written by one Settings object is read by another at once: nothing is cached.
+    // A value written by one Settings object is read by another at once, and so is a value
+    // written into the file by another program.
     void nothingIsCached()
     {
         Settings reader(m_path);

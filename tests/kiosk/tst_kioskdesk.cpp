@@ -11,9 +11,13 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSemaphore>
+#include <QThread>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +44,28 @@ QString seed(KioskFixture& k, bool bookin = true, const QString& signer = u"外�
 }
 
 // Activates at 09:00 and chooses "簽到".
+// Wraps a photo store: each save waits until released, and notes the thread it runs on.
+class HeldPhotoStore final : public PhotoStore
+{
+public:
+    explicit HeldPhotoStore(PhotoStore& inner) : m_inner(inner) {}
+    QString savePhoto(const QImage& frame, const SignPhotoInfo& sign) override
+    {
+        thread = QThread::currentThread();
+        entered.release();
+        if (!release.tryAcquire(1, 10000))
+            return {};
+        return m_inner.savePhoto(frame, sign);
+    }
+    QString lastError() const override { return m_inner.lastError(); }
+    QSemaphore entered;
+    QSemaphore release;
+    std::atomic<QThread*> thread{nullptr};
+
+private:
+    PhotoStore& m_inner;
+};
+
 void ready(KioskFixture& k, const QTime& at = QTime(9, 0))
 {
     QVERIFY(k.activate(at));
@@ -294,11 +320,13 @@ private slots:
         k.desk.keypadOpen();
         for (const QString& key : {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s})
             k.desk.keypadPress(key);
+        QVERIFY(k.desk.waitForPhotos(5000));
         QCOMPARE(k.photos.saved.size(), 1);
         QCOMPARE(k.desk.lines()[0].photo, u"1130000000100"_s + u"100003"_s + u"1130501"_s + u"090000"_s + u"0SC.jpg"_s);
 
         k.at(again);
         k.desk.entryConfirmed(u"12345"_s);
+        QVERIFY(k.desk.waitForPhotos(5000));
         QCOMPARE(k.signCount(), 1);
         QCOMPARE(k.sound.played, (QStringList{u"TolvinOK.wav"_s, u"TolvinDup.wav"_s}));
         QCOMPARE(k.desk.lines()[0].text, u"100003 林一09:00 已簽到"_s);
@@ -323,9 +351,11 @@ private slots:
         ready(k);
         k.photos.failure = u"disk full"_s;
         k.desk.entryConfirmed(u"12345"_s);
+        QVERIFY(k.desk.waitForPhotos(5000));
         QCOMPARE(k.signCount(), 1);
         QCOMPARE(k.desk.lines()[0].text, u"100003 林一 09:00簽到  "_s);
         QVERIFY(k.desk.lines()[0].photo.isEmpty());
+        QVERIFY(k.desk.lines()[0].frame.isNull()); // nothing kept: nothing shown
         QCOMPARE(k.sound.played, QStringList{u"TolvinOK.wav"_s});
         QVERIFY(k.env.prompter.texts().isEmpty());
         QVERIFY(k.desk.errorVisible());
@@ -335,8 +365,73 @@ private slots:
         k.photos.failure.clear();
         k.env.prompter.clear();
         k.desk.entryConfirmed(u"A123456789"_s);
+        QVERIFY(k.desk.waitForPhotos(5000));
         QCOMPARE(k.photos.saved.size(), 1);
         QVERIFY(k.env.prompter.texts().isEmpty());
+    }
+
+    // The photo is written on a thread of its own once the sign is committed: the screen's
+    // thread goes on at once and shows the frame it holds; the file's path follows when written,
+    // or the red strip when writing failed, and the sign stays stored either way.
+    void photoWrittenAfterCommitOffThread_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("written") << QString();
+        QTest::newRow("fails") << u"disk full"_s;
+    }
+    void photoWrittenAfterCommitOffThread()
+    {
+        QFETCH(QString, failure);
+        KioskFixture k;
+        k.env.settings->writeBool(Keys::PhotoOnSign, true);
+        seed(k);
+        k.at(QTime(9, 0));
+        HeldPhotoStore held(k.photos);
+        k.photos.failure = failure;
+        int settled = 0;
+        KioskDesk desk(*k.env.ctx, KioskDevices{&k.camera, &k.sound, &held, nullptr, nullptr});
+        desk.setPhotosSettled([&settled] { ++settled; });
+        QVERIFY(desk.FormActivate());
+        desk.kindClick(u"0"_s, true);
+        desk.entryConfirmed(u"12345"_s);
+
+        // The store is still held: the sign is committed (another connection sees it) and the
+        // line shows the camera's frame, with no file yet.
+        QVERIFY(held.entered.tryAcquire(1, 5000));
+        {
+            QString error;
+            QVERIFY2(k.env.workingAddress().open(u"witness"_s, &error), qPrintable(error));
+            QCOMPARE(QueryScalarOn(u"select count(*) from PSIO"_s, QSqlDatabase::database(u"witness"_s)).toInt(), 1);
+        }
+        CloseConnection(u"witness"_s);
+        QVERIFY(!desk.lines()[0].frame.isNull());
+        QVERIFY(desk.lines()[0].photo.isEmpty());
+        QVERIFY(!desk.errorVisible());
+        QVERIFY(held.thread != QThread::currentThread());
+
+        held.release.release();
+        QVERIFY(desk.waitForPhotos(5000));
+        QCOMPARE(k.signCount(), 1);
+        if (failure.isEmpty()) {
+            QCOMPARE(desk.lines()[0].photo, u"1130000000100"_s + u"100003"_s + u"1130501"_s + u"090000"_s + u"0KB.jpg"_s);
+            QVERIFY(!desk.lines()[0].frame.isNull());
+            QVERIFY(!desk.errorVisible());
+        } else {
+            QVERIFY(desk.lines()[0].photo.isEmpty());
+            QVERIFY(desk.lines()[0].frame.isNull());
+            QVERIFY(desk.errorVisible());
+            QCOMPARE(desk.identification().errorText, u"簽到照片存檔失敗："_s + failure);
+            QCOMPARE(desk.result().tone, SignResult::Tone::Stored);
+        }
+        // Without waiting: the result comes through the event loop, and the screen is told.
+        QCoreApplication::processEvents();
+        settled = 0;
+        desk.entryConfirmed(u"A123456789"_s);
+        QVERIFY(held.entered.tryAcquire(1, 5000));
+        held.release.release();
+        QTRY_VERIFY_WITH_TIMEOUT(settled > 0, 5000);
+        QCOMPARE(desk.lines()[0].photo.isEmpty(), !failure.isEmpty());
+        QCOMPARE(desk.errorVisible(), !failure.isEmpty());
     }
 
     // Roll calls are recorded at every swipe and have no counter.

@@ -135,6 +135,7 @@ private slots:
         QCOMPARE(signIn->text(), u"簽到(1)"_s);
         QCOMPARE(k.sound.played, QStringList{u"TolvinOK.wav"_s});
         QVERIFY(edit->text().isEmpty());
+        QVERIFY(k.form->desk().waitForPhotos(5000));
         QCOMPARE(k.photos.saved.size(), 1);
 
         // Again a minute later: already signed, the earlier time, the duplicate sound.
