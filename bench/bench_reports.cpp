@@ -1,11 +1,15 @@
 // Cost of the attendance reports on a large working database (1,000,000 signs of other
 // workshops): approved hours of a workshop of 5 days x 6 class periods with 300 trainees
 // (about 20,000 signs) and of the same workshop with 600 trainees, and the evaluation of one
-// class period of 300 trainees. Prints the figures; exits non-zero when a target is missed.
+// class period of 300 trainees. Most trainees sign every period and the day's roll call in
+// time, so most score rows carry credited hours. Each approved-hours run alternates with its
+// floor: the workshop's signs read through SQLite's C API. Prints the figures beside the floor
+// and the load; exits non-zero when a target is missed.
 //
 // Usage: bench_reports [folder [--reuse]]   (default: a temporary folder, removed afterwards;
 // --reuse measures again on the database an earlier run left in the folder)
 
+#include "bench/BenchFloor.h"
 #include "Fun/DateText.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "Fun/Settings.h"
@@ -35,7 +39,8 @@ namespace {
 constexpr int FillerSigns = 1000000;
 constexpr int Days = 5;
 const QDate FirstDay(2024, 5, 6);
-// Class periods of a day: start, end, hours; two of them with roll calls.
+// Class periods of a day: start, end, hours; one roll call a day (the day's calls share one time
+// per part of the day, so a second call would make every first answer early).
 struct Period {
     const char16_t* start;
     const char16_t* end;
@@ -44,7 +49,7 @@ struct Period {
 };
 const Period Periods[] = {{u"08:00", u"08:50", 1, u""},  {u"09:00", u"09:50", 1, u""},
                           {u"10:00", u"11:50", 2, u"10:10"}, {u"13:00", u"13:50", 1, u""},
-                          {u"14:00", u"15:50", 2, u""},  {u"16:00", u"16:50", 1, u"16:10"}};
+                          {u"14:00", u"15:50", 2, u""},  {u"16:00", u"16:50", 1, u""}};
 
 bool run(QSqlQuery& q, const QVariantList& args)
 {
@@ -111,7 +116,8 @@ bool addWorkshop(TDM& dm, int w, int trainees, int* signs)
                     || !run(psio, {personId(w, t), roc, QString(out + sec), u"1"_s, signKey}))
                     return false;
                 *signs += 2;
-                if (*p.r1 && t % 3 != 0) {
+                // One trainee in ten misses the roll call and earns nothing that day.
+                if (*p.r1 && t % 10 != 0) {
                     const QString r = QString::fromUtf16(p.r1);
                     if (!run(psio, {personId(w, t), roc, QString(r.left(2) + r.mid(3, 2) + sec), u"9"_s, signKey}))
                         return false;
@@ -175,6 +181,24 @@ Timing bestOf(int rounds, const std::function<bool()>& step)
     return best;
 }
 
+// The floor of a report on a workshop: its signs read through the C API, in ms.
+double readSignsMs(sqlite3* db, const QString& workshop)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select IDNO, IODATE, IOTIME, IOTYPE, INDEX_KEY from PSIO where INDEX_KEY like ?", -1, &st,
+                       nullptr);
+    const QByteArray like = (workshop + u'%').toUtf8();
+    sqlite3_bind_text(st, 1, like.constData(), int(like.size()), SQLITE_STATIC);
+    qint64 bytes = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < 5; ++c)
+            bytes += sqlite3_column_bytes(st, c);
+    sqlite3_finalize(st);
+    return bytes > 0 ? double(t.nsecsElapsed()) / 1e6 : -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -219,18 +243,34 @@ int main(int argc, char** argv)
     // averaged: a run that crosses the journal's checkpoint size pays for the runs before it.
     Timing t300{0, 0};
     Timing t600{0, 0};
+    double floor300 = 0;
+    double floor600 = 0;
     int rows300 = 0;
     int rows600 = 0;
+    int credited300 = 0;
+    int credited600 = 0;
+    BareInsert bare;
+    if (!bare.open(folder.workingFile))
+        return 2;
+    const auto credited = [&dm] {
+        return dm.QueryScalar(u"select count(*) from IO_SCORE00 where gHours > 0"_s).toInt();
+    };
     constexpr int Rounds = 6;
     for (int round = 0; round < Rounds; ++round) {
         const Timing a = bestOf(1, [&] { return hours.ComputeApprovedHours(in300); });
         rows300 = dm.QueryScalar(u"select count(*) from IO_SCORE00"_s).toInt();
+        credited300 = credited();
+        const double fa = readSignsMs(bare.handle(), number(1));
         const Timing b = bestOf(1, [&] { return hours.ComputeApprovedHours(in600); });
         rows600 = dm.QueryScalar(u"select count(*) from IO_SCORE00"_s).toInt();
-        if (a.wall < 0 || b.wall < 0)
+        credited600 = credited();
+        const double fb = readSignsMs(bare.handle(), number(2));
+        if (a.wall < 0 || b.wall < 0 || fa < 0 || fb < 0)
             return 2;
         t300 = {t300.wall + a.wall / Rounds, t300.cpu + a.cpu / Rounds};
         t600 = {t600.wall + b.wall / Rounds, t600.cpu + b.cpu / Rounds};
+        floor300 += fa / Rounds;
+        floor600 += fb / Rounds;
     }
     const Timing export300 = bestOf(5, [&] { return hours.PermitHours(in300).ok; });
 
@@ -248,10 +288,13 @@ int main(int argc, char** argv)
 
     const double ratio = t600.wall / t300.wall;
     const double cpuRatio = t600.cpu / t300.cpu;
-    std::printf("approved hours, 300 trainees: %.0f ms on average (processor %.0f ms; %d score rows)\n", t300.wall, t300.cpu,
-                rows300);
-    std::printf("approved hours, 600 trainees: %.0f ms on average (processor %.0f ms; %d score rows)\n", t600.wall, t600.cpu,
-                rows600);
+    std::printf("%s\n", qPrintable(LoadAverage()));
+    std::printf("approved hours, 300 trainees: %.0f ms on average (processor %.0f ms; %d score rows, %d with credited "
+                "hours); floor (its signs read through the C API, alternating) %.1f ms\n",
+                t300.wall, t300.cpu, rows300, credited300, floor300);
+    std::printf("approved hours, 600 trainees: %.0f ms on average (processor %.0f ms; %d score rows, %d with credited "
+                "hours); floor %.1f ms\n",
+                t600.wall, t600.cpu, rows600, credited600, floor600);
     std::printf("600 / 300 trainees: %.2f (processor %.2f)\n", ratio, cpuRatio);
     std::printf("approved hours with roster sums and CSV, 300 trainees: %.0f ms (processor %.0f ms)\n",
                 export300.wall, export300.cpu);
@@ -259,6 +302,10 @@ int main(int argc, char** argv)
                 evaluate.wall, evaluate.cpu, evaluated);
 
     bool ok = true;
+    if (credited300 * 2 < rows300 || credited600 * 2 < rows600) {
+        std::printf("MISSED: fewer than half of the score rows carry credited hours: the fixture measures no credit\n");
+        ok = false;
+    }
     if (t300.wall > 2000) {
         std::printf("MISSED: approved hours take more than 2 s\n");
         ok = false;

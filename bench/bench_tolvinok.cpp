@@ -1,13 +1,17 @@
 // Cost of one sign at the kiosk on a large working database: 1,000,000 signs (25,000 under the
-// served course's sign key) and 20,000 roster rows. Each TolvinOK for a typed five-character
-// entry (tail lookup, name, duplicate check, insert, commit, list update) is paired with a bare
-// single-row insert + commit on the same file, so both see the same disk; without and with the
-// photo. Then signs while a second kiosk writes into the same file (with and without
-// registration), and the kiosk's activation at 1,000,000 and 3,000,000 signs. Prints the
-// figures; exits non-zero when a target is missed.
+// served course's sign key, 3,600 of them today from other people, so the duplicate check meets
+// a full day) and 20,000 roster rows. Each TolvinOK for a typed five-character entry (tail
+// lookup, name, duplicate check, insert, commit, list update) alternates with the floor: one row
+// inserted and committed through SQLite's C API on the same file, so both see the same disk and
+// load; without and with the photo (written on the kiosk's photo thread, waited for before the
+// next pair). Then two kiosk processes signing flat out on the same file (with and without
+// registration), and the kiosk's activation against its floor (open + the same counts through
+// the C API) at 1,000,000 and 3,000,000 signs. Prints each figure beside its floor and the load;
+// exits non-zero when a target is missed.
 //
 // Usage: bench_tolvinok [folder]   (default: a temporary folder, removed afterwards)
 
+#include "bench/BenchFloor.h"
 #include "bench/BenchPercentile.h"
 #include "Fun/Clock.h"
 #include "tests/support/SettableClock.h"
@@ -26,6 +30,7 @@
 #include "kiosk/KioskDesk.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -44,7 +49,9 @@ constexpr int Signs = 1000000;
 constexpr int Workshops = 40;
 constexpr int ServedTrainees = 2000;
 constexpr int RosterRows = 20000;
-constexpr int Rounds = 1000;
+constexpr int Rounds = 500;
+// Signs of other people today under the served course: the duplicate check must not walk them.
+constexpr int TodaysOthers = 3600;
 const QDate Today(2024, 5, 1);
 
 QString workshopId(int w)
@@ -146,7 +153,93 @@ bool fill(TDM& dm)
         }
     if (!db.commit())
         return false;
-    return fillSigns(dm, 0, Signs);
+    if (!fillSigns(dm, 0, Signs))
+        return false;
+    db.transaction();
+    QSqlQuery today(db);
+    today.prepare(u"insert into PSIO (DOOR, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, INDEX_KEY, NTP) "
+                  "values ('02',?,?,'083000',?,'KB','N',?,'Y')"_s);
+    for (int i = 0; i < TodaysOthers; ++i)
+        if (!run(today, {QString(u"T"_s + PadNumber(i, 6)), FormatDateText(u"YYYMMDD"_s, Today), QString::number(i % 2),
+                         signKey(0)}))
+            return false;
+    return db.commit();
+}
+
+// The median of the first over the median of the second.
+double ratio(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return Percentile(a, 0.5) / Percentile(b, 0.5);
+}
+
+// Another kiosk process on the same program folder, signing `entries` flat out once started.
+struct OtherKiosk {
+    QProcess process;
+    QString startFile;
+    std::vector<double> ms;
+    int refused = 0;
+
+    bool start(const QString& program, const QString& folder, const QStringList& entries, const QString& kind)
+    {
+        startFile = folder + u"/go"_s;
+        QFile::remove(startFile);
+        QFile list(folder + u"/entries.txt"_s);
+        if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        list.write(entries.join(u'\n').toUtf8());
+        list.close();
+        process.start(QStringLiteral(TOLVIN_KIOSKRACE_PATH),
+                      {program, startFile, list.fileName(), u"09:00:00"_s, kind});
+        if (!process.waitForStarted(10000))
+            return false;
+        // Activated and waiting for the start file.
+        while (!process.canReadLine())
+            if (!process.waitForReadyRead(30000))
+                return false;
+        return process.readLine().trimmed() == "ready";
+    }
+    void go() { QFile(startFile).open(QIODevice::WriteOnly); }
+    bool finish()
+    {
+        if (!process.waitForFinished(120000))
+            return false;
+        for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.trimmed().split(' ');
+            if (parts.size() != 3)
+                continue;
+            ms.push_back(parts.at(1).toDouble());
+            refused += parts.at(2) != "ok";
+        }
+        return process.exitCode() == 0;
+    }
+};
+
+// The floor of an activation: the database opened as the kiosk opens it and today's counts per
+// kind of the course taken, through the C API.
+double activationFloorMs(const QString& file, const QString& key, const QString& date)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return -1;
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "select count(*) from psio where INDEX_KEY like ? and IOTYPE = ? and IODATE = ?", -1,
+                       &count, nullptr);
+    const QByteArray like = (key + u'%').toUtf8();
+    const QByteArray day = date.toUtf8();
+    for (int k = 0; k < 6; ++k) {
+        const QByteArray kind = QByteArray::number(k);
+        sqlite3_bind_text(count, 1, like.constData(), int(like.size()), SQLITE_STATIC);
+        sqlite3_bind_text(count, 2, kind.constData(), int(kind.size()), SQLITE_STATIC);
+        sqlite3_bind_text(count, 3, day.constData(), int(day.size()), SQLITE_STATIC);
+        sqlite3_step(count);
+        sqlite3_reset(count);
+    }
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -190,43 +283,36 @@ int main(int argc, char** argv)
                 dm.QueryScalar(u"select count(*) from PSIO where INDEX_KEY = ?"_s, {signKey(0)}).toInt(),
                 dm.QueryScalar(u"select count(*) from Booking"_s).toInt(), Workshops, double(t.elapsed()) / 1000.0);
 
-    // Activation: a fresh kiosk each time, database opened, today's workshop chosen and taken up.
-    const auto activation = [&] {
+    const QString today = FormatDateText(u"YYYMMDD"_s, Today);
+    // Activation: a fresh kiosk each time, database opened, today's workshop chosen and taken up;
+    // each against its floor right after it.
+    const auto activation = [&](std::vector<double>& floor) {
         std::vector<double> v;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 7; ++i) {
             KioskDesk fresh(ctx, KioskDevices{});
             state = AppState();
             QElapsedTimer a;
             a.start();
             fresh.FormActivate();
             v.push_back(double(a.nsecsElapsed()) / 1e6);
+            floor.push_back(activationFloorMs(folder.workingFile, signKey(0), today));
         }
         return v;
     };
-    const std::vector<double> activation1m = activation();
+    std::vector<double> activationFloor1m, activationFloor3m;
+    const std::vector<double> activation1m = activation(activationFloor1m);
 
+    BareInsert bare;
+    if (!bare.open(folder.workingFile))
+        return 2;
     int tick = 0;
     // Signs person `from`.. `from + Rounds - 1` of the served workshop with `kind`; each sign is
-    // followed by a bare insert + commit when `bare` is given, or preceded by another kiosk's sign
-    // when `other` is given.
-    const auto signs = [&](KioskDesk& desk, int from, const QString& kind, std::vector<double>* bare,
-                           QSqlQuery* other, std::vector<double>& sign) {
+    // followed by its floor when `floor` is given.
+    const auto signs = [&](KioskDesk& desk, int from, const QString& kind, std::vector<double>* floor,
+                           std::vector<double>& sign) {
         desk.kindClick(kind, true);
-        // Prepared on the connection the activation opened.
-        QSqlQuery bareInsert(dm.Con1());
-        bareInsert.prepare(u"insert into PSIO (DOOR, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, INDEX_KEY, NTP) "
-                           "values ('00',?,?,?,'9','KB','N',?,'N')"_s);
         for (int n = from; n < from + Rounds; ++n) {
             clock.set(QDateTime(Today, QTime(9, 0).addSecs(++tick)));
-            if (other) {
-                for (const QVariant& v : QVariantList{personNo(0, n), FormatDateText(u"YYYMMDD"_s, Today), u"100000"_s,
-                                                      signKey(0)})
-                    other->addBindValue(v);
-                if (!other->exec()) {
-                    std::fprintf(stderr, "the other kiosk's sign failed\n");
-                    return false;
-                }
-            }
             const QString entry = personId(0, n).right(5);
             QElapsedTimer s;
             s.start();
@@ -236,18 +322,23 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "sign %d was not recorded: %s\n", n, qPrintable(desk.identification().errorText));
                 return false;
             }
-            if (bare) {
-                QElapsedTimer b;
-                b.start();
-                if (!run(bareInsert, {personNo(0, n), FormatDateText(u"YYYMMDD"_s, Today), u"120000"_s, signKey(0)}))
+            // The photo is written meanwhile on its own thread; the next pair starts without it.
+            if (!desk.waitForPhotos(5000) || desk.errorVisible()) {
+                std::fprintf(stderr, "the photo of sign %d was not written: %s\n", n,
+                             qPrintable(desk.identification().errorText));
+                return false;
+            }
+            if (floor) {
+                const double b = bare.insert(personNo(0, n), today, u"120000"_s, signKey(0));
+                if (b < 0)
                     return false;
-                bare->push_back(double(b.nsecsElapsed()) / 1e6);
+                floor->push_back(b);
             }
         }
         return true;
     };
 
-    std::vector<double> sign, bare, photoSign, photoBare;
+    std::vector<double> sign, floor, photoSign, photoFloor;
     {
         KioskDesk desk(ctx, KioskDevices{});
         state = AppState();
@@ -256,7 +347,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the kiosk did not take up the workshop\n");
             return 2;
         }
-        if (!signs(desk, 0, u"0"_s, &bare, nullptr, sign))
+        if (!signs(desk, 0, u"0"_s, &floor, sign))
             return 2;
     }
     {
@@ -266,52 +357,47 @@ int main(int argc, char** argv)
         KioskDesk desk(ctx, KioskDevices{&camera, nullptr, &photos, nullptr, nullptr});
         state = AppState();
         desk.FormActivate();
-        if (!signs(desk, ServedTrainees / 2, u"0"_s, &photoBare, nullptr, photoSign))
+        if (!signs(desk, Rounds, u"0"_s, &photoFloor, photoSign))
             return 2;
-        if (desk.lines()[0].photo.isEmpty()) {
+        if (desk.lines()[0].photo.isEmpty() || !QFile::exists(desk.lines()[0].photo)) {
             std::fprintf(stderr, "no photo was saved\n");
             return 2;
         }
         settings.writeBool(Keys::PhotoOnSign, false);
     }
 
-    // A second kiosk on the same file signs between every two signs of this one.
-    QString otherError;
-    if (!OpenSqliteConnection(u"secondKiosk"_s, data + u"/SignIO.mdb"_s, &otherError)) {
-        std::fprintf(stderr, "%s\n", qPrintable(otherError));
-        return 2;
-    }
+    // Two kiosk processes on the same file, both signing flat out: this one and another one.
     std::vector<double> shared, sharedPspn;
-    {
-        QSqlQuery other(QSqlDatabase::database(u"secondKiosk"_s));
-        other.prepare(u"insert into PSIO (DOOR, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, INDEX_KEY, NTP) "
-                      "values ('01',?,?,?,'2','KB','N',?,'N')"_s);
-        {
-            KioskDesk desk(ctx, KioskDevices{});
-            state = AppState();
-            desk.FormActivate();
-            if (!signs(desk, 0, u"1"_s, nullptr, &other, shared))
-                return 2;
+    OtherKiosk other, otherPspn;
+    const auto together = [&](OtherKiosk& o, int otherFrom, int from, const QString& kind, std::vector<double>& mine) {
+        QStringList entries;
+        for (int n = otherFrom; n < otherFrom + Rounds; ++n)
+            entries.append(personId(0, n).right(5));
+        if (!o.start(folder.program, root, entries, kind)) {
+            std::fprintf(stderr, "the other kiosk did not start: %s\n", o.process.readAllStandardError().constData());
+            return false;
         }
-        // The same workshop without registration: people are found in the person master.
-        if (!dm.ExecSql(u"update Courses set Bookin = 0 where CourseId = ?"_s, {workshopId(0)}))
-            return 2;
-        {
-            KioskDesk desk(ctx, KioskDevices{});
-            state = AppState();
-            desk.FormActivate();
-            if (!signs(desk, ServedTrainees / 2, u"1"_s, nullptr, &other, sharedPspn))
-                return 2;
-        }
-        if (!dm.ExecSql(u"update Courses set Bookin = 1 where CourseId = ?"_s, {workshopId(0)}))
-            return 2;
-    }
-    CloseConnection(u"secondKiosk"_s);
+        KioskDesk desk(ctx, KioskDevices{});
+        state = AppState();
+        desk.FormActivate();
+        o.go();
+        const bool ok = signs(desk, from, kind, nullptr, mine);
+        return o.finish() && ok;
+    };
+    if (!together(other, 2 * Rounds, 3 * Rounds, u"0"_s, shared))
+        return 2;
+    // The same workshop without registration: people are found in the person master.
+    if (!dm.ExecSql(u"update Courses set Bookin = 0 where CourseId = ?"_s, {workshopId(0)}))
+        return 2;
+    if (!together(otherPspn, 0, Rounds, u"1"_s, sharedPspn))
+        return 2;
+    if (!dm.ExecSql(u"update Courses set Bookin = 1 where CourseId = ?"_s, {workshopId(0)}))
+        return 2;
 
     QSqlQuery plan(dm.Con1());
-    plan.exec(u"explain query plan select count(*) from psio where INDEX_KEY like '11300000000A00109:00%' "
-              "and IOTYPE = '0' and IODATE = '1130501'"_s);
-    std::printf("activation count plan:");
+    plan.exec(u"explain query plan select IOTIME, IOWay from PSIO where IDNO = '0000001' and IOTYPE = '0' and "
+              "INDEX_KEY like '11300000000A00109:00%' and IODATE = '1130501' order by RID limit 1"_s);
+    std::printf("duplicate check plan:");
     while (plan.next())
         std::printf(" %s;", qPrintable(plan.value(3).toString()));
     std::printf("\n");
@@ -324,25 +410,31 @@ int main(int argc, char** argv)
                 dm.QueryScalar(u"select count(*) from PSIO"_s).toInt(),
                 dm.QueryScalar(u"select count(*) from PSIO where INDEX_KEY = ?"_s, {signKey(0)}).toInt(),
                 double(t.elapsed()) / 1000.0);
-    const std::vector<double> activation3m = activation();
+    const std::vector<double> activation3m = activation(activationFloor3m);
 
-    // Pairs: each sign against the bare insert + commit right after it.
-    const auto pairedRatio = [](const std::vector<double>& a, const std::vector<double>& b) {
-        return Percentile(a, 0.5) / Percentile(b, 0.5);
-    };
     const long rss = residentKb();
-    std::printf("TolvinOK without photo (%d signs): median %.2f ms, p99 %.2f ms; bare insert + commit paired: median %.2f ms\n",
-                Rounds, Percentile(sign, 0.5), Percentile(sign, 0.99), Percentile(bare, 0.5));
-    std::printf("TolvinOK with photo (%d signs): median %.2f ms, p99 %.2f ms; bare insert + commit paired: median %.2f ms\n",
-                Rounds, Percentile(photoSign, 0.5), Percentile(photoSign, 0.99), Percentile(photoBare, 0.5));
-    std::printf("ratio of medians, without photo %.2f, with photo %.2f\n", pairedRatio(sign, bare),
-                pairedRatio(photoSign, photoBare));
-    std::printf("with a second kiosk signing: registration median %.2f ms, p99 %.2f ms; person master median %.2f ms, p99 %.2f ms\n",
-                Percentile(shared, 0.5), Percentile(shared, 0.99), Percentile(sharedPspn, 0.5),
-                Percentile(sharedPspn, 0.99));
-    std::printf("activation: 1M signs median %.1f ms, max %.1f ms; 3M signs median %.1f ms, max %.1f ms\n",
-                Percentile(activation1m, 0.5), Percentile(activation1m, 1.0), Percentile(activation3m, 0.5),
-                Percentile(activation3m, 1.0));
+    std::printf("%s\n", qPrintable(LoadAverage()));
+    std::printf("TolvinOK without photo (%d signs): median %.2f ms, p99 %.2f ms; floor (C API insert + commit, "
+                "alternating): median %.2f ms, p99 %.2f ms; ratio of medians %.2f\n",
+                Rounds, Percentile(sign, 0.5), Percentile(sign, 0.99), Percentile(floor, 0.5), Percentile(floor, 0.99),
+                ratio(sign, floor));
+    std::printf("TolvinOK with photo (%d signs): median %.2f ms, p99 %.2f ms; floor: median %.2f ms, p99 %.2f ms; "
+                "ratio of medians %.2f\n",
+                Rounds, Percentile(photoSign, 0.5), Percentile(photoSign, 0.99), Percentile(photoFloor, 0.5),
+                Percentile(photoFloor, 0.99), ratio(photoSign, photoFloor));
+    std::printf("two kiosk processes flat out, registration: this one median %.2f ms, p99 %.2f ms; the other median "
+                "%.2f ms, p99 %.2f ms, refused %d\n",
+                Percentile(shared, 0.5), Percentile(shared, 0.99), Percentile(other.ms, 0.5),
+                Percentile(other.ms, 0.99), other.refused);
+    std::printf("two kiosk processes flat out, person master: this one median %.2f ms, p99 %.2f ms; the other median "
+                "%.2f ms, p99 %.2f ms, refused %d\n",
+                Percentile(sharedPspn, 0.5), Percentile(sharedPspn, 0.99), Percentile(otherPspn.ms, 0.5),
+                Percentile(otherPspn.ms, 0.99), otherPspn.refused);
+    std::printf("activation: 1M signs median %.1f ms (floor %.2f ms, ratio %.1f), max %.1f ms; 3M signs median %.1f ms "
+                "(floor %.2f ms, ratio %.1f), max %.1f ms\n",
+                Percentile(activation1m, 0.5), Percentile(activationFloor1m, 0.5), ratio(activation1m, activationFloor1m),
+                Percentile(activation1m, 1.0), Percentile(activation3m, 0.5), Percentile(activationFloor3m, 0.5),
+                ratio(activation3m, activationFloor3m), Percentile(activation3m, 1.0));
     std::printf("resident memory of this process: %.1f MB\n", double(rss) / 1024.0);
 
     bool ok = true;
@@ -350,12 +442,15 @@ int main(int argc, char** argv)
         std::printf("%s %s\n", met ? "met   " : "MISSED", what);
         ok = ok && met;
     };
-    target(pairedRatio(sign, bare) <= 3.0, "TolvinOK without photo <= 3x bare insert + commit");
-    target(pairedRatio(photoSign, photoBare) <= 6.0, "TolvinOK with photo <= 6x bare insert + commit");
-    target(Percentile(shared, 0.5) < 5.0 && Percentile(shared, 0.99) < 20.0,
-           "second kiosk signing: median < 5 ms, p99 < 20 ms");
-    target(Percentile(sharedPspn, 0.5) < 5.0 && Percentile(sharedPspn, 0.99) < 20.0,
-           "second kiosk signing, no registration: median < 5 ms, p99 < 20 ms");
-    target(Percentile(activation3m, 1.0) < 50.0, "activation < 50 ms at 3,000,000 signs");
+    target(ratio(sign, floor) <= 2.0, "TolvinOK without photo <= 2x the floor");
+    target(ratio(photoSign, photoFloor) <= 3.0, "TolvinOK with photo <= 3x the floor");
+    target(Percentile(sign, 0.99) < 10.0 && Percentile(photoSign, 0.99) < 10.0, "TolvinOK p99 < 10 ms");
+    const auto flatOut = [](const std::vector<double>& a, const OtherKiosk& b) {
+        return Percentile(a, 0.99) < 20.0 && Percentile(b.ms, 0.99) < 20.0 && b.refused == 0
+               && int(b.ms.size()) == Rounds;
+    };
+    target(flatOut(shared, other), "two kiosk processes flat out: p99 < 20 ms each, none refused");
+    target(flatOut(sharedPspn, otherPspn), "two kiosk processes flat out, no registration: p99 < 20 ms each, none refused");
+    target(ratio(activation3m, activationFloor3m) <= 3.0, "activation <= 3x its floor at 3,000,000 signs");
     return ok ? 0 : 1;
 }

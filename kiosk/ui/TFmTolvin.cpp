@@ -731,11 +731,11 @@ void TFmTolvin::syncList(const KioskView& v)
         m_lineLabels[size_t(i)]->setCells(line.cells, line.text, line.color);
         QLabel* image = m_lineImages[size_t(i)];
         // A retake rewrites the file: its time is part of the key.
-        const QString picture = !line.frame.isNull() ? u"frame:"_s + QString::number(line.frame.cacheKey())
-                                : line.photo.isEmpty()
-                                    ? QString()
-                                    : line.photo + u'|'
-                                          + QString::number(QFileInfo(line.photo).lastModified().toMSecsSinceEpoch());
+        QString picture;
+        if (!line.frame.isNull())
+            picture = u"frame:"_s + QString::number(line.frame.cacheKey());
+        else if (!line.photo.isEmpty())
+            picture = line.photo + u'|' + QString::number(QFileInfo(line.photo).lastModified().toMSecsSinceEpoch());
         const QString stamp = picture.isEmpty() ? QString()
                                                 : picture + u'|' + QString::number(image->width()) + u'x'
                                                       + QString::number(image->height());

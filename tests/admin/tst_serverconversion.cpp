@@ -116,6 +116,7 @@ void makeOlderServer(TestEnv& env)
     QVERIFY(dm.ExecSql(u"drop table TempCard"_s));
     QVERIFY(dm.ExecSql(u"alter table Courses drop column CourseContent"_s));
     QVERIFY(dm.ExecSql(u"drop index IX_PSIO_Match"_s));
+    QVERIFY(dm.ExecSql(u"drop index IX_PSIO_Person_Day_Kind"_s));
     QVERIFY(dm.ExecSql(u"update sys_code set CODE_DESC = '學員姓名', MARK = '12', RW = '1000000' "
                        "where CODE_TYPE = 'PSPN_DBGRID1' and CODE_SEQ = 'NAME'"_s));
     QVERIFY(dm.ExecSql(u"insert into sys_code (TABLENAME, CODE_TYPE, CODE_SEQ, CODE_DESC, Orders, RW) "
@@ -287,6 +288,7 @@ private slots:
         QVERIFY(steps.contains(u"資料表：TempCard 轉換中 "_s));
         QVERIFY(steps.contains(u"資料表：sys_code 轉換中 "_s));
         QVERIFY(steps.contains(u"建立索引 IX_PSIO_Match"_s));
+        QVERIFY(steps.contains(u"建立索引 IX_PSIO_Person_Day_Kind"_s));
         QVERIFY(!steps.contains(u"建立索引 IX_PSIO_Person_Date"_s)); // the server has it
 
         QCOMPARE(dm.QueryScalar(DatabaseVersionQuery()).toString(), templateVersion(env));
@@ -297,6 +299,7 @@ private slots:
         QCOMPARE(ColumnSizeOn(u"TempCard"_s, u"CARDID"_s, pg), 10);
         QVERIFY(FieldExistsOn(u":CourseContent!"_s, u"Courses"_s, pg));
         QVERIFY(IndexExistsIn(u"IX_PSIO_Match"_s, pg));
+        QVERIFY(IndexExistsIn(u"IX_PSIO_Person_Day_Kind"_s, pg));
         QVERIFY(HasRosterStamp(pg));
         QVERIFY(ExecSqlQuiet(u"insert into TempCard (CARDID) values ('c1')"_s, pg));
         QCOMPARE(count(u"select count(*) from TempCard where CARDID = 'C1'"_s, pg), 1); // case-insensitive

@@ -1,5 +1,6 @@
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
+#include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
 #include "admin/DatabaseConversion.h"
 #include "admin/ui/TFmSysManager.h"
@@ -308,6 +309,8 @@ private slots:
                               u"11300000001A00113:00"_s}));
         QCOMPARE(dm.QueryColumnList(u"RID"_s, u"select RID from PSIO order by RID"_s),
                  (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+        // The template's indexes come along, the duplicate check's among them.
+        QVERIFY(IndexExistsIn(u"IX_PSIO_Person_Day_Kind"_s, dm.Con1()));
         // Codes: RW "0000000" not carried; another RW replaces the template row's content but
         // the template's RW stays; a code the template lacks is added with its own RW.
         QCOMPARE(dm.QueryScalar(u"select count(*) from sys_code where CODE_TYPE = 'DBVersion'"_s).toInt(), 1);
