@@ -180,11 +180,11 @@ bool Identification::GetIDName(const QString& id, const QString& currentKind)
         // The row's ID, IDNO and shown identifier come along: GetSaveId and GetShowId take them
         // from the same row instead of asking again.
         const bool withShown = showKind != Nothing && !showExpression.isEmpty();
-        QSqlQuery q(db());
-        if (PrepareAndRun(q, u"select NAME, ID, IDNO"_s + (withShown ? u", "_s + showExpression : QString()) + u" from "_s +
-                                 table() + u" where "_s + column + u" = ? "_s + restriction(),
-                          withRestriction({id}))
-            && q.next()) {
+        // Runs at every sign: kept prepared.
+        KeptStatement st(db(), u"select NAME, ID, IDNO"_s + (withShown ? u", "_s + showExpression : QString())
+                                   + u" from "_s + table() + u" where "_s + column + u" = ? "_s + restriction());
+        QSqlQuery& q = st.query();
+        if (st.run(withRestriction({id})) && q.next()) {
             lookedUpName = q.value(0).toString().trimmed();
             m_found = {column, id, q.value(1).toString().trimmed(), q.value(2).toString().trimmed(), withShown,
                        withShown ? q.value(3).toString() : QString()};
