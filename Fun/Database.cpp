@@ -37,7 +37,10 @@ QSqlDatabase connectionWithDriver(const QString& connectionName, const QString& 
 struct BusyWait {
     std::atomic<int> ms{SqliteBusyWaitMs};
     std::chrono::steady_clock::time_point since;
+    quint64 serial = 0; // which opening of a connection this is
 };
+
+std::atomic<quint64> g_openings{0};
 
 QMutex g_busyMutex;
 std::unordered_map<sqlite3*, std::unique_ptr<BusyWait>> g_busyWaits;
@@ -65,6 +68,7 @@ void installBusyWait(const QSqlDatabase& db)
     if (!handle)
         return;
     auto wait = std::make_unique<BusyWait>();
+    wait->serial = ++g_openings;
     sqlite3_busy_handler(handle, busyHandler, wait.get());
     const QMutexLocker lock(&g_busyMutex);
     g_busyWaits[handle] = std::move(wait);
@@ -89,6 +93,13 @@ sqlite3* SqliteHandle(const QSqlDatabase& db)
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(v.constData());
+}
+
+quint64 SqliteOpening(sqlite3* handle)
+{
+    const QMutexLocker lock(&g_busyMutex);
+    const auto it = g_busyWaits.find(handle);
+    return it == g_busyWaits.end() ? 0 : it->second->serial;
 }
 
 int SetSqliteBusyWait(const QSqlDatabase& db, int ms)
@@ -148,6 +159,16 @@ void CloseConnection(const QString& connectionName)
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+}
+
+void CloseKeepingName(const QString& connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    ForgetKeptStatements(connectionName);
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    forgetBusyWait(db);
+    db.close();
 }
 
 QString NetDbConnectOptions(const QString& text, QString* error)

@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+
 // Opens (or reopens) the named connection on an existing SQLite file with the durability the
 // program promises: WAL journal, synchronous=FULL (a confirmed sign is on disk), and a busy
 // timeout so two kiosks on one file wait for each other instead of failing. A missing file is an
@@ -15,12 +17,18 @@ bool OpenSqliteConnection(const QString& connectionName, const QString& path, QS
 
 // Closes and forgets a named connection.
 void CloseConnection(const QString& connectionName);
+// Closes a named connection and what was kept for it; the name stays, to be opened again.
+void CloseKeepingName(const QString& connectionName);
 
 // The wait for another writer a SQLite connection starts with.
 constexpr int SqliteBusyWaitMs = 5000;
 
-// The engine's handle of an open SQLite connection; null for any other.
-struct sqlite3* SqliteHandle(const QSqlDatabase& db);
+// The engine's handle behind an open SQLite connection; null for any other.
+sqlite3* SqliteHandle(const QSqlDatabase& db);
+
+// Tells apart the openings of SQLite connections made by OpenSqliteConnection: a number of its
+// own for each, 0 for a handle not opened there (or closed since).
+quint64 SqliteOpening(sqlite3* handle);
 
 // Changes how long an open SQLite connection waits for another writer, without running a
 // statement; returns the wait before, or -1 when the connection was not opened here (nothing is

@@ -1,7 +1,8 @@
 #pragma once
-// The PC's settings in "Tolvin.ini", read key by key on every use (nothing is cached, so a
-// value saved anywhere is seen by the next read) and written key by key. The key catalogue
-// with the defaults is in Fun/SettingKeys.h.
+// The PC's settings in "Tolvin.ini", read key by key (the file is kept once read and read again
+// when it changed on disk, so a value saved anywhere is seen by the next read) and written key
+// by key, the file untouched when the value is there already. The key catalogue with the
+// defaults is in Fun/SettingKeys.h.
 //
 // Texts: ReadSetting(section, key, emptyValue, defaultValue) gives defaultValue when the key is
 // missing, and emptyValue when it is present with an empty value (so "ComputerNo=" reads as

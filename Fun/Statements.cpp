@@ -53,7 +53,7 @@ bool RunPrepared(QSqlQuery& q, const SqlArgs& args, QString* error)
 namespace {
 
 struct KeptOnConnection {
-    sqlite3* handle = nullptr;
+    quint64 opening = 0;
     QHash<QString, std::shared_ptr<KeptStatement::Kept>> statements;
 };
 
@@ -68,11 +68,14 @@ thread_local QHash<QString, KeptOnConnection> t_kept;
 
 KeptStatement::KeptStatement(const QSqlDatabase& db, const QString& sql) : m_sql(sql)
 {
-    if (sqlite3* handle = SqliteHandle(db)) {
+    // Only on connections opened by OpenSqliteConnection, which forgets them when it closes or
+    // reopens one; the opening's number guards against any other way of reopening.
+    const quint64 opening = SqliteOpening(SqliteHandle(db));
+    if (opening) {
         KeptOnConnection& kept = t_kept[db.connectionName()];
-        if (kept.handle != handle) {
+        if (kept.opening != opening) {
             kept.statements.clear();
-            kept.handle = handle;
+            kept.opening = opening;
         }
         const auto it = kept.statements.constFind(sql);
         // A statement still running further up (a loop over its rows) is not handed out twice.

@@ -32,8 +32,9 @@ extern const QString NoRowText;
 
 // A statement kept prepared on its SQLite connection for the connection's life: a statement
 // that runs at every sign is parsed and planned once instead of every time. Kept per thread and
-// per connection; reopening or closing the connection (Fun/Database.h) forgets them. On any
-// other engine, or when `sql` cannot be prepared, a fresh query is prepared each time. Run with
+// per connection opened by OpenSqliteConnection; reopening or closing the connection
+// (Fun/Database.h) forgets them. On any other connection or engine, or when `sql` cannot be
+// prepared, a fresh query is prepared each time. Run with
 // RunKept; a kept query is reset before it is handed out, so it holds no read snapshot.
 class KeptStatement final
 {

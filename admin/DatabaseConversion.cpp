@@ -473,8 +473,8 @@ bool DatabaseConversion::carrySiteTables()
         while (q.next())
             tables.append({q.value(0).toString(), q.value(1).toString()});
     }
-    sqlite3* from = SqliteHandleOf(m_old);
-    sqlite3* to = SqliteHandleOf(m_new);
+    sqlite3* from = SqliteHandle(m_old);
+    sqlite3* to = SqliteHandle(m_new);
     for (const auto& [table, sql] : tables) {
         const QString upper = table.toUpper();
         if (TableExistsOn(table, m_new) || upper.startsWith(u"IO_RPT"_s) || upper.startsWith(u"IO_SCORE"_s)
@@ -628,8 +628,8 @@ bool DatabaseConversion::exporting(const QString& table, const QString& keyField
     const QString insert = names.isEmpty() ? QString(u"insert into "_s + quoted(table) + u" default values"_s)
                                            : QString(u"insert into "_s + quoted(table) + u" ("_s + names.join(u", "_s) +
                                                      u") values ("_s + QStringList(names.size(), u"?"_s).join(u", "_s) + u')');
-    sqlite3* from = SqliteHandleOf(m_old);
-    sqlite3* to = SqliteHandleOf(m_new);
+    sqlite3* from = SqliteHandle(m_old);
+    sqlite3* to = SqliteHandle(m_new);
     Statement read(from, u"select "_s + selected.join(u", "_s) + u" from "_s + quoted(oldTable));
     Statement write(to, insert);
     if (!read.ok() || !write.ok())

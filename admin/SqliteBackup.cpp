@@ -11,16 +11,6 @@
 
 using namespace Qt::StringLiterals;
 
-sqlite3* SqliteHandleOf(const QSqlDatabase& db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
-}
-
 bool BackupSqliteDatabase(const QSqlDatabase& source, const QString& target,
                           const std::function<void(qint64 done, qint64 total)>& progress, QString* error)
 {
@@ -29,7 +19,7 @@ bool BackupSqliteDatabase(const QSqlDatabase& source, const QString& target,
             *error = text;
         return false;
     };
-    sqlite3* src = SqliteHandleOf(source);
+    sqlite3* src = SqliteHandle(source);
     if (!src)
         return fail(u"來源資料庫未開啟"_s);
 

@@ -1,14 +1,11 @@
 #pragma once
 // The online backup of a live SQLite database, which Qt SQL has no word for.
 
+#include "Fun/Database.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
-
-struct sqlite3;
-
-// The engine's handle behind an open SQLite connection, or null.
-sqlite3* SqliteHandleOf(const QSqlDatabase& db);
 
 // Copies the database of `source` into `target` with SQLite's backup, page by page, so what is
 // still in the WAL file is in the copy too. The copy is written beside `target` and renamed over

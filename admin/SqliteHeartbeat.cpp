@@ -14,7 +14,7 @@ int beat(void* tick)
 
 SqliteHeartbeat::SqliteHeartbeat(const QSqlDatabase& db, std::function<void()> tick) : m_tick(std::move(tick))
 {
-    sqlite3* handle = SqliteHandleOf(db);
+    sqlite3* handle = SqliteHandle(db);
     m_handle = handle;
     if (handle && m_tick)
         sqlite3_progress_handler(handle, 20000, &beat, &m_tick);

@@ -3,13 +3,31 @@
 #include "Fun/Database.h"
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
 namespace {
 QAtomicInt g_instance; // connection names must be unique per data module
+
+// Which file a path names now; empty when unknown (the file is then always opened again).
+QString fileIdentity(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return QString::number(qulonglong(st.st_dev)) + u':' + QString::number(qulonglong(st.st_ino));
+#else
+    Q_UNUSED(path)
+#endif
+    return {};
 }
+} // namespace
 
 TDM::TDM(const QString& templatePath)
 {
@@ -39,7 +57,15 @@ QSqlDatabase TDM::ConSample() const
 bool TDM::openWorking(const QString& path, QString* error)
 {
     m_workingPath = path;
+    m_workingIdentity = fileIdentity(path);
     return OpenSqliteConnection(m_con1Name, path, error);
+}
+
+bool TDM::workingOpenOn(const QString& path) const
+{
+    const QSqlDatabase db = Con1();
+    return db.isOpen() && db.driverName() == u"QSQLITE"_s && path == m_workingPath && !m_workingIdentity.isEmpty()
+           && fileIdentity(path) == m_workingIdentity;
 }
 
 bool TDM::openWorkingNet(const QString& connection, QString* error)
@@ -50,8 +76,7 @@ bool TDM::openWorkingNet(const QString& connection, QString* error)
 
 void TDM::closeWorking()
 {
-    if (QSqlDatabase::contains(m_con1Name))
-        QSqlDatabase::database(m_con1Name, false).close();
+    CloseKeepingName(m_con1Name);
 }
 
 bool TDM::openSample(const QString& path, QString* error)

@@ -19,6 +19,9 @@ public:
     QSqlDatabase ConSample() const;
 
     bool openWorking(const QString& path, QString* error = nullptr);
+    // Whether Con1 is open on the SQLite file `path` and that is still the file it opened (not
+    // replaced since, e.g. by a restore): then it need not be opened again.
+    bool workingOpenOn(const QString& path) const;
     // The networked working database, from a libpq connection text.
     bool openWorkingNet(const QString& connection, QString* error = nullptr);
     void closeWorking();
@@ -40,4 +43,5 @@ private:
     QString m_con1Name;
     QString m_sampleName;
     QString m_workingPath;
+    QString m_workingIdentity; // the file Con1 opened: device and inode
 };

@@ -93,8 +93,13 @@ OpenWorkingDatabaseResult OpenWorkingDatabase(AppContext& ctx, const std::functi
 
     // 4-6. The networked database is opened from its own setting; an empty one gets the
     // template's tables and rows, as a missing file gets the template's copy.
-    ctx.dm.closeWorking();
-    const bool opened = OpenWorkingConnection(ctx.dm, s, &result.error);
+    // The file already open stays open: closing the last connection of a file checkpoints and
+    // syncs it, and opening reads its schema again, at every activation.
+    bool opened = !useNetDB && ctx.dm.workingOpenOn(workingPath);
+    if (!opened) {
+        ctx.dm.closeWorking();
+        opened = OpenWorkingConnection(ctx.dm, s, &result.error);
+    }
     if (opened && useNetDB && QFileInfo::exists(templatePath)) {
         if (!ctx.dm.isSampleOpen())
             ctx.dm.openSample(templatePath);

@@ -203,6 +203,7 @@ double readSignsMs(sqlite3* db, const QString& workshop)
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure shows as soon as it is taken
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();

@@ -145,6 +145,7 @@ double startOnce(const QString& mode, const QString& folder, bool clockCheck = f
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure shows as soon as it is taken
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc >= 3) {
         const QString mode = QString::fromLocal8Bit(argv[1]);

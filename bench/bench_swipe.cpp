@@ -101,6 +101,7 @@ struct OwnXServer {
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure shows as soon as it is taken
     OwnXServer xvfb;
     if (!xvfb.start()) {
         std::fprintf(stderr, "no X server: set DISPLAY or install Xvfb\n");
@@ -170,7 +171,8 @@ int main(int argc, char** argv)
             clock.set(clock.now().addSecs(7));
             edit->setFocus();
             edit->clear();
-            QTest::keyClicks(window, id.right(5));
+            for (const QChar c : id.right(5))
+                QTest::keyClick(window, c.toLatin1());
             QTest::qWait(30); // camera frames and timers run between swipes, not in the figure
             watch.repainted = false;
             QElapsedTimer w;

@@ -40,6 +40,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -214,6 +216,45 @@ struct OtherKiosk {
     }
 };
 
+// The floor of two kiosks flat out: this process and a forked one each insert and commit
+// `rows` rows through the C API on the same file, at once. The times of both, in ms.
+bool twoFloors(const QString& file, const QString& key, const QString& date, int rows, std::vector<double>& mine,
+               std::vector<double>& theirs)
+{
+    const QString theirsFile = file + u".floor"_s;
+    QFile::remove(theirsFile);
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        // Only the C API and plain files here: the child of a threaded process.
+        BareInsert bare;
+        FILE* out = std::fopen(theirsFile.toLocal8Bit().constData(), "w");
+        if (!out || !bare.open(file))
+            _exit(2);
+        for (int i = 0; i < rows; ++i)
+            std::fprintf(out, "%.4f\n", bare.insert(u"FLOOR2"_s, date, u"130000"_s, key));
+        std::fclose(out);
+        _exit(0);
+    }
+    BareInsert bare;
+    bool ok = bare.open(file);
+    for (int i = 0; ok && i < rows; ++i) {
+        const double ms = bare.insert(u"FLOOR1"_s, date, u"130000"_s, key);
+        ok = ms >= 0;
+        mine.push_back(ms);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    QFile in(theirsFile);
+    if (!ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !in.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : in.readAll().split('\n'))
+        if (!line.isEmpty())
+            theirs.push_back(line.toDouble());
+    return int(theirs.size()) == rows && *std::min_element(theirs.begin(), theirs.end()) >= 0;
+}
+
 // The floor of an activation: the database opened as the kiosk opens it and today's counts per
 // kind of the course taken, through the C API.
 double activationFloorMs(const QString& file, const QString& key, const QString& date)
@@ -246,6 +287,7 @@ double activationFloorMs(const QString& file, const QString& key, const QString&
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure shows as soon as it is taken
     // The drawn camera frame needs the GUI module (fonts); no window is shown.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -301,6 +343,9 @@ int main(int argc, char** argv)
     };
     std::vector<double> activationFloor1m, activationFloor3m;
     const std::vector<double> activation1m = activation(activationFloor1m);
+    std::printf("activation at 1M signs: median %.1f ms (floor %.2f ms, ratio %.1f), max %.1f ms; %s\n",
+                Percentile(activation1m, 0.5), Percentile(activationFloor1m, 0.5), ratio(activation1m, activationFloor1m),
+                Percentile(activation1m, 1.0), qPrintable(LoadAverage()));
 
     BareInsert bare;
     if (!bare.open(folder.workingFile))
@@ -384,6 +429,9 @@ int main(int argc, char** argv)
         const bool ok = signs(desk, from, kind, nullptr, mine);
         return o.finish() && ok;
     };
+    std::vector<double> floorMine, floorTheirs;
+    if (!twoFloors(folder.workingFile, signKey(0), today, Rounds, floorMine, floorTheirs))
+        return 2;
     if (!together(other, 2 * Rounds, 3 * Rounds, u"0"_s, shared))
         return 2;
     // The same workshop without registration: people are found in the person master.
@@ -394,6 +442,27 @@ int main(int argc, char** argv)
     if (!dm.ExecSql(u"update Courses set Bookin = 1 where CourseId = ?"_s, {workshopId(0)}))
         return 2;
 
+    std::printf("%s\n", qPrintable(LoadAverage()));
+    std::printf("TolvinOK without photo (%d signs): median %.2f ms, p99 %.2f ms; floor (C API insert + commit, "
+                "alternating): median %.2f ms, p99 %.2f ms; ratio of medians %.2f\n",
+                Rounds, Percentile(sign, 0.5), Percentile(sign, 0.99), Percentile(floor, 0.5), Percentile(floor, 0.99),
+                ratio(sign, floor));
+    std::printf("TolvinOK with photo (%d signs): median %.2f ms, p99 %.2f ms; floor: median %.2f ms, p99 %.2f ms; "
+                "ratio of medians %.2f\n",
+                Rounds, Percentile(photoSign, 0.5), Percentile(photoSign, 0.99), Percentile(photoFloor, 0.5),
+                Percentile(photoFloor, 0.99), ratio(photoSign, photoFloor));
+    std::printf("floor of two processes flat out (C API insert + commit each): p99 %.2f ms and %.2f ms, medians %.2f "
+                "ms and %.2f ms\n",
+                Percentile(floorMine, 0.99), Percentile(floorTheirs, 0.99), Percentile(floorMine, 0.5),
+                Percentile(floorTheirs, 0.5));
+    std::printf("two kiosk processes flat out, registration: this one median %.2f ms, p99 %.2f ms; the other median "
+                "%.2f ms, p99 %.2f ms, refused %d\n",
+                Percentile(shared, 0.5), Percentile(shared, 0.99), Percentile(other.ms, 0.5),
+                Percentile(other.ms, 0.99), other.refused);
+    std::printf("two kiosk processes flat out, person master: this one median %.2f ms, p99 %.2f ms; the other median "
+                "%.2f ms, p99 %.2f ms, refused %d\n",
+                Percentile(sharedPspn, 0.5), Percentile(sharedPspn, 0.99), Percentile(otherPspn.ms, 0.5),
+                Percentile(otherPspn.ms, 0.99), otherPspn.refused);
     QSqlQuery plan(dm.Con1());
     plan.exec(u"explain query plan select IOTIME, IOWay from PSIO where IDNO = '0000001' and IOTYPE = '0' and "
               "INDEX_KEY like '11300000000A00109:00%' and IODATE = '1130501' order by RID limit 1"_s);
@@ -414,22 +483,6 @@ int main(int argc, char** argv)
 
     const long rss = residentKb();
     std::printf("%s\n", qPrintable(LoadAverage()));
-    std::printf("TolvinOK without photo (%d signs): median %.2f ms, p99 %.2f ms; floor (C API insert + commit, "
-                "alternating): median %.2f ms, p99 %.2f ms; ratio of medians %.2f\n",
-                Rounds, Percentile(sign, 0.5), Percentile(sign, 0.99), Percentile(floor, 0.5), Percentile(floor, 0.99),
-                ratio(sign, floor));
-    std::printf("TolvinOK with photo (%d signs): median %.2f ms, p99 %.2f ms; floor: median %.2f ms, p99 %.2f ms; "
-                "ratio of medians %.2f\n",
-                Rounds, Percentile(photoSign, 0.5), Percentile(photoSign, 0.99), Percentile(photoFloor, 0.5),
-                Percentile(photoFloor, 0.99), ratio(photoSign, photoFloor));
-    std::printf("two kiosk processes flat out, registration: this one median %.2f ms, p99 %.2f ms; the other median "
-                "%.2f ms, p99 %.2f ms, refused %d\n",
-                Percentile(shared, 0.5), Percentile(shared, 0.99), Percentile(other.ms, 0.5),
-                Percentile(other.ms, 0.99), other.refused);
-    std::printf("two kiosk processes flat out, person master: this one median %.2f ms, p99 %.2f ms; the other median "
-                "%.2f ms, p99 %.2f ms, refused %d\n",
-                Percentile(sharedPspn, 0.5), Percentile(sharedPspn, 0.99), Percentile(otherPspn.ms, 0.5),
-                Percentile(otherPspn.ms, 0.99), otherPspn.refused);
     std::printf("activation: 1M signs median %.1f ms (floor %.2f ms, ratio %.1f), max %.1f ms; 3M signs median %.1f ms "
                 "(floor %.2f ms, ratio %.1f), max %.1f ms\n",
                 Percentile(activation1m, 0.5), Percentile(activationFloor1m, 0.5), ratio(activation1m, activationFloor1m),
