@@ -1060,11 +1060,7 @@ private slots:
     void breakSwitchKeyOutsideBreak()
     {
         Kiosk k;
-        CourseData next;
-        next.cno4 = u"B001"_s;
-        next.start = u"12:10"_s;
-        next.end = u"16:00"_s;
-        AddCourse(*k.env.dm, u"1130000000100"_s, next);
+        AddCourse(*k.env.dm, u"1130000000100"_s, Period(u"2024/05/01"_s, u"12:10"_s, u"16:00"_s, u"B001"_s));
         k.env.settings->writeBool(Keys::IOKeyboard, true);
         QVERIFY(k.open());
         QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
