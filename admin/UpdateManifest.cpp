@@ -1,0 +1,156 @@
+#include "admin/UpdateManifest.h"
+
+#include "admin/VersionCompare.h"
+#include "app/Constants.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+const QString UpdateManifest::FileName = Tolvin::AppSystemName + u"Update.lst"_s;
+
+namespace {
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+#endif
+
+// Whether `path` is `folder` or lies below it (both absolute and clean).
+bool isWithin(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString f = folder.endsWith(u'/') ? folder : folder + u'/';
+    return path.compare(folder, kPathCase) == 0 || path.startsWith(f, kPathCase);
+}
+
+// The path with the symbolic links of its existing part resolved: the deepest existing
+// ancestor's real path followed by the rest.
+QString resolved(const QString& absolute)
+{
+    QString existing = absolute;
+    QString rest;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const int slash = existing.lastIndexOf(u'/');
+        if (slash <= 0)
+            return absolute;
+        rest = existing.mid(slash) + rest;
+        existing = existing.left(slash);
+    }
+    const QString real = QFileInfo(existing).canonicalFilePath();
+    return real.isEmpty() ? absolute : real + rest;
+}
+} // namespace
+
+bool UpdateManifest::Parse(const QByteArray& text, UpdateManifest* manifest, QString* error)
+{
+    UpdateManifest m;
+    QSet<QString> seen;
+    int lineNo = 0;
+    for (QByteArray line : text.split('\n')) {
+        ++lineNo;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith('#'))
+            continue;
+        const QString l = QString::fromUtf8(line);
+        const QString where = u"更新清單第 "_s + QString::number(lineNo) + u" 行"_s;
+        if (l.startsWith(u"version "_s)) {
+            if (!m.version.isEmpty())
+                return fail(error, where + u"：版本重複"_s);
+            m.version = l.mid(8).trimmed();
+            if (!IsVersionText(m.version))
+                return fail(error, where + u"：版本不是版本號碼"_s);
+        } else if (l.startsWith(u"file "_s)) {
+            const QString name = l.mid(5);
+            if (seen.contains(name.toLower()))
+                return fail(error, where + u"：檔案重複 "_s + name);
+            seen.insert(name.toLower());
+            m.files.append(name);
+        } else {
+            return fail(error, where + u"：看不懂的內容"_s);
+        }
+    }
+    if (m.version.isEmpty())
+        return fail(error, u"更新清單沒有版本"_s);
+    if (m.files.isEmpty())
+        return fail(error, u"更新清單沒有檔案"_s);
+    *manifest = m;
+    return true;
+}
+
+bool UpdateManifest::Read(const QString& folder, UpdateManifest* manifest, QString* error)
+{
+    QFile f(QDir(folder).filePath(FileName));
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(error, u"更新檔內沒有更新清單 "_s + FileName);
+    // A list is a few lines; a huge one is no list.
+    if (f.size() > 1024 * 1024)
+        return fail(error, u"更新清單過大"_s);
+    return Parse(f.readAll(), manifest, error);
+}
+
+QByteArray UpdateManifest::text() const
+{
+    QByteArray out = "version " + version.toUtf8() + '\n';
+    for (const QString& f : files)
+        out += "file " + f.toUtf8() + '\n';
+    return out;
+}
+
+bool UpdateManifest::IsProgramFile(const QString& name, const QString& programFolder, const QString& dataFolder,
+                                   QString* why)
+{
+    const QString refused = u"更新檔不可更動 "_s + name + u"："_s;
+    if (name.isEmpty())
+        return fail(why, u"更新清單有空白的檔名"_s);
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' ||
+            c == u'>' || c == u'|')
+            return fail(why, refused + u"檔名含有不允許的字元"_s);
+    if (name.startsWith(u'/'))
+        return fail(why, refused + u"不是程式資料夾內的檔案"_s);
+    const QStringList parts = name.split(u'/');
+    for (const QString& p : parts) {
+        // Windows drops trailing dots and blanks: "Tolvin.ini." is the settings file there.
+        if (p.isEmpty() || p == u"."_s || p == u".."_s || p.endsWith(u'.') || p.endsWith(u' '))
+            return fail(why, refused + u"不是程式資料夾內的檔案"_s);
+    }
+    if (parts.size() == 1 && parts.first().compare(Tolvin::IniFileName, Qt::CaseInsensitive) == 0)
+        return fail(why, refused + u"這是本機的設定檔"_s);
+    const QString program = QDir::cleanPath(QDir(QDir::fromNativeSeparators(programFolder)).absolutePath());
+    const QString target = QDir::cleanPath(program + u'/' + name);
+    const QString realProgram = resolved(program);
+    const QString realTarget = resolved(target);
+    if (!isWithin(target, program) || !isWithin(realTarget, realProgram) || realTarget == realProgram)
+        return fail(why, refused + u"不是程式資料夾內的檔案"_s);
+    const QString data = dataFolder.trimmed().isEmpty()
+                             ? QString()
+                             : QDir::cleanPath(QDir(QDir::fromNativeSeparators(dataFolder)).absolutePath());
+    // A data folder around the program folder would hold every program file; only one inside or
+    // beside it is kept apart.
+    if (!data.isEmpty() && !isWithin(program, data)) {
+        if (isWithin(target, data) || isWithin(realTarget, resolved(data)))
+            return fail(why, refused + u"這是資料夾 "_s + QDir::toNativeSeparators(data) + u" 內的檔案"_s);
+    }
+    return true;
+}
+
+bool UpdateManifest::check(const QString& programFolder, const QString& dataFolder, QString* error) const
+{
+    for (const QString& f : files)
+        if (!IsProgramFile(f, programFolder, dataFolder, error))
+            return false;
+    return true;
+}
