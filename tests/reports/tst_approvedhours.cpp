@@ -514,6 +514,44 @@ private slots:
         QVERIFY(env.prompter.shown().isEmpty());
     }
 
+    // The "起時" and "迄時" of the per-course export are the first and the last time the row
+    // holds: a course over the noon break ends with its afternoon sign-out when there is one.
+    void perCourseSignTimes_data()
+    {
+        QTest::addColumn<bool>("noonBreak");
+        QTest::addColumn<QStringList>("signs"); // "HHMMSS kind"
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("110 both sign-outs") << true
+                                            << QStringList{u"085500 0"_s, u"120500 1"_s, u"125500 2"_s, u"160500 3"_s}
+                                            << u"08:55"_s << u"16:05"_s;
+        QTest::newRow("110 no afternoon sign-out")
+            << true << QStringList{u"085500 0"_s, u"120500 1"_s, u"125500 2"_s} << u"08:55"_s << u"12:05"_s;
+        QTest::newRow("100") << false << QStringList{u"085500 0"_s, u"120500 1"_s} << u"08:55"_s << u"12:05"_s;
+    }
+    void perCourseSignTimes()
+    {
+        QFETCH(bool, noonBreak);
+        QFETCH(QStringList, signs);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        TestEnv env;
+        TDM& dm = *env.dm;
+        const QString key = AddWorkshop(dm);
+        AddCourse(dm, key, noonBreak ? ReportNoonCourse() : ReportCourse(u"09:00"_s, u"12:00"_s, 3));
+        for (const QString& s : signs)
+            AddSign(dm, Number + u"A00109:00"_s, Id1, u"1130501"_s, s.section(u' ', 0, 0), s.section(u' ', 1, 1));
+        ApprovedHours hours(dm, *env.settings, env.prompter);
+        const ApprovedHoursResult r = hours.HoursPerCourse(ReadReportInputs(dm, *env.settings, key));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        const QStringList lines = csvLines(r.fileName);
+        QCOMPARE(lines.size(), 2);
+        const QStringList fields = lines[1].split(u',');
+        QCOMPARE(fields.size(), 13);
+        QCOMPARE(fields[7], from);
+        QCOMPARE(fields[8], to);
+    }
+
     void exportFolderCannotBeMade()
     {
         TestEnv env;
