@@ -2,6 +2,7 @@
 
 #include "Fun/Files.h"
 #include "Fun/Prompter.h"
+#include "Fun/ZipExtract.h"
 #include "admin/UpdateManifest.h"
 #include "admin/UpdatePackage.h"
 #include "admin/UpdateSignature.h"
@@ -11,7 +12,6 @@
 #include "webservice/HttpClient.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -194,9 +194,9 @@ bool ProgramUpdate::refuse(const QString& text)
     return false;
 }
 
-// What was unpacked is exactly what the package lists, each a program file the update may
-// replace, for a version newer than the running one.
-bool ProgramUpdate::checkUnpacked(QString* error) const
+// What was unpacked (`unpacked`) is exactly what the package lists, each a program file the
+// update may replace, for a version newer than the running one.
+bool ProgramUpdate::checkUnpacked(const QStringList& unpacked, QString* error) const
 {
     UpdateManifest manifest;
     if (!UpdateManifest::Read(unpackFolder(), &manifest, error) ||
@@ -206,17 +206,14 @@ bool ProgramUpdate::checkUnpacked(QString* error) const
         *error = u"更新檔的版本 "_s + manifest.version + u" 不比使用中的版本 "_s + m_places.runningVersion + u" 新"_s;
         return false;
     }
-    const QDir unpack(unpackFolder());
-    for (QDirIterator it(unpackFolder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QString name = unpack.relativeFilePath(it.next());
-        if (name != UpdateManifest::FileName && !name.startsWith(kKept + u'/') && !manifest.files.contains(name)) {
+    for (const QString& name : unpacked) {
+        if (name != UpdateManifest::FileName && !manifest.files.contains(name)) {
             *error = u"更新檔內的 "_s + name + u" 不在更新清單上"_s;
             return false;
         }
     }
     for (const QString& name : manifest.files) {
-        if (!QFileInfo(unpack.filePath(name)).isFile()) {
+        if (!unpacked.contains(name)) {
             *error = u"更新清單上的 "_s + name + u" 不在更新檔內"_s;
             return false;
         }
@@ -245,11 +242,13 @@ bool ProgramUpdate::install()
     }
     ForceFolder(unpackFolder());
     clearUnpackFolder();
-    const bool unpacked = UnzipToFolder(m_places.databaseFolder, QFileInfo(packagePath()).fileName(), kUnpack, &error);
+    // Streamed with the extractor's limits; merged, so the updater's rollback copies stay.
+    const ZipExtractResult unpacked =
+        ExtractZip(packagePath(), m_places.databaseFolder, kUnpack, ZipLimits{}, ZipTarget::Merge);
     QFile::remove(packagePath());
-    if (!unpacked)
-        return refuse(u"更新檔解壓失敗，未進行更新。\n"_s + error);
-    if (!checkUnpacked(&error))
+    if (!unpacked.ok())
+        return refuse(u"更新檔解壓失敗，未進行更新。\n"_s + unpacked.error);
+    if (!checkUnpacked(unpacked.files, &error))
         return refuse(u"更新檔內容不符規定，未進行更新。請向系統管理者確認更新檔。\n"_s + error);
     const QString unpackedUpdater = QDir(unpackFolder()).filePath(UpdaterName());
 

@@ -5,7 +5,9 @@
 // when its signature was made with the key the program trusts, and installed only when it
 // replaces program files alone, each listed in the package.
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class HttpClient;
@@ -66,7 +68,7 @@ public:
 private:
     void show(const QString& text);
     bool refuse(const QString& text);
-    bool checkUnpacked(QString* error) const;
+    bool checkUnpacked(const QStringList& unpacked, QString* error) const;
     void pause() const;
     void clearUnpackFolder() const;
 

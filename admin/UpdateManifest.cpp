@@ -1,11 +1,11 @@
 #include "admin/UpdateManifest.h"
 
+#include "Fun/SafePath.h"
 #include "admin/VersionCompare.h"
 #include "app/Constants.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -20,36 +20,14 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
+// Whether `path` is `folder` itself (both clean and absolute).
+bool sameFolder(const QString& path, const QString& folder)
+{
 #ifdef Q_OS_WIN
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+    return path.compare(folder, Qt::CaseInsensitive) == 0;
 #else
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+    return path == folder;
 #endif
-
-// Whether `path` is `folder` or lies below it (both absolute and clean).
-bool isWithin(const QString& path, const QString& folder)
-{
-    if (folder.isEmpty())
-        return false;
-    const QString f = folder.endsWith(u'/') ? folder : folder + u'/';
-    return path.compare(folder, kPathCase) == 0 || path.startsWith(f, kPathCase);
-}
-
-// The path with the symbolic links of its existing part resolved: the deepest existing
-// ancestor's real path followed by the rest.
-QString resolved(const QString& absolute)
-{
-    QString existing = absolute;
-    QString rest;
-    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
-        const int slash = existing.lastIndexOf(u'/');
-        if (slash <= 0)
-            return absolute;
-        rest = existing.mid(slash) + rest;
-        existing = existing.left(slash);
-    }
-    const QString real = QFileInfo(existing).canonicalFilePath();
-    return real.isEmpty() ? absolute : real + rest;
 }
 } // namespace
 
@@ -119,31 +97,27 @@ bool UpdateManifest::IsProgramFile(const QString& name, const QString& programFo
         if (c.unicode() < 0x20 || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' ||
             c == u'>' || c == u'|')
             return fail(why, refused + u"檔名含有不允許的字元"_s);
-    if (name.startsWith(u'/'))
-        return fail(why, refused + u"不是程式資料夾內的檔案"_s);
     const QStringList parts = name.split(u'/');
     for (const QString& p : parts) {
         // Windows drops trailing dots and blanks: "Tolvin.ini." is the settings file there.
-        if (p.isEmpty() || p == u"."_s || p == u".."_s || p.endsWith(u'.') || p.endsWith(u' '))
+        if (p.endsWith(u'.') || p.endsWith(u' '))
             return fail(why, refused + u"不是程式資料夾內的檔案"_s);
     }
     if (parts.size() == 1 && parts.first().compare(Tolvin::IniFileName, Qt::CaseInsensitive) == 0)
         return fail(why, refused + u"這是本機的設定檔"_s);
     const QString program = QDir::cleanPath(QDir(QDir::fromNativeSeparators(programFolder)).absolutePath());
-    const QString target = QDir::cleanPath(program + u'/' + name);
-    const QString realProgram = resolved(program);
-    const QString realTarget = resolved(target);
-    if (!isWithin(target, program) || !isWithin(realTarget, realProgram) || realTarget == realProgram)
+    QString target;
+    if (!PathInside(program, name, &target))
         return fail(why, refused + u"不是程式資料夾內的檔案"_s);
-    const QString data = dataFolder.trimmed().isEmpty()
-                             ? QString()
-                             : QDir::cleanPath(QDir(QDir::fromNativeSeparators(dataFolder)).absolutePath());
+    if (dataFolder.trimmed().isEmpty())
+        return true;
+    const QString data = QDir::cleanPath(QDir(QDir::fromNativeSeparators(dataFolder)).absolutePath());
     // A data folder around the program folder would hold every program file; only one inside or
     // beside it is kept apart.
-    if (!data.isEmpty() && !isWithin(program, data)) {
-        if (isWithin(target, data) || isWithin(realTarget, resolved(data)))
-            return fail(why, refused + u"這是資料夾 "_s + QDir::toNativeSeparators(data) + u" 內的檔案"_s);
-    }
+    if (sameFolder(program, data) || IsInsideRoot(data, program))
+        return true;
+    if (IsInsideRoot(data, target))
+        return fail(why, refused + u"這是資料夾 "_s + QDir::toNativeSeparators(data) + u" 內的檔案"_s);
     return true;
 }
 

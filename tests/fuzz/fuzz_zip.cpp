@@ -1,6 +1,11 @@
-// A zip package extracted as the download and the update do: whatever it holds, nothing may land
-// outside the target folder and no more than the limit may be written.
-#include "Fun/Files.h"
+// Zip packages as the sign download and the update extract them, and the names of their entries.
+// Input starting with "PK" is a package: whatever it holds, nothing may land outside the target
+// folder, no more than the limits may be written, no link may be made, and a refused or broken
+// package leaves no target behind. Any other input is a list of entry names, one a line: a name
+// whose every level is a safe file name must make a path inside the root.
+#include "Fun/Identifiers.h"
+#include "Fun/SafePath.h"
+#include "Fun/ZipExtract.h"
 #include "tests/fuzz/FuzzInput.h"
 
 #include <QDir>
@@ -28,34 +33,71 @@ qint64 sizeBelow(const QString& folder)
     }
     return total;
 }
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+void package(const QString& root, const uint8_t* data, size_t size)
+{
+    const QString base = root + u"/case"_s;
+    QDir(base).removeRecursively();
+    QDir().mkpath(base + u"/in"_s);
+    {
+        QFile f(base + u"/p.zip"_s);
+        if (!f.open(QIODevice::WriteOnly))
+            return;
+        f.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    ZipLimits limits;
+    limits.maxEntryBytes = kLimit / 2;
+    limits.maxTotalBytes = kLimit;
+    limits.ratioFromBytes = 64 * 1024;
+    limits.maxEntries = 1000;
+    const ZipExtractResult r = ExtractZip(base + u"/p.zip"_s, base + u"/in"_s, u"out"_s, limits);
+    const QStringList beside = entriesOf(base);
+    if (beside != (QStringList{u"in"_s, u"p.zip"_s}))
+        Fuzz::broken("something was written beside the root", beside.join(u' '));
+    const QStringList inside = entriesOf(base + u"/in"_s);
+    if (r.ok()) {
+        if (inside != QStringList{u"out"_s})
+            Fuzz::broken("something was written beside the target", inside.join(u' '));
+        const qint64 written = sizeBelow(base + u"/in/out"_s);
+        if (written > kLimit || written != r.bytes)
+            Fuzz::broken("the bytes written differ from the count or pass the limit", QString::number(written));
+        for (const QString& f : r.files)
+            if (!QFileInfo(base + u"/in/out/"_s + f).isFile())
+                Fuzz::broken("a file said written is missing", f);
+    } else if (!inside.isEmpty()) {
+        Fuzz::broken("a refused or broken package left something behind", inside.join(u' '));
+    }
+}
+
+void names(const QString& root, const QByteArray& input)
+{
+    for (const QByteArray& line : input.split('\n')) {
+        const QString name = QString::fromUtf8(line);
+        const QStringList levels = name.split(u'/');
+        bool safe = !name.isEmpty();
+        for (const QString& level : levels)
+            safe = safe && IsSafeFileName(level);
+        QString path;
+        const bool inside = PathInside(root, name, &path);
+        if (safe && !inside)
+            Fuzz::broken("a name of safe levels was refused as a path", name);
+        if (inside && !QDir::fromNativeSeparators(path).startsWith(QDir::cleanPath(root) + u'/'))
+            Fuzz::broken("a path left its root", name + u" -> "_s + path);
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QTemporaryDir root;
-    const QString base = root.filePath(u"case"_s);
-    QDir(base).removeRecursively();
-    QDir().mkpath(base + u"/in"_s);
-    {
-        QFile f(base + u"/in/p.zip"_s);
-        if (!f.open(QIODevice::WriteOnly))
-            return 0;
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
-    QString error;
-    bool refused = false;
-    const bool ok = UnzipToFolder(base + u"/in"_s, u"p.zip"_s, u"out"_s, &error, kLimit, &refused);
-    const QStringList left = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    if (left != QStringList{u"in"_s})
-        Fuzz::broken("something was written beside the package's folder", left.join(u' '));
-    const QStringList inside = QDir(base + u"/in"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QString& name : inside)
-        if (name != u"p.zip"_s && name != u"out"_s)
-            Fuzz::broken("something was written beside the target folder", name);
-    const qint64 written = sizeBelow(base + u"/in/out"_s);
-    if (written > kLimit)
-        Fuzz::broken("more than the limit was written", QString::number(written));
-    if (ok && refused)
-        Fuzz::broken("a refused package was reported extracted");
+    if (size >= 2 && data[0] == 'P' && data[1] == 'K')
+        package(root.path(), data, size);
+    else
+        names(root.path() + u"/names"_s, Fuzz::bytes(data, size));
     return 0;
 }
