@@ -119,6 +119,14 @@ struct Statement {
     bool ok() const { return s != nullptr; }
 };
 
+// Runs a bound insert and readies it for the next row; false when the row was refused.
+bool stepInsert(sqlite3_stmt* write)
+{
+    const bool written = sqlite3_step(write) == SQLITE_DONE;
+    sqlite3_reset(write);
+    return written;
+}
+
 bool isBlankKey(const QVariant& v)
 {
     return v.isNull() || v.toString().trimmed().isEmpty();
@@ -524,9 +532,7 @@ bool DatabaseConversion::carrySiteTables()
             report(ConversionProgress::Stage::Rows, table, row, total);
             for (int i = 0; i < names.size(); ++i)
                 sqlite3_bind_value(write.s, i + 1, sqlite3_column_value(read.s, i));
-            const bool written = sqlite3_step(write.s) == SQLITE_DONE;
-            sqlite3_reset(write.s);
-            if (!written)
+            if (!stepInsert(write.s))
                 return fail(table, row, QString::fromUtf8(sqlite3_errmsg(to)));
         }
         if (rc != SQLITE_DONE)
@@ -664,9 +670,7 @@ bool DatabaseConversion::exporting(const QString& table, const QString& keyField
             }
             sqlite3_bind_value(write.s, i + 1, v);
         }
-        const bool written = sqlite3_step(write.s) == SQLITE_DONE;
-        sqlite3_reset(write.s);
-        if (!written)
+        if (!stepInsert(write.s))
             return fail(table, row, QString::fromUtf8(sqlite3_errmsg(to)));
     }
     if (rc != SQLITE_DONE)

@@ -6,6 +6,7 @@
 #include "reports/ReportCommands.h"
 #include "tests/reports/GoldenFile.h"
 #include "tests/support/Builders.h"
+#include "tests/support/Shots.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 
@@ -164,6 +165,7 @@ private slots:
                                                                                                : Kind::RollCall;
             const SheetOutcome r = c.Sheet(kind, pick, [](const PreparedSheet&) {});
             QVERIFY2(r.ok, qPrintable(r.error));
+            KeepShotFile(r.pdfPath);
             actual = PdfWordBoxes(r.pdfPath, &error);
             QVERIFY2(!actual.isEmpty(), qPrintable(error));
         } else {

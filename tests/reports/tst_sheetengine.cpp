@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -205,6 +206,52 @@ private slots:
         // The marked sheet is written like any other.
         QString error;
         QVERIFY2(p.writePdf(dir.filePath(u"marked.pdf"_s), &error), qPrintable(error));
+    }
+
+    // The order of the ways to fit a text: as it is; smaller on one line down to the readable
+    // size; broken into lines within the cell; cut with "…" only when even that does not fit.
+    void textIsFittedShrunkWrappedThenCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSizeF>("mm");
+        QTest::addColumn<QString>("way"); // as-is, shrunk, wrapped, cut
+        QTest::newRow("fits") << u"王小明"_s << QSizeF(18, 4) << u"as-is"_s;
+        QTest::newRow("a little long") << u"王小明王小明王小明"_s << QSizeF(18, 4) << u"shrunk"_s;
+        QTest::newRow("29 letters") << u"Maria Fernanda Gonzalez Lopez"_s << QSizeF(18, 4) << u"wrapped"_s;
+        QTest::newRow("line break kept") << u"上午\n下午"_s << QSizeF(40, 8) << u"wrapped"_s;
+        QTest::newRow("far too long") << QString(u"請攜帶身分證與筆記用具。"_s).repeated(6) << QSizeF(18, 4) << u"cut"_s;
+    }
+    void textIsFittedShrunkWrappedThenCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QSizeF, mm);
+        QFETCH(QString, way);
+        constexpr double dpi = 600;
+        QImage device(10, 10, QImage::Format_RGB32);
+        device.setDotsPerMeterX(qRound(dpi / 0.0254));
+        device.setDotsPerMeterY(qRound(dpi / 0.0254));
+        const QSizeF box = mm * (dpi / 25.4);
+        const QString family = PreparedSheet::fontFamily(u"標楷體"_s);
+        const PreparedSheet::FittedText fit = PreparedSheet::FitText(text, family, 7, box, &device);
+        QVERIFY(fit.size >= PreparedSheet::ReadableFontSize);
+        QFont font(family);
+        font.setPointSizeF(fit.size);
+        const QFontMetricsF m(font, &device);
+        for (const QString& line : fit.lines)
+            QVERIFY2(m.horizontalAdvance(line) <= box.width() + 0.5, qPrintable(line));
+        QVERIFY(m.height() * fit.lines.size() <= box.height() + 0.5);
+        QCOMPARE(fit.elided, way == u"cut"_s);
+        if (way == u"as-is"_s || way == u"shrunk"_s) {
+            QCOMPARE(fit.lines, QStringList{text});
+            QCOMPARE(fit.size < 7, way == u"shrunk"_s);
+        } else if (way == u"wrapped"_s) {
+            QVERIFY(fit.lines.size() > 1);
+            QCOMPARE(fit.lines.join(text.contains(u'\n') ? u"\n"_s : u" "_s), text);
+        } else {
+            QCOMPARE(fit.size, PreparedSheet::ReadableFontSize);
+            QVERIFY(fit.lines.last().endsWith(u"…"_s));
+            QVERIFY(text.startsWith(fit.lines.join(QString()).chopped(1)));
+        }
     }
 
     void writesAPdfWithEmbeddedTextAndItsPages()
