@@ -334,6 +334,7 @@ private slots:
             QVERIFY(RefusingTrigger(u"refuse"_s, u"Booking"_s).install(k.env.dm->Con1(), technical));
         }
         k.desk.entryConfirmed(u"12345"_s);
+        QVERIFY(k.desk.waitForPhotos(5000)); // a photo's failure is known once it was written
         const KioskView v = k.desk.view();
         QVERIFY(v.errorVisible);
         QCOMPARE(v.errorText, strip);
