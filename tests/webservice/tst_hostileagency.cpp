@@ -68,6 +68,14 @@ bool importNumber(AgencyTestBed& bed, const QString& number, const QList<int>& a
     return false;
 }
 
+// The workshop "11300000001" imported with three trainees.
+bool importThreeTrainees(AgencyTestBed& bed)
+{
+    bed.agency->setWorkshops(normalList());
+    bed.agency->setRoster(Number, "sno,name\nA100000001,甲\nA100000002,乙\nA100000003,丙\n");
+    return importNumber(bed, Number);
+}
+
 void verifyCertificate(AgencyTestBed& bed)
 {
     QString error;
@@ -130,9 +138,7 @@ private slots:
     {
         AgencyTestBed bed(fx.m_cert);
         TestEnv& env = bed.env;
-        bed.agency->setWorkshops(normalList());
-        bed.agency->setRoster(Number, "sno,name\nA100000001,甲\nA100000002,乙\nA100000003,丙\n");
-        QVERIFY(importNumber(bed, Number));
+        QVERIFY(importThreeTrainees(bed));
         QCOMPARE(count(env, u"select count(*) from Booking where INDEX_KEY = ?"_s, {Key}), 3);
         QCOMPARE(count(env, u"select count(*) from Course where INDEX_KEY = ?"_s, {Key}), 1);
 
@@ -301,9 +307,7 @@ private slots:
     {
         AgencyTestBed bed(fx.m_cert);
         TestEnv& env = bed.env;
-        bed.agency->setWorkshops(normalList());
-        bed.agency->setRoster(Number, "sno,name\nA100000001,甲\nA100000002,乙\nA100000003,丙\n");
-        QVERIFY(importNumber(bed, Number));
+        QVERIFY(importThreeTrainees(bed));
         bed.agency->setHostile({Trick::EmptyRoster});
         env.clock.set(env.clock.now().addSecs(60));
         env.prompter.clear();
