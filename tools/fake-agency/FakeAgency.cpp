@@ -397,7 +397,7 @@ FakeAgency::Canned FakeAgency::hostileReply(const QString& path, const Request& 
     if (download && has(Trick::PageForZip))
         return {200, u"<html><body><h1>系統維護中</h1></body></html>"_s.toUtf8(), "text/html; charset=utf-8"};
     if (download && has(Trick::PathNumbers))
-        return {200, "not a package, 24 bytes", "application/zip"};
+        return {200, "not a package: 24 bytes!", "application/zip"};
     if (path == u"/sctstulist/api/clszip"_s && r.method == "POST" && has(Trick::RefuseUploads)) {
         packageUpload(r);
         return {403, "forbidden", "text/plain"};
