@@ -93,8 +93,8 @@ int signingDuringSend(const QString& connection)
     if (!OpenWorkingDatabase(ctx).opened)
         return 2;
     QString error;
-    for (const QString& sql :
-         {u"insert into Courses (CourseId, Echelon, Course, DateStart, DateEnd, DateBet, TimeStart, TimeEnd, Bookin, "
+    for (const QString& sql : QStringList{
+         u"insert into Courses (CourseId, Echelon, Course, DateStart, DateEnd, DateBet, TimeStart, TimeEnd, Bookin, "
           "SignType, Signer) values ('11300000777', '00', '講習', '2024/05/01', '2024/05/01', '1', '09:00', '17:00', "
           "true, '110000', '外部')"_s,
           u"insert into Course (INDEX_KEY, Subject, CNo4, DateStart, TimeStart, TimeEnd, Hours) values "
