@@ -15,6 +15,7 @@
 #include "bench/BenchPercentile.h"
 #include "bench/BenchServer.h"
 #include "Fun/Clock.h"
+#include "tests/support/ProgramContext.h"
 #include "tests/support/SettableClock.h"
 #include "Fun/Database.h"
 #include "Fun/DateText.h"
@@ -131,17 +132,9 @@ Kiosks runKiosks(const QTemporaryDir& temp, const QString& connection, const QLi
     Kiosks out;
     for (qsizetype k = 0; k < entries.size(); ++k) {
         const QString folder = temp.filePath(u"kiosk%1_%2"_s.arg(run).arg(k));
-        QDir().mkpath(folder + u"/data"_s);
-        const AppPaths paths(folder);
-        QFile::copy(QStringLiteral(TOLVIN_TEMPLATE_PATH), paths.templateFile());
-        QFile::setPermissions(paths.templateFile(), QFile::ReadOwner | QFile::WriteOwner);
-        Settings settings(paths.iniFile());
-        for (const SettingKey& key : {Keys::DataBaseLocationPath, Keys::BackupLocationPath,
-                                      Keys::LifelongLearningPath, Keys::ImageFileLocationPath})
-            settings.write(key, QDir::toNativeSeparators(folder + u"/data"_s));
-        settings.write(Keys::UseNetDB, u"True"_s);
-        settings.write(Keys::NetDBConnection, connection);
-        settings.write(Keys::ComputerNo, PadNumber(int(k + 1), 2));
+        if (!LayOutNetworkedKiosk(AppPaths(folder), QStringLiteral(TOLVIN_TEMPLATE_PATH), connection,
+                                  PadNumber(int(k + 1), 2)))
+            return out;
         QFile list(folder + u"/entries.txt"_s);
         if (!list.open(QIODevice::WriteOnly))
             return out;
@@ -188,19 +181,13 @@ int main(int argc, char** argv)
 
     QTemporaryDir temp;
     const AppPaths paths(temp.path());
-    QFile::copy(QStringLiteral(TOLVIN_TEMPLATE_PATH), paths.templateFile());
-    QFile::setPermissions(paths.templateFile(), QFile::ReadOwner | QFile::WriteOwner);
-    Settings settings(paths.iniFile());
-    for (const SettingKey& k : {Keys::DataBaseLocationPath, Keys::BackupLocationPath, Keys::LifelongLearningPath,
-                                Keys::ImageFileLocationPath})
-        settings.write(k, QDir::toNativeSeparators(temp.path() + u"/data"_s));
-    settings.write(Keys::UseNetDB, u"True"_s);
-    settings.write(Keys::NetDBConnection, text);
-    AppState state;
-    SettableClock clock(QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
-    ScriptedPrompter prompter;
-    TDM dm(paths.templateFile());
-    AppContext ctx{paths, dm, settings, state, clock, prompter};
+    if (!LayOutNetworkedKiosk(paths, QStringLiteral(TOLVIN_TEMPLATE_PATH), text))
+        return 2;
+    ProgramContext program(paths.programFolder());
+    TDM& dm = program.dm;
+    SettableClock& clock = program.clock;
+    ScriptedPrompter& prompter = program.prompter;
+    AppContext& ctx = program.ctx;
     int rc = 0;
     {
         if (!OpenWorkingDatabase(ctx).opened) {

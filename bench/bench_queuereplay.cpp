@@ -11,6 +11,7 @@
 
 #include "bench/BenchServer.h"
 #include "Fun/Clock.h"
+#include "tests/support/ProgramContext.h"
 #include "tests/support/SettableClock.h"
 #include "Fun/Database.h"
 #include "Fun/DateText.h"
@@ -66,8 +67,9 @@ void signNext(KioskDesk& desk, int& next, Samples& into)
     t.start();
     desk.entryConfirmed(PadNumber(next++, 5));
     into.ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    if (desk.result().tone != SignResult::Tone::Stored)
-        ++into.refused;
+    if (desk.result().tone != SignResult::Tone::Stored && into.refused++ == 0)
+        std::fprintf(stderr, "refused: %s %s\n", qPrintable(desk.result().title),
+                     qPrintable(desk.identification().errorText));
 }
 
 // The kiosk of a served workshop with `Trainees` people, offline on its roster copy, signing
@@ -76,20 +78,11 @@ int signingDuringSend(const QString& connection)
 {
     QTemporaryDir dir;
     const AppPaths paths(dir.path());
-    QFile::copy(QStringLiteral(TOLVIN_TEMPLATE_PATH), paths.templateFile());
-    QFile::setPermissions(paths.templateFile(), QFile::ReadOwner | QFile::WriteOwner);
-    Settings settings(paths.iniFile());
-    for (const SettingKey& k : {Keys::DataBaseLocationPath, Keys::BackupLocationPath, Keys::LifelongLearningPath,
-                                Keys::ImageFileLocationPath})
-        settings.write(k, QDir::toNativeSeparators(dir.path() + u"/data"_s));
-    QDir().mkpath(dir.path() + u"/data"_s);
-    settings.write(Keys::UseNetDB, u"True"_s);
-    settings.write(Keys::NetDBConnection, connection);
-    AppState state;
-    SettableClock clock(QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
-    ScriptedPrompter prompter;
-    TDM dm(paths.templateFile());
-    AppContext ctx{paths, dm, settings, state, clock, prompter};
+    if (!LayOutNetworkedKiosk(paths, QStringLiteral(TOLVIN_TEMPLATE_PATH), connection))
+        return 2;
+    ProgramContext program(paths.programFolder());
+    TDM& dm = program.dm;
+    AppContext& ctx = program.ctx;
     if (!OpenWorkingDatabase(ctx).opened)
         return 2;
     QString error;
@@ -99,7 +92,7 @@ int signingDuringSend(const QString& connection)
           "true, '110000', '外部')"_s,
           u"insert into Course (INDEX_KEY, Subject, CNo4, DateStart, TimeStart, TimeEnd, Hours) values "
           "('1130000077700', '法規', 'A001', '2024/05/01', '09:00', '17:00', 8)"_s,
-          u"insert into Booking (INDEX_KEY, ID, IDNO, NAME, CR_TYPE) select '1130000077700', 'B10' || "
+          u"insert into Booking (INDEX_KEY, ID, IDNO, NAME, CR_TYPE) select '1130000077700', 'B1' || "
           "lpad(p::text, 8, '0'), 'P' || lpad(p::text, 9, '0'), '學員' || p, '逐筆' from generate_series(0, "_s
               + QString::number(Trainees - 1) + u") p"_s,
           u"analyze"_s})

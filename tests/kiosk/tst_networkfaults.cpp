@@ -4,14 +4,10 @@
 // people at the same instant, online and offline. Every time: each sign the kiosk confirmed is
 // stored exactly once, and no sign kept the kiosk longer than the deadline and one second.
 
-#include "Fun/Clock.h"
 #include "Fun/Database.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
-#include "app/AppContext.h"
-#include "app/AppPaths.h"
-#include "app/AppState.h"
 #include "app/TDM.h"
 #include "kiosk/KioskDesk.h"
 #include "kiosk/OfflineDesk.h"
@@ -23,9 +19,8 @@
 #include "tests/support/FreezingProxy.h"
 #include "tests/support/PgCluster.h"
 #include "tests/support/PgServer.h"
-#include "tests/support/ScriptedPrompter.h"
-#include "tests/support/SettableClock.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ProgramContext.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QDir>
@@ -45,18 +40,6 @@ namespace {
 const char* const OfflineLoopHome = "TOLVIN_OFFLINE_LOOP_HOME";
 // The longest one sign may keep the kiosk.
 constexpr int StallLimitMs = SignStore::ServerDeadlineMs + 1000;
-
-template <typename F>
-bool tickUntil(KioskDesk& desk, F done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 30000) {
-        desk.timerTick();
-        QTest::qWait(50);
-    }
-    return done();
-}
 
 // What a burst of signs at one kiosk confirmed, and its slowest sign.
 struct Burst {
@@ -110,20 +93,14 @@ class TestOfflineSignLoop : public QObject
 private slots:
     void signUntilKilled()
     {
-        const AppPaths paths(qEnvironmentVariable(OfflineLoopHome));
-        Settings settings(paths.iniFile());
-        AppState state;
-        SettableClock clock(QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
-        ScriptedPrompter prompter;
-        TDM dm(paths.templateFile());
-        AppContext ctx{paths, dm, settings, state, clock, prompter};
-        KioskDesk desk(ctx, KioskDevices{});
+        ProgramContext program(qEnvironmentVariable(OfflineLoopHome));
+        KioskDesk desk(program.ctx, KioskDevices{});
         QVERIFY(desk.FormActivate());
         QVERIFY(desk.offline());
         desk.kindClick(u"0"_s, true);
-        const QStringList ids = dm.QueryColumnList(u"ID"_s, u"select ID from Booking order by RID"_s);
+        const QStringList ids = program.dm.QueryColumnList(u"ID"_s, u"select ID from Booking order by RID"_s);
         for (const QString& id : ids) {
-            clock.advanceSecs(1);
+            program.clock.advanceSecs(1);
             desk.entryConfirmed(id.right(5));
             if (desk.result().tone != SignResult::Tone::Stored)
                 QFAIL(qPrintable(u"a sign was not confirmed: "_s + desk.result().title));

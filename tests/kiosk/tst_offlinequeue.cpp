@@ -46,19 +46,6 @@ namespace {
 const char* const ReplayHome = "TOLVIN_QUEUE_REPLAY_HOME";
 constexpr int ReplaySigns = 1500;
 
-// Runs the kiosk's timer until `done` or 30 s.
-template <typename F>
-bool tickUntil(KioskDesk& desk, F done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 30000) {
-        desk.timerTick();
-        QTest::qWait(50);
-    }
-    return done();
-}
-
 QueuedSign queued(const QString& idno, const QString& time, const QString& door, const QString& kind = u"0"_s)
 {
     return {0, {idno, u"1130501"_s, time, kind, u"11300000001A001"_s, u"KB"_s, door}, u"N"_s, u"11300000001A001"_s,
@@ -167,16 +154,11 @@ private slots:
     void serverStopsAnswering()
     {
         REQUIRE_SERVER();
-        QString error;
-        const QString schema = PgServer::freshSchema(&error);
-        QVERIFY2(!schema.isEmpty(), qPrintable(error));
-        FreezingProxy proxy(PgSocketPath(schema));
-        QVERIFY(proxy.port() > 0);
-        TestEnv env(false);
-        QVERIFY(openOnServer(env, proxy.through(schema)));
-        const QString key = AddWorkshop(*env.dm);
-        AddCourse(*env.dm, key);
-        const QStringList ids = AddTrainees(*env.dm, key, 3);
+        ProxiedSite site;
+        QVERIFY2(site.open(), qPrintable(site.error));
+        TestEnv& env = site.env;
+        FreezingProxy& proxy = *site.proxy;
+        const QStringList ids = AddTrainees(*env.dm, site.key, 3);
         FakeSoundPlayer sound;
         KioskDesk desk(*env.ctx, KioskDevices{nullptr, &sound});
         desk.offlineDesk().retryMs = 100;
@@ -212,16 +194,11 @@ private slots:
     void sendingLeavesTheKioskFree()
     {
         REQUIRE_SERVER();
-        QString error;
-        const QString schema = PgServer::freshSchema(&error);
-        QVERIFY2(!schema.isEmpty(), qPrintable(error));
-        FreezingProxy proxy(PgSocketPath(schema));
-        QVERIFY(proxy.port() > 0);
-        TestEnv env(false);
-        QVERIFY(openOnServer(env, proxy.through(schema)));
-        const QString key = AddWorkshop(*env.dm);
-        AddCourse(*env.dm, key);
-        const QStringList ids = AddTrainees(*env.dm, key, 4);
+        ProxiedSite site;
+        QVERIFY2(site.open(), qPrintable(site.error));
+        TestEnv& env = site.env;
+        FreezingProxy& proxy = *site.proxy;
+        const QStringList ids = AddTrainees(*env.dm, site.key, 4);
         FakeSoundPlayer sound;
         KioskDesk desk(*env.ctx, KioskDevices{nullptr, &sound});
         desk.offlineDesk().retryMs = 100;
