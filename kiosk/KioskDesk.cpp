@@ -11,6 +11,8 @@
 #include "Fun/StatementDeadline.h"
 #include "Fun/Statements.h"
 #include "Fun/TextSplit.h"
+#include "admin/ProgramUpdate.h"
+#include "admin/UpdateOutcome.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/Constants.h"
@@ -225,6 +227,16 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
             ctx.prompter.message(u"Parameter "_s + QString::number(n) + u" = "_s + m_arguments.at(n),
                                  Prompter::Kind::Information);
     QDir::setCurrent(m_startFolder);
+
+    // The updater runs after the program has ended; what it could not do is told at the first
+    // start after it.
+    if (!m_updateOutcomeTaken) {
+        m_updateOutcomeTaken = true;
+        const QString notice =
+            UpdateOutcome::TakeFailureNotice(ProgramUpdate::UnpackFolderOf(s.read(Keys::DataBaseLocationPath)));
+        if (!notice.isEmpty())
+            ctx.prompter.message(notice, Prompter::Kind::Warning);
+    }
 
     m_versionText = VersionCaption();
 

@@ -232,6 +232,7 @@ private:
 
     // The camera has been started (once per run).
     bool m_cameraActivated = false;
+    bool m_updateOutcomeTaken = false;
 
     SignResult m_result;
     int m_resultSerial = 0;

@@ -14,7 +14,7 @@ PACKAGES=(
   gstreamer1.0-plugins-good gstreamer1.0-plugins-base
   fonts-arphic-ukai fonts-noto-cjk
   xvfb xauth imagemagick sqlite3 poppler-utils
-  openssl ca-certificates
+  openssl libssl-dev ca-certificates
   postgresql
 )
 

@@ -2,6 +2,8 @@
 #include "Fun/Settings.h"
 #include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
+#include "admin/ProgramUpdate.h"
+#include "admin/UpdateOutcome.h"
 #include "kiosk/SignStore.h"
 #include "kiosk/KioskTexts.h"
 #include "tests/kiosk/KioskFakes.h"
@@ -685,6 +687,20 @@ private slots:
                  (QStringList{u"Parameter 0 = /opt/Tolvin"_s, u"Parameter 1 = demo"_s,
                               u"簽到退識別儲存種類='座號' ,但人員基本資料 版面設定 無此 對應標題 欄位"_s}));
         QVERIFY(!k.env.state.ntpVerified);
+    }
+
+    // An update the updater could not install is told at the first activation, once.
+    void failedUpdateToldAtStart()
+    {
+        KioskFixture k;
+        UpdateOutcome::RecordFailure(ProgramUpdate::UnpackFolderOf(k.env.dataFolder()), u"無法取代 Tolvin"_s);
+        QVERIFY(k.activate(QTime(9, 0)));
+        const QStringList first = k.env.prompter.texts().filter(u"上次的版本更新沒有完成"_s);
+        QCOMPARE(first.size(), 1);
+        QVERIFY2(first.first().contains(u"無法取代 Tolvin"_s), qPrintable(first.first()));
+        k.env.prompter.clear();
+        QVERIFY(k.activate(QTime(9, 1)));
+        QVERIFY(k.env.prompter.texts().filter(u"上次的版本更新沒有完成"_s).isEmpty());
     }
 
     // With a time server the activation checks the clock ("ST"); a sign carries the result.
