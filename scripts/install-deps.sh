@@ -16,6 +16,8 @@ PACKAGES=(
   xvfb xauth imagemagick sqlite3 poppler-utils
   openssl ca-certificates
   postgresql
+  # Reading old Access databases (the library) and mdb-export (checks the tests' fixtures).
+  mdbtools-dev mdbtools
 )
 
 missing=()

@@ -114,7 +114,8 @@ void TfrmCopyTable::showProgress(const ConversionProgress& p)
     // Every row reports; the screen repaints a few times a second, which keeps it alive without
     // spending the run on painting. Only these widgets are painted: no other event (a timer
     // that reaches for the closed database) runs in the middle of the conversion.
-    const bool counting = p.stage == ConversionProgress::Stage::Rows || p.stage == ConversionProgress::Stage::Backup;
+    const bool counting = p.stage == ConversionProgress::Stage::Rows || p.stage == ConversionProgress::Stage::Reading ||
+                          p.stage == ConversionProgress::Stage::Backup;
     if (m_sincePaint.isValid() && m_sincePaint.elapsed() < 100 && counting)
         return;
     m_sincePaint.start();
