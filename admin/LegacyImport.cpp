@@ -235,8 +235,7 @@ LegacyImport::Result LegacyImport::run()
     // until it is replaced, so kiosks wait instead of signing into a file about to go.
     std::unique_ptr<DatabaseConversion> held;
     if (QFileInfo::exists(working)) {
-        result.backupFile = DatabaseConversion::BackupFilePath(m_places.backupFolder,
-                                                               DatabaseConversion::ProposedBackupName(QDateTime::currentDateTime()));
+        result.backupFile = m_places.backupFile;
         if (JetReader::IsJetFile(working)) {
             // An Access file in the working place is kept as it is.
             QString why;
@@ -463,7 +462,9 @@ int LegacyImport::CommandLine(const QString& programFolder, const QString& jetFi
     if (backupFolder.isEmpty() || QFileInfo(backupFolder).isRelative())
         backupFolder = QDir(dataFolder).filePath(u"Backup"_s);
     QString shown;
-    LegacyImport import({jetFile, dataFolder, paths.templateFile(), backupFolder}, [&shown](const ConversionProgress& p) {
+    const QString backupFile =
+        DatabaseConversion::BackupFilePath(backupFolder, DatabaseConversion::ProposedBackupName(QDateTime::currentDateTime()));
+    LegacyImport importer({jetFile, dataFolder, paths.templateFile(), backupFile}, [&shown](const ConversionProgress& p) {
         // A line per table and stage, and one per hundred thousand rows of a long table.
         const QString line = p.tableText().trimmed();
         if (line != shown || ((p.stage == ConversionProgress::Stage::Rows || p.stage == ConversionProgress::Stage::Reading) &&
@@ -472,7 +473,7 @@ int LegacyImport::CommandLine(const QString& programFolder, const QString& jetFi
             shown = line;
         }
     });
-    const Result result = import.run();
+    const Result result = importer.run();
     if (!result.ok) {
         std::fprintf(stderr, "%s\n", qPrintable(ReportText(result)));
         return 1;

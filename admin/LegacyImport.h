@@ -26,7 +26,7 @@ public:
         QString jetFile;      // the old database to import
         QString dataFolder;   // holds the working database "SignIO.mdb"
         QString templateFile; // "SampleSignIO.mdb"
-        QString backupFolder; // where the working database is backed up
+        QString backupFile;   // where the working database is backed up (absolute)
     };
 
     struct TableResult {

@@ -131,7 +131,7 @@ int main(int argc, char** argv)
     qint64 longestGap = 0;
     qint64 reports = 0;
     QString lastStage;
-    LegacyImport import({jetFile, folder.data, folder.templateFile, folder.data + u"/Backup"_s},
+    LegacyImport importer({jetFile, folder.data, folder.templateFile, folder.data + u"/Backup/before-import.mdb"_s},
                         [&](const ConversionProgress& p) {
                             const qint64 now = run.elapsed();
                             longestGap = std::max(longestGap, now - lastReport);
@@ -143,7 +143,7 @@ int main(int argc, char** argv)
                                 lastStage = stage;
                             }
                         });
-    const LegacyImport::Result result = import.run();
+    const LegacyImport::Result result = importer.run();
     const qint64 elapsed = run.elapsed();
     const double peak = peakMb();
     const QString loadAfter = load();

@@ -200,7 +200,7 @@ QStringList leftovers(const QString& folder)
 
 LegacyImport::Places placesOf(const TestEnv& env, const QString& jetFile)
 {
-    return {jetFile, env.dataFolder(), env.paths->templateFile(), env.dataFolder() + u"/Backup"_s};
+    return {jetFile, env.dataFolder(), env.paths->templateFile(), env.dataFolder() + u"/Backup/20240501090000_SignIoBackup.mdb"_s};
 }
 
 const LegacyImport::TableResult* resultFor(const LegacyImport::Result& r, const QString& table)
@@ -309,8 +309,8 @@ private slots:
         const QString file = writeFixture(dir.path(), version, tables);
 
         QList<ConversionProgress> seen;
-        LegacyImport import(placesOf(env, file), [&](const ConversionProgress& p) { seen.append(p); });
-        const LegacyImport::Result result = import.run();
+        LegacyImport importer(placesOf(env, file), [&](const ConversionProgress& p) { seen.append(p); });
+        const LegacyImport::Result result = importer.run();
         QVERIFY2(result.ok, qPrintable(result.message));
         QVERIFY(leftovers(env.dataFolder()).isEmpty());
         QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [](const ConversionProgress& p) {
@@ -452,8 +452,8 @@ private slots:
         if (kind == u"missing"_s)
             QVERIFY(QFile::remove(file));
 
-        LegacyImport import(placesOf(env, file));
-        const LegacyImport::Result result = import.run();
+        LegacyImport importer(placesOf(env, file));
+        const LegacyImport::Result result = importer.run();
         QVERIFY(!result.ok);
         QVERIFY2(result.message.contains(says), qPrintable(result.message));
         QVERIFY(result.message.contains(u"維持原狀"_s));
@@ -481,8 +481,8 @@ private slots:
             t.close();
         }
         QSqlDatabase::removeDatabase(u"legacy-refusing"_s);
-        LegacyImport import({file, env.dataFolder(), templateCopy, env.dataFolder() + u"/Backup"_s});
-        const LegacyImport::Result result = import.run();
+        LegacyImport importer({file, env.dataFolder(), templateCopy, placesOf(env, file).backupFile});
+        const LegacyImport::Result result = importer.run();
         QVERIFY(!result.ok);
         QVERIFY2(result.message.contains(u"Courses"_s), qPrintable(result.message));
         QCOMPARE(fileHash(env.workingDbPath()), before);
@@ -507,8 +507,8 @@ private slots:
         QVERIFY2(opened.error.contains(u"Access"_s) && opened.error.contains(u"--import-legacy"_s), qPrintable(opened.error));
         QCOMPARE(fileHash(working), jetBytes);
 
-        LegacyImport import(placesOf(env, working));
-        const LegacyImport::Result result = import.run();
+        LegacyImport importer(placesOf(env, working));
+        const LegacyImport::Result result = importer.run();
         QVERIFY2(result.ok, qPrintable(result.message));
         QCOMPARE(fileHash(result.backupFile), jetBytes);
         QVERIFY(!JetReader::IsJetFile(working));
