@@ -249,6 +249,8 @@ LegacyImport::Result LegacyImport::run()
         } else {
             held = std::make_unique<DatabaseConversion>(DatabaseConversion::FilesFor(m_places.dataFolder, m_places.templateFile),
                                                         m_progress);
+            if (held->inUseElsewhere())
+                return failed(u"資料庫正由其他程式使用中（例如另一個報到程式），請先關閉該程式再匯入。"_s);
             if (!held->backup(result.backupFile))
                 return failed(u"資料庫備份失敗，未進行匯入："_s + held->failure().reason);
         }
