@@ -293,7 +293,12 @@ QVariantMap Roster::newRowValues() const
     return {{u"INDEX_KEY"_s, m_key},
             {u"CR_TYPE"_s, u"逐筆"_s},
             {u"CR_DATE"_s, FormatDateText(u"YYYY/MM/DD"_s, m_ctx.clock.today())},
-            {u"JOBTYPE"_s, u"講師"_s}};
+            {u"JOBTYPE"_s, jobTypes().first()}};
+}
+
+QStringList Roster::jobTypes()
+{
+    return {u"學員"_s, u"講師"_s};
 }
 
 QVariantMap Roster::loadRow(int rid) const
