@@ -148,19 +148,6 @@ bool OpenSqliteConnection(const QString& connectionName, const QString& path, QS
     return true;
 }
 
-void CloseConnection(const QString& connectionName)
-{
-    if (!QSqlDatabase::contains(connectionName))
-        return;
-    ForgetKeptStatements(connectionName);
-    {
-        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        forgetBusyWait(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName);
-}
-
 void CloseKeepingName(const QString& connectionName)
 {
     if (!QSqlDatabase::contains(connectionName))
@@ -169,6 +156,14 @@ void CloseKeepingName(const QString& connectionName)
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     forgetBusyWait(db);
     db.close();
+}
+
+void CloseConnection(const QString& connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    CloseKeepingName(connectionName);
+    QSqlDatabase::removeDatabase(connectionName);
 }
 
 QString NetDbConnectOptions(const QString& text, QString* error)

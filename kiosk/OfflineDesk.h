@@ -60,4 +60,6 @@ private:
     bool openQueue(QString* error);
     bool serverAnswers() const;
     void goOffline();
+    // Without the networked mode: the signs still queued are sent when the server answers, and told.
+    void handOver();
 };

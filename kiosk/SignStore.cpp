@@ -1,6 +1,8 @@
 #include "kiosk/SignStore.h"
 
+#include "Fun/LikePrefix.h"
 #include "Fun/SqlDialect.h"
+#include "Fun/StatementDeadline.h"
 #include "Fun/Statements.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
@@ -24,16 +26,11 @@ const QString SignStore::InsertSql = u"insert into PSIO (IDNO, IODATE, IOTIME, I
 
 namespace {
 const QString ListedWhere =
-    u" from psio where INDEX_KEY like ? and IDNO = ? and IOTYPE = ? and IODATE = ? and IOTIME like ? "_s;
+    u" from psio where INDEX_KEY like ? ESCAPE '\\' and IDNO = ? and IOTYPE = ? and IODATE = ? and IOTIME like ? ESCAPE '\\' "_s;
 
 SqlArgs listedArgs(const SignStore::ListedSign& s)
 {
-    return {QString(s.courseId + u'%'), s.idno, s.kind, s.rocDate, QString(s.timePrefix + u'%')};
-}
-
-QString likePrefix(const QString& prefix)
-{
-    return prefix + u'%';
+    return {LikePrefix(s.courseId), s.idno, s.kind, s.rocDate, LikePrefix(s.timePrefix)};
 }
 
 bool isWholeNumber(const QSqlField& f)
@@ -147,7 +144,7 @@ QSqlDatabase SignStore::recordingDb() const
 
 SqlCondition SignStore::sameDayUnder(const QString& keyPrefix, const QString& rocDate)
 {
-    return {u"INDEX_KEY like ? and IODATE = ?"_s, {likePrefix(keyPrefix), rocDate}};
+    return {u"INDEX_KEY like ? ESCAPE '\\' and IODATE = ?"_s, {LikePrefix(keyPrefix), rocDate}};
 }
 
 RecordResult SignStore::record(const NewSign& sign, const SqlCondition& sameSign, bool repeatAllowed) const
@@ -158,7 +155,8 @@ RecordResult SignStore::record(const NewSign& sign, const SqlCondition& sameSign
 RecordResult SignStore::recordOnce(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign,
                                    bool repeatAllowed) const
 {
-    return write(sign, ntp, sameSign, repeatAllowed, true, -1);
+    const StatementDeadline deadline(recordingDb(), ServerDeadlineMs);
+    return write(sign, ntp, sameSign, repeatAllowed, true, SignBusyWaitMs);
 }
 
 RecordResult SignStore::write(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign,
@@ -191,9 +189,22 @@ RecordResult SignStore::write(const NewSign& sign, const QString& ntp, const Sql
         (void)exec(u"ROLLBACK"_s); // nothing written
         return r;
     }
-    if (!repeatAllowed)
-        (void)earlierSign(sign, sameSign, r);
-    if (r.outcome != RecordResult::Outcome::Duplicate) {
+    bool later = false;
+    const qint64 first = repeatAllowed ? 0 : firstOfKind(sign, sameSign, r, later);
+    if (r.outcome == RecordResult::Outcome::Duplicate && later) {
+        // A sign taken later reached the database first (another kiosk online while this one
+        // was offline): this sign takes its row, with its own time, way and door, so the row
+        // names this sign's photo; the later one is the repeat.
+        KeptStatement update(db, u"update PSIO set IOTIME = ?, IOWay = ?, DOOR = ?, NTP = ?, INDEX_KEY = ? where RID = ?"_s);
+        if (!update.run({sign.time, sign.way, sign.door, ntp, sign.key, first}, &r.error)) {
+            (void)exec(u"ROLLBACK"_s); // nothing changed
+            r.outcome = RecordResult::Outcome::Failed;
+            r.failedStep = u"update PSIO"_s;
+            return r;
+        }
+        r.outcome = RecordResult::Outcome::Stored;
+        r.laterStored = true;
+    } else if (r.outcome != RecordResult::Outcome::Duplicate) {
         KeptStatement insert(db, InsertSql);
         if (!insert.run({sign.idno, sign.date, sign.time, sign.kind, sign.key, sign.way, sign.door, ntp}, &r.error)) {
             (void)exec(u"ROLLBACK"_s); // the insert failed: nothing to keep
@@ -228,29 +239,40 @@ bool SignStore::storedBefore(const NewSign& sign, RecordResult& r) const
 
 bool SignStore::earlierSign(const NewSign& sign, const SqlCondition& sameSign, RecordResult& r) const
 {
-    SqlCondition sql{u"select IOTIME, IOWay from PSIO where IDNO = ? and IOTYPE = ? and "_s, {sign.idno, sign.kind}};
+    bool later = false;
+    return firstOfKind(sign, sameSign, r, later) > 0;
+}
+
+qint64 SignStore::firstOfKind(const NewSign& sign, const SqlCondition& sameSign, RecordResult& r, bool& later) const
+{
+    // The sign taken first stands, whatever order the signs reached the database in.
+    SqlCondition sql{u"select RID, IODATE, IOTIME, IOWay from PSIO where IDNO = ? and IOTYPE = ? and "_s,
+                     {sign.idno, sign.kind}};
     sql += sameSign;
-    sql += u" order by RID limit 1"_s;
-    KeptStatement q(recordingDb(), sql.sql);
-    if (!q.run(sql.args, &r.error) || !q.query().next())
-        return false;
+    sql += u" order by IODATE, IOTIME, RID limit 1"_s;
+    KeptStatement st(recordingDb(), sql.sql);
+    QSqlQuery& q = st.query();
+    if (!st.run(sql.args, &r.error) || !q.next())
+        return 0;
     r.outcome = RecordResult::Outcome::Duplicate;
-    r.earlierTime = q.query().value(0).toString().trimmed();
-    r.earlierWay = q.query().value(1).toString().trimmed();
-    return true;
+    r.earlierTime = q.value(2).toString().trimmed();
+    r.earlierWay = q.value(3).toString().trimmed();
+    // Only a later sign of the same day gives way (a date compares as text only within a day's rule).
+    later = q.value(1).toString().trimmed() == sign.date && r.earlierTime > sign.time;
+    return q.value(0).toLongLong();
 }
 
 int SignStore::count(const QString& keyPrefix, const QString& kind, const QString& rocDate) const
 {
     return m_ctx.dm
-        .QueryScalar(u"select count(*) from psio where INDEX_KEY like ? and IOTYPE = ? and IODATE = ? "_s,
-                     {likePrefix(keyPrefix), kind, rocDate})
+        .QueryScalar(u"select count(*) from psio where INDEX_KEY like ? ESCAPE '\\' and IOTYPE = ? and IODATE = ? "_s,
+                     {LikePrefix(keyPrefix), kind, rocDate})
         .toInt();
 }
 
 int SignStore::countOfWorkshop(const QString& courseId) const
 {
-    return m_ctx.dm.QueryScalar(u"select count(*) from PSIO where INDEX_KEY LIKE ?"_s, {likePrefix(courseId)}).toInt();
+    return m_ctx.dm.QueryScalar(u"select count(*) from PSIO where INDEX_KEY LIKE ? ESCAPE '\\'"_s, {LikePrefix(courseId)}).toInt();
 }
 
 int SignStore::countUnderKeyOn(const QString& indexKey, const QString& rocDate) const
@@ -263,8 +285,8 @@ QString SignStore::timeOf(const QString& keyPrefix, const QString& idno, const Q
                           const QString& rocDate) const
 {
     return m_ctx.dm
-        .QueryScalar(u"select IOTIME from psio where INDEX_KEY like ? and IDNO = ? and IOTYPE = ? and IODATE = ? "_s,
-                     {likePrefix(keyPrefix), idno, kind, rocDate})
+        .QueryScalar(u"select IOTIME from psio where INDEX_KEY like ? ESCAPE '\\' and IDNO = ? and IOTYPE = ? and IODATE = ? "_s,
+                     {LikePrefix(keyPrefix), idno, kind, rocDate})
         .toString();
 }
 
@@ -293,14 +315,14 @@ bool SignStore::removeListed(const ListedSign& sign) const
 bool SignStore::update(int rid, const QList<QPair<QString, QVariant>>& values, const QString& courseId,
                        QString* error) const
 {
-    return UpdateColumnsByRid(u"PSIO"_s, rid, values, m_ctx.dm.Con1(), error, u" and INDEX_KEY like ?"_s,
-                              {likePrefix(courseId)});
+    return UpdateColumnsByRid(u"PSIO"_s, rid, values, m_ctx.dm.Con1(), error, u" and INDEX_KEY like ? ESCAPE '\\'"_s,
+                              {LikePrefix(courseId)});
 }
 
 bool SignStore::remove(int rid, const QString& courseId, QString* error) const
 {
     QSqlQuery q(m_ctx.dm.Con1());
-    if (!PrepareAndRun(q, u"delete from PSIO where RID = ? and INDEX_KEY like ?"_s, {rid, likePrefix(courseId)}, error))
+    if (!PrepareAndRun(q, u"delete from PSIO where RID = ? and INDEX_KEY like ? ESCAPE '\\'"_s, {rid, LikePrefix(courseId)}, error))
         return false;
     if (q.numRowsAffected() < 1) {
         if (error)
@@ -312,8 +334,8 @@ bool SignStore::remove(int rid, const QString& courseId, QString* error) const
 
 bool SignStore::markSigners(const QString& courseId) const
 {
-    return ExecSqlOn(u"UPDATE PSPN SET STATUS = 'A' WHERE IDNO IN ( SELECT IDNO FROM PSIO WHERE INDEX_KEY like ? )"_s,
-                     m_ctx.dm.Con1(), &m_ctx.prompter, {likePrefix(courseId)});
+    return ExecSqlOn(u"UPDATE PSPN SET STATUS = 'A' WHERE IDNO IN ( SELECT IDNO FROM PSIO WHERE INDEX_KEY like ? ESCAPE '\\' )"_s,
+                     m_ctx.dm.Con1(), &m_ctx.prompter, {LikePrefix(courseId)});
 }
 
 bool SignStore::columns(QStringList* names, QList<bool>* wholeNumbers, QString* error) const
@@ -334,7 +356,7 @@ bool SignStore::forEachSign(const QString& workshopNumber, const std::function<v
 {
     QSqlQuery q(m_ctx.dm.Con1());
     q.setForwardOnly(true);
-    if (!PrepareAndRun(q, u"select * from PSIO where INDEX_KEY LIKE ? order by RID"_s, {likePrefix(workshopNumber)},
+    if (!PrepareAndRun(q, u"select * from PSIO where INDEX_KEY LIKE ? ESCAPE '\\' order by RID"_s, {LikePrefix(workshopNumber)},
                        error))
         return false;
     while (q.next())
