@@ -76,6 +76,9 @@ struct KioskView {
     bool spokenConfirmation = false;
     QString spokenText;
     bool offline = false; // "離線": signs wait in the offline queue
+    // Why the networked database cannot be reached and what follows for the signs; empty when it
+    // can (or the database is a file).
+    QString serverBadge;
 };
 
 class KioskDesk final
@@ -154,6 +157,10 @@ public:
     // refused. `ready()` is false exactly when a swipe would be refused before identification.
     bool ready() const;
     QString readinessText() const;
+    // The operator's badge about the networked database (KioskView::serverBadge).
+    QString serverBadgeText() const;
+    // Nobody can be looked up: the server is away and no roster copy is here.
+    bool lookupsImpossible() const;
     // The prompter of the trainee's path: its messages become red results.
     Prompter& panelPrompter() { return m_panel; }
     // The words the spoken confirmation says for the current result; empty when none.
@@ -244,10 +251,13 @@ private:
     std::unique_ptr<Camera> m_noCamera;
     std::unique_ptr<ClockCheck> m_clockCheck;
     std::unique_ptr<OfflineDesk> m_offline;
+    // Why the networked working database could not be opened at the last activation.
+    QString m_openError;
     // Why the photo of the sign being recorded could not be saved; empty when it was.
     QString m_photoError;
 
     QString rocToday() const;
+    QString usualReadinessText() const;
     QString todayText() const;
     QString nowHHMM() const;
     QString nowColon() const;
