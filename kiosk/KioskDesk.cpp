@@ -307,11 +307,12 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
 
 void KioskDesk::identifierCheck()
 {
-    m_ident.saveKind = ctx.settings.read(Keys::IdStoreKind, idKindDefault(Keys::IdStoreKind));
     bool hasTitle = true;
     {
         const StatementDeadline deadline(ctx.dm.Con1(), ServerDeadlineMs);
         m_ident.idnoCaption = Identification::readIdnoCaption(ctx.dm.Con1());
+        // The default store kind follows the caption just read.
+        m_ident.saveKind = ctx.settings.read(Keys::IdStoreKind, idKindDefault(Keys::IdStoreKind));
         hasTitle = Identification::layoutHasTitle(ctx.dm.Con1(), m_ident.saveKind) || deadline.expired();
     }
     if (!hasTitle)

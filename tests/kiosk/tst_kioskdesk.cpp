@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(noKind.desk.readinessText(), u"就緒：簽到  A001:法規概論(09:00)  測試講習"_s);
         // On the panel, never in a dialog that waits for a click.
         for (const KioskFixture* k : {&none, &noCourse, &noKind})
-            QCOMPARE(k->env.prompter.texts(), QStringList());
+            QVERIFY2(k->env.prompter.texts().isEmpty(), qPrintable(k->env.prompter.texts().join(u'\n')));
         QCOMPARE(noKind.signCount(), 0);
         QVERIFY(noKind.sound.played.isEmpty());
     }
@@ -647,7 +647,7 @@ private slots:
         // Photos off: no camera needed.
         KioskFixture off(QStringList{});
         QVERIFY(off.activate(QTime(9, 0)));
-        QCOMPARE(off.env.prompter.texts(), QStringList());
+        QVERIFY2(off.env.prompter.texts().isEmpty(), qPrintable(off.env.prompter.texts().join(u'\n')));
 
         // The configured capture size is applied.
         KioskFixture sized;
