@@ -1,5 +1,7 @@
 #include "Fun/Files.h"
 
+#include "Fun/ZipExtract.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -96,86 +98,21 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
-// An entry name is safe when it stays below the target folder.
-bool isSafeEntryName(const QString& name)
-{
-    if (name.isEmpty() || name.startsWith(u'/') || name.startsWith(u'\\') || name.contains(u':'))
-        return false;
-    const QStringList parts = QString(name).replace(u'\\', u'/').split(u'/');
-    for (const QString& p : parts)
-        if (p == u"..")
-            return false;
-    return true;
-}
-
 } // namespace
 
 bool UnzipToFolder(const QString& folder, const QString& zipName, const QString& subfolder, QString* error,
                    qint64 maxTotalBytes, bool* refused)
 {
-    if (refused)
-        *refused = false;
     const QString zipPath = QDir(QDir::fromNativeSeparators(folder)).filePath(zipName);
     const QString target = subfolder.trimmed().isEmpty() ? zipName.section(u'.', 0, 0) : subfolder.trimmed();
-    const QString targetPath = QDir(QDir::fromNativeSeparators(folder)).filePath(target);
-
-    int err = 0;
-    zip_t* za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &err);
-    if (!za)
-        return fail(error, u"cannot open "_s + zipPath);
-    struct Closer {
-        zip_t* z;
-        ~Closer() { zip_discard(z); }
-    } closer{za};
-
-    // Check every entry before writing anything.
-    const zip_int64_t count = zip_get_num_entries(za, 0);
-    qint64 total = 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0)
-            return fail(error, u"cannot read "_s + zipPath);
-        const QString name = QString::fromUtf8(st.name);
-        total += qint64(st.size);
-        if (!isSafeEntryName(name) || total > maxTotalBytes) {
-            if (refused)
-                *refused = true;
-            return fail(error, total > maxTotalBytes ? u"archive too large"_s : u"unsafe entry "_s + name);
-        }
-    }
-    if (!ForceFolder(targetPath, error))
-        return false;
-
-    QDir out(targetPath);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        zip_stat_index(za, zip_uint64_t(i), 0, &st);
-        const QString name = QString::fromUtf8(st.name).replace(u'\\', u'/');
-        const QString dest = out.filePath(name);
-        if (name.endsWith(u'/')) {
-            if (!ForceFolder(dest, error))
-                return false;
-            continue;
-        }
-        if (!ForceFolder(QFileInfo(dest).path(), error))
-            return false;
-        zip_file_t* zf = zip_fopen_index(za, zip_uint64_t(i), 0);
-        if (!zf)
-            return fail(error, u"cannot read "_s + name);
-        QSaveFile f(dest);
-        bool ok = f.open(QIODevice::WriteOnly);
-        char buf[65536];
-        qint64 written = 0;
-        zip_int64_t n = 0;
-        while (ok && (n = zip_fread(zf, buf, sizeof buf)) > 0) {
-            written += n;
-            // The sizes in the directory can lie; cap what is really written too.
-            ok = written <= qint64(st.size) && f.write(buf, n) == n;
-        }
-        zip_fclose(zf);
-        if (!ok || n < 0 || !f.commit())
-            return fail(error, u"cannot extract "_s + name);
-    }
+    ZipLimits limits;
+    limits.maxTotalBytes = maxTotalBytes;
+    limits.maxEntryBytes = qMin(limits.maxEntryBytes, maxTotalBytes);
+    const ZipExtractResult r = ExtractZip(zipPath, folder, target, limits, ZipTarget::Merge);
+    if (refused)
+        *refused = r.refused();
+    if (!r.ok())
+        return fail(error, r.error);
     return true;
 }
 

@@ -21,10 +21,9 @@ QSet<QString> FileNamesIn(const QString& folder);
 bool DeleteFolderFiles(const QString& folder, const QString& mask, bool recursive);
 
 // Extracts folder/zipName into folder/target, where target is `subfolder` when not blank, else
-// the zip name up to its first ".". Entries that would land outside the target (".." or
-// absolute names) and archives whose content exceeds `maxTotalBytes` are refused: nothing is
-// extracted, false is returned and `refused` (when given) is set; it stays false for an archive
-// that simply cannot be read or written out.
+// the zip name up to its first ".", replacing files of the same name (ExtractZip, merged, with
+// `maxTotalBytes` as the total limit): a refused archive (unsafe names, links, sizes) sets
+// `refused` and writes nothing; `refused` stays false for an archive that cannot be read.
 bool UnzipToFolder(const QString& folder, const QString& zipName, const QString& subfolder,
                    QString* error = nullptr, qint64 maxTotalBytes = qint64(4) << 30, bool* refused = nullptr);
 

@@ -12,6 +12,20 @@ QString ToggleGridSort(const QString& currentSort, const QString& fieldName)
     return currentSort == fieldName ? fieldName + u" DESC"_s : fieldName;
 }
 
+namespace {
+
+// A field holding the separator, a quote or a line break would shift the columns of its line:
+// it is quoted with its quotes doubled. Plain fields stay as they are for existing readers.
+QString gridField(const QString& text, const QString& separator)
+{
+    if ((separator.isEmpty() || !text.contains(separator)) && !text.contains(u'"') && !text.contains(u'\n')
+        && !text.contains(u'\r'))
+        return text;
+    return u'"' + QString(text).replace(u"\""_s, u"\"\""_s) + u'"';
+}
+
+} // namespace
+
 int WriteGridText(const GridTable& table, const QString& separator, const QString& fileName, QString* error)
 {
     auto shown = [&](int col) {
@@ -27,7 +41,8 @@ int WriteGridText(const GridTable& table, const QString& separator, const QStrin
                 continue;
             if (c > 0)
                 out += separator;
-            out += c < cells.size() ? cells.at(c) : QString();
+            if (c < cells.size())
+                out += gridField(cells.at(c), separator);
         }
         return out + u"\r\n"_s;
     };

@@ -18,8 +18,9 @@ struct GridTable {
     QList<QStringList> rows;
 };
 
-// Writes the table as UTF-8 text with a byte-order mark, atomically. Returns the number of data
-// lines written, or -1 with `error` filled.
+// Writes the table as UTF-8 text with a byte-order mark, atomically; a field holding the separator,
+// a quote or a line break is quoted. Returns the number of data lines written, or -1 with `error`
+// filled.
 int WriteGridText(const GridTable& table, const QString& separator, const QString& fileName,
                   QString* error = nullptr);
 

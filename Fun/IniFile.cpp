@@ -2,6 +2,7 @@
 
 #include "Fun/ErrorText.h"
 #include "Fun/Files.h"
+#include "Fun/LegacyText.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,21 +44,6 @@ QStringView trimBlanks(QStringView s)
     while (!s.isEmpty() && blank(s.back()))
         s.chop(1);
     return s;
-}
-
-// Windows programs write profile files in the system's ANSI code page; on Traditional Chinese
-// Windows that is CP950 (Big5). Without such a codec (Qt built without ICU) the system's own
-// code page stands in, which on that Windows is the same.
-QStringDecoder legacyDecoder()
-{
-    QStringDecoder d("windows-950");
-    return d.isValid() ? std::move(d) : QStringDecoder(QStringConverter::System);
-}
-
-QStringEncoder legacyEncoder()
-{
-    QStringEncoder e("windows-950");
-    return e.isValid() ? std::move(e) : QStringEncoder(QStringConverter::System);
 }
 
 bool sameName(QStringView a, QStringView b)
@@ -144,14 +130,7 @@ bool load(const QString& path, Document& doc, QString* error)
     }
     if (data.isEmpty())
         return true;
-    // Valid UTF-8 is UTF-8; anything else was written in the legacy code page.
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(data);
-    if (utf8.hasError()) {
-        QStringDecoder legacy = legacyDecoder();
-        text = legacy.decode(data);
-        doc.legacy = true;
-    }
+    QString text = DecodeUtf8OrLegacy(data, &doc.legacy);
     if (text.contains(u"\r\n"_s))
         doc.eol = u"\r\n"_s;
     else if (text.contains(u'\n'))
@@ -185,9 +164,9 @@ bool save(const QString& path, const Document& doc, QString* error)
     if (doc.legacy) {
         // Written back as it was read, so the older tools that share the file can still read it.
         // The codec may substitute what it cannot hold instead of failing: a round trip tells.
-        QStringEncoder legacy = legacyEncoder();
+        QStringEncoder legacy = LegacyEncoder();
         const QByteArray encoded = legacy.encode(text);
-        QStringDecoder back = legacyDecoder();
+        QStringDecoder back = LegacyDecoder();
         if (legacy.hasError() || QString(back.decode(encoded)) != text) {
             if (error)
                 *error = QDir::toNativeSeparators(path) + u"：設定值含有 Big5 (CP950) 無法表示的字元，未寫入"_s;

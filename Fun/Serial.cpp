@@ -1,6 +1,7 @@
 #include "Fun/Serial.h"
 
 #include "Fun/DateText.h"
+#include "Fun/LikePrefix.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,7 +15,7 @@ QString nextAfter(const QSqlDatabase& db, const QString& table, const SqlConditi
     if (prefix.isEmpty())
         q += SqlCondition{column + u" < 'A' order by "_s + column + u" desc limit 1"_s, {}};
     else
-        q += SqlCondition{column + u" like ? order by "_s + column + u" desc limit 1"_s, {QString(prefix + u'%')}};
+        q += SqlCondition{column + u" like ? ESCAPE '\\' order by "_s + column + u" desc limit 1"_s, {LikePrefix(prefix)}};
     const int w = width > 0 ? width : ColumnSizeOn(table, column, db);
     const int digits = qMax(0, w - int(prefix.size()));
     const QVariant greatest = QueryScalarOn(q.sql, db, q.args);

@@ -119,6 +119,14 @@ struct Statement {
     bool ok() const { return s != nullptr; }
 };
 
+// Runs a bound insert and readies it for the next row; false when the row was refused.
+bool stepInsert(sqlite3_stmt* write)
+{
+    const bool written = sqlite3_step(write) == SQLITE_DONE;
+    sqlite3_reset(write);
+    return written;
+}
+
 bool isBlankKey(const QVariant& v)
 {
     return v.isNull() || v.toString().trimmed().isEmpty();
@@ -220,8 +228,12 @@ DatabaseConversion::Result DatabaseConversion::outcome(bool backedUp, bool conve
         result.message = u"資料庫轉換失敗，資料庫維持原狀。\n"_s + where + m_failure.reason;
     } else {
         result.ok = true;
-        if (backupOnly)
+        if (backupOnly) {
             result.message = u"備份完成"_s;
+        } else if (!m_siteTables.isEmpty()) {
+            result.siteTables = m_siteTables;
+            result.message = u"資料庫轉換完成。範本中沒有的本站資料表已原樣保留："_s + m_siteTables.join(u"、"_s);
+        }
     }
     return result;
 }
@@ -231,6 +243,17 @@ DatabaseConversion::Result DatabaseConversion::run(TDM& dm, const QString& backu
     if (EngineOf(dm.Con1()) == SqlEngine::Postgres)
         return runOnServer(dm.Con1(), backupFile, backupOnly);
     dm.closeWorking();
+    // Checked before any work: the rebuild holds the database for its whole length, and another
+    // program's signs would fail all that time only for the rebuild to be refused at its end.
+    if (!backupOnly && inUseElsewhere()) {
+        Result result;
+        result.message = u"資料庫正由其他程式使用中（例如另一個報到程式），請先關閉該程式再執行轉換。"
+                         "未備份也未轉換，資料庫維持原狀。"_s;
+        QString error;
+        if (!dm.openWorking(m_files.working, &error))
+            result.message += u"\n資料庫無法開啟："_s + error;
+        return result;
+    }
     const bool backedUp = backup(backupFile);
     const bool converted = backedUp && (backupOnly || rebuild());
     Result result = outcome(backedUp, converted, backupFile, backupOnly);
@@ -257,6 +280,29 @@ DatabaseConversion::Result DatabaseConversion::runOnServer(QSqlDatabase server, 
     const bool converted = backedUp && (backupOnly || conversion.upgrade());
     m_failure = conversion.failure();
     return outcome(backedUp, converted, backupFile, backupOnly);
+}
+
+bool DatabaseConversion::inUseElsewhere()
+{
+    if (m_old.isOpen() || !QFileInfo(m_files.working).isFile())
+        return false;
+    // The last connection to close folds the WAL file into the database and removes it; when a
+    // connection of ours that read the database closes and the WAL file stays, another program
+    // has the database open.
+    const QString probeName = m_oldName + u"-probe"_s;
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase(u"QSQLITE"_s, probeName);
+        probe.setDatabaseName(m_files.working);
+        probe.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+        if (probe.open()) {
+            QSqlQuery q(probe);
+            q.exec(u"select count(*) from sqlite_master"_s); // opens the WAL file when there is one
+            q.finish();
+        }
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(probeName);
+    return QFileInfo::exists(m_files.working + u"-wal"_s);
 }
 
 bool DatabaseConversion::openOld()
@@ -332,6 +378,7 @@ bool DatabaseConversion::backup(const QString& backupFile)
 bool DatabaseConversion::rebuild()
 {
     m_failure = {};
+    m_siteTables.clear();
     m_expectedRows.clear();
     m_courseStarts.clear();
     if (!openOld())
@@ -345,7 +392,8 @@ bool DatabaseConversion::rebuild()
         QFile::remove(m_files.rebuild + suffix);
     if (!QFile::copy(m_files.templateFile, m_files.rebuild))
         return fail({}, 0, u"無法複製範本資料庫到 "_s + m_files.rebuild);
-    QFile::setPermissions(m_files.rebuild, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    // The rebuilt file takes the working database's place: it keeps that file's permissions.
+    QFile::setPermissions(m_files.rebuild, QFileInfo(m_files.working).permissions());
 
     m_new = QSqlDatabase::contains(m_newName) ? QSqlDatabase::database(m_newName, false)
                                               : QSqlDatabase::addDatabase(u"QSQLITE"_s, m_newName);
@@ -392,6 +440,106 @@ bool DatabaseConversion::TableTrans()
                                  u"SMSLog"_s, u"Grouping"_s})
         if (!exporting(table, kRid))
             return false;
+    return carrySiteTables();
+}
+
+bool DatabaseConversion::runChecked(sqlite3* db, const QString& table, const QString& sql, const QString& kind)
+{
+    // The statement comes from the old file's own schema: one CREATE statement of the kind
+    // expected, nothing after it.
+    const QString text = sql.simplified();
+    if (!text.startsWith(kind, Qt::CaseInsensitive))
+        return fail(table, 0, u"資料表定義無法辨識："_s + text.left(80));
+    const QByteArray bytes = sql.toUtf8();
+    sqlite3_stmt* s = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, bytes.constData(), int(bytes.size()), &s, &tail) != SQLITE_OK || !s) {
+        sqlite3_finalize(s);
+        return fail(table, 0, QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    const bool single = !tail || QByteArray(tail).trimmed().isEmpty() || QByteArray(tail).trimmed() == ";";
+    const bool done = single && sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_finalize(s);
+    if (!single)
+        return fail(table, 0, u"資料表定義含有多個敘述"_s);
+    return done || fail(table, 0, QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+bool DatabaseConversion::carrySiteTables()
+{
+    // Tables a site added itself (notes, lists of its own) are not in the template; they are
+    // carried over as they are, with their indexes, rather than left behind in the backup. The
+    // report's scratch tables are made anew by every report and the older names of workshops
+    // and roster were carried above.
+    QList<std::pair<QString, QString>> tables;
+    {
+        QSqlQuery q(m_old);
+        q.setForwardOnly(true);
+        if (!q.exec(u"select name, sql from sqlite_master where type = 'table' and substr(name, 1, 7) <> 'sqlite_' "
+                    "order by name"_s))
+            return fail({}, 0, q.lastError().text());
+        while (q.next())
+            tables.append({q.value(0).toString(), q.value(1).toString()});
+    }
+    sqlite3* from = SqliteHandleOf(m_old);
+    sqlite3* to = SqliteHandleOf(m_new);
+    for (const auto& [table, sql] : tables) {
+        const QString upper = table.toUpper();
+        if (TableExistsOn(table, m_new) || upper.startsWith(u"IO_RPT"_s) || upper.startsWith(u"IO_SCORE"_s)
+            || table == u"課程基本資料"_s || table == u"報名資料"_s)
+            continue;
+        // A name from the file: printable, of a sane length, and always quoted below.
+        const bool sane = !table.trimmed().isEmpty() && table.size() <= 128
+                          && std::none_of(table.cbegin(), table.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+        if (!sane)
+            return fail(table, 0, u"資料表名稱不合規則，無法轉換"_s);
+        report(ConversionProgress::Stage::Rows, table, 0, 0);
+        if (!runChecked(to, table, sql, u"CREATE TABLE"_s))
+            return false;
+        {
+            QSqlQuery idx(m_old);
+            idx.setForwardOnly(true);
+            if (!idx.prepare(u"select sql from sqlite_master where type = 'index' and tbl_name = ? and sql is not null"_s))
+                return fail(table, 0, idx.lastError().text());
+            idx.addBindValue(table);
+            if (!idx.exec())
+                return fail(table, 0, idx.lastError().text());
+            while (idx.next()) {
+                const QString create = idx.value(0).toString();
+                const QString kind = create.simplified().startsWith(u"CREATE UNIQUE"_s, Qt::CaseInsensitive)
+                                         ? u"CREATE UNIQUE INDEX"_s
+                                         : u"CREATE INDEX"_s;
+                if (!runChecked(to, table, create, kind))
+                    return false;
+            }
+        }
+        QStringList names;
+        for (const Column& c : columnsOf(m_old, table))
+            names.append(quoted(c.name));
+        if (names.isEmpty())
+            return fail(table, 0, u"資料表沒有欄位"_s);
+        const qint64 total = countRows(m_old, table);
+        m_expectedRows.insert(table, total);
+        Statement read(from, u"select "_s + names.join(u", "_s) + u" from "_s + quoted(table));
+        Statement write(to, u"insert into "_s + quoted(table) + u" ("_s + names.join(u", "_s) + u") values ("_s
+                                + QStringList(names.size(), u"?"_s).join(u", "_s) + u')');
+        if (!read.ok() || !write.ok())
+            return fail(table, 0, QString::fromUtf8(sqlite3_errmsg(read.ok() ? to : from)));
+        qint64 row = 0;
+        int rc = SQLITE_OK;
+        while ((rc = sqlite3_step(read.s)) == SQLITE_ROW) {
+            ++row;
+            report(ConversionProgress::Stage::Rows, table, row, total);
+            for (int i = 0; i < names.size(); ++i)
+                sqlite3_bind_value(write.s, i + 1, sqlite3_column_value(read.s, i));
+            if (!stepInsert(write.s))
+                return fail(table, row, QString::fromUtf8(sqlite3_errmsg(to)));
+        }
+        if (rc != SQLITE_DONE)
+            return fail(table, row, QString::fromUtf8(sqlite3_errmsg(from)));
+        m_siteTables.append(table);
+        report(ConversionProgress::Stage::Finished, table, total, total);
+    }
     return true;
 }
 
@@ -522,9 +670,7 @@ bool DatabaseConversion::exporting(const QString& table, const QString& keyField
             }
             sqlite3_bind_value(write.s, i + 1, v);
         }
-        const bool written = sqlite3_step(write.s) == SQLITE_DONE;
-        sqlite3_reset(write.s);
-        if (!written)
+        if (!stepInsert(write.s))
             return fail(table, row, QString::fromUtf8(sqlite3_errmsg(to)));
     }
     if (rc != SQLITE_DONE)

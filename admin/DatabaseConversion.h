@@ -12,11 +12,13 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QSqlQuery;
 class QSqlRecord;
 class TDM;
+struct sqlite3;
 
 class DatabaseConversion final
 {
@@ -40,6 +42,8 @@ public:
     struct Result {
         bool ok = false;
         QString message; // for the operator: "備份完成", or what failed and what was kept
+        // The site's own tables (not in the template) carried over as they were.
+        QStringList siteTables;
     };
 
     explicit DatabaseConversion(Files files, ProgressFn progress = {});
@@ -74,7 +78,12 @@ private:
     bool exportSysCode(const QString& table, const QString& keyField);
     bool exportSysHelp(const QString& table, const QString& keyField);
     bool exportingPsio(const QString& table, const QString& keyField);
+    bool carrySiteTables();
+    bool runChecked(sqlite3* db, const QString& table, const QString& sql, const QString& kind);
     bool checkRebuilt();
+    // Whether a program other than this one has the working database open (its connections here
+    // are closed).
+    bool inUseElsewhere();
     bool putInPlace();
 
     // Reads every row of `oldTable`, reporting progress under `table`; rows whose `key` is blank
@@ -96,6 +105,7 @@ private:
     QSqlDatabase m_old;
     QSqlDatabase m_new;
     Failure m_failure;
+    QStringList m_siteTables;
     // Rows every carried table must hold after the rebuild, from the old database's counts.
     QHash<QString, qint64> m_expectedRows;
     QHash<QString, QString> m_courseStarts;

@@ -3,6 +3,7 @@
 #include "Fun/Files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QVariant>
 
@@ -34,6 +35,19 @@ bool BackupSqliteDatabase(const QSqlDatabase& source, const QString& target,
 
     const QString partial = target + u".part"_s;
     QFile::remove(partial);
+    // The copy holds what the database holds (national IDs among it): it gets the database's
+    // own permissions before the first page is written, never the default of the process.
+    const QString sourceFile = source.databaseName();
+    if (QFileInfo(sourceFile).isFile()) {
+        QFile created(partial);
+        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return fail(created.errorString());
+        created.close();
+        if (!QFile::setPermissions(partial, QFileInfo(sourceFile).permissions())) {
+            QFile::remove(partial);
+            return fail(u"無法設定備份檔的權限："_s + partial);
+        }
+    }
     sqlite3* dest = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(partial).constData(), &dest,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {

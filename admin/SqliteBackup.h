@@ -12,7 +12,8 @@ sqlite3* SqliteHandleOf(const QSqlDatabase& db);
 
 // Copies the database of `source` into `target` with SQLite's backup, page by page, so what is
 // still in the WAL file is in the copy too. The copy is written beside `target` and renamed over
-// it only when complete, replacing an older file of that name. `progress` gets pages done and
+// it only when complete, replacing an older file of that name; it has the permissions of the
+// source's file. `progress` gets pages done and
 // the page count after every step.
 bool BackupSqliteDatabase(const QSqlDatabase& source, const QString& target,
                           const std::function<void(qint64 done, qint64 total)>& progress, QString* error);

@@ -379,6 +379,61 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
                                         {in.workshopKey})
                            .toInt();
 
+    QList<ScoreUnit> units;
+    {
+        QSqlQuery q(db);
+        if (!ReportTables::Select(q,
+                                  u" select DateStart, TimeStart, TimeEnd, CNo2, CNo4, Hours, Subject, noonRS, "
+                                  "noonRE, nightRS, nightRE from Course where INDEX_KEY = ? order by DateStart, TimeStart"_s,
+                                  {in.workshopKey}, &engine))
+            return failed(error, engine);
+        while (q.next()) {
+            const auto text = [&q](int c) { return q.value(c).toString().trimmed(); };
+            ScoreUnit u;
+            u.rocDate = rocOf(text(0));
+            u.timeStart = text(1);
+            u.timeEnd = text(2);
+            u.cno2 = text(3);
+            u.courseCode = text(4) + text(1);
+            u.hours = TextToInt(text(5), &m_prompter);
+            u.subject = text(6);
+            u.noonRsTime = text(7);
+            u.noonReTime = text(8);
+            u.nightRsTime = text(9);
+            u.nightReTime = text(10);
+            u.noonRs = breakStart(u.noonRsTime);
+            u.noonRe = breakEnd(u.noonReTime);
+            u.nightRs = breakStart(u.nightRsTime);
+            u.nightRe = breakEnd(u.nightReTime);
+            units.append(u);
+        }
+    }
+    const bool workshopMode = units.isEmpty();
+    if (workshopMode) {
+        QSqlQuery q(db);
+        if (!ReportTables::Select(q,
+                                  u" select DateStart, TimeStart, TimeEnd, CNo2, CNo4, TotHours, Course from Courses "
+                                  "where "_s + WorkshopRules::KeySql + u" = ? order by RID"_s,
+                                  {in.workshopKey}, &engine))
+            return failed(error, engine);
+        if (q.next()) {
+            const auto text = [&q](int c) { return q.value(c).toString().trimmed(); };
+            ScoreUnit u;
+            u.rocDate = rocOf(text(0));
+            u.timeStart = text(1).left(5);
+            u.timeEnd = text(2).left(5);
+            u.cno2 = text(3);
+            u.courseCode = text(4) + text(1);
+            u.hours = TextToInt(text(5), &m_prompter);
+            u.subject = text(6);
+            units.append(u);
+        }
+    }
+    // Without class periods no sign can carry the workshop's course code (the kiosk asks for a
+    // course, the roster's manual sign-in stores the workshop key): the signs under the workshop
+    // key count for its single unit as well.
+    const QString workshopUnitCode = workshopMode && !units.isEmpty() ? units.first().courseCode : QString();
+
     const bool tx = db.transaction();
     struct Finish {
         QSqlDatabase& db;
@@ -436,7 +491,9 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
             currentIso = isoOf(current);
             day = ComputeDayWindows(in, current);
         }
-        const QString code = s.key.mid(number.size()).trimmed();
+        const QString code = !workshopUnitCode.isEmpty() && s.key.compare(in.workshopKey, Qt::CaseInsensitive) == 0
+                                 ? workshopUnitCode
+                                 : s.key.mid(number.size()).trimmed();
         const QString rowKey = s.idno.toUpper() + u'\x1f' + code.toUpper();
         auto found = rowOf.constFind(rowKey);
         if (found == rowOf.constEnd()) {
@@ -475,56 +532,6 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
     if (!ReportTables::Recreate(m_dm, ReportTables::Score, ReportTables::ScoreColumns(), &engine))
         return failed(error, engine);
 
-    QList<ScoreUnit> units;
-    {
-        QSqlQuery q(db);
-        if (!ReportTables::Select(q,
-                                  u" select DateStart, TimeStart, TimeEnd, CNo2, CNo4, Hours, Subject, noonRS, "
-                                  "noonRE, nightRS, nightRE from Course where INDEX_KEY = ? order by DateStart, TimeStart"_s,
-                                  {in.workshopKey}, &engine))
-            return failed(error, engine);
-        while (q.next()) {
-            const auto text = [&q](int c) { return q.value(c).toString().trimmed(); };
-            ScoreUnit u;
-            u.rocDate = rocOf(text(0));
-            u.timeStart = text(1);
-            u.timeEnd = text(2);
-            u.cno2 = text(3);
-            u.courseCode = text(4) + text(1);
-            u.hours = TextToInt(text(5), &m_prompter);
-            u.subject = text(6);
-            u.noonRsTime = text(7);
-            u.noonReTime = text(8);
-            u.nightRsTime = text(9);
-            u.nightReTime = text(10);
-            u.noonRs = breakStart(u.noonRsTime);
-            u.noonRe = breakEnd(u.noonReTime);
-            u.nightRs = breakStart(u.nightRsTime);
-            u.nightRe = breakEnd(u.nightReTime);
-            units.append(u);
-        }
-    }
-    const bool workshopMode = units.isEmpty();
-    if (workshopMode) {
-        QSqlQuery q(db);
-        if (!ReportTables::Select(q,
-                                  u" select DateStart, TimeStart, TimeEnd, CNo2, CNo4, TotHours, Course from Courses "
-                                  "where "_s + WorkshopRules::KeySql + u" = ? order by RID"_s,
-                                  {in.workshopKey}, &engine))
-            return failed(error, engine);
-        if (q.next()) {
-            const auto text = [&q](int c) { return q.value(c).toString().trimmed(); };
-            ScoreUnit u;
-            u.rocDate = rocOf(text(0));
-            u.timeStart = text(1).left(5);
-            u.timeEnd = text(2).left(5);
-            u.cno2 = text(3);
-            u.courseCode = text(4) + text(1);
-            u.hours = TextToInt(text(5), &m_prompter);
-            u.subject = text(6);
-            units.append(u);
-        }
-    }
 
     // The first course of each date decides whether its breaks count at all.
     QHash<QString, bool> firstHasBreaks;

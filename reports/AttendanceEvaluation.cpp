@@ -203,7 +203,8 @@ EvaluationResult AttendanceEvaluation::EvaluateClassPeriod(const ReportInputs& i
                                   {QString(in.workshopKey + u'%'), u"學員"_s})
                      .toInt();
     r.present = int(rows.size() - r.lecturers.size());
-    r.absent = r.expected - r.present;
+    // Signers who are not on the roster count as present; they never make anyone less absent.
+    r.absent = qMax(0, r.expected - r.present);
     for (const EvaluationRow& row : rows)
         for (size_t i = 0; i < 3; ++i)
             if (row.pTime[i] > u"0"_s)

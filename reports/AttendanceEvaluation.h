@@ -40,7 +40,7 @@ struct EvaluationResult {
     QStringList lecturers;  // signers whose roster role is "講師", in the order first seen
     int expected = 0;       // trainees on the roster
     int present = 0;        // signers minus lecturers
-    int absent = 0;         // expected - present
+    int absent = 0;         // expected - present, never below 0
     std::array<int, 3> rollCalls{0, 0, 0}; // signers with a first, second and third roll call
 
     // "('A123456789' ,'B123456789' )" as the lecturer list is written; empty without lecturers.

@@ -5,12 +5,14 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double MinFontSize = 4;   // points; smaller text would not be legible on paper
+constexpr double MinFontSize = 4;   // points; spaced titles never go below it
+constexpr double SizeStep = 0.25;   // points between the sizes tried for a long text
 constexpr double FramePen = 0.15;   // mm
 constexpr double TextPadding = 0.4; // mm between a frame and its text
 
@@ -80,33 +82,44 @@ void PreparedSheet::paintPage(QPainter& painter, int page, double dpi) const
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const Item& item : pages.at(page)) {
         const QRectF box = toDots(item.mm, dotsPerMm);
+        const QRectF inner = box.adjusted(TextPadding * dotsPerMm, 0, -TextPadding * dotsPerMm, 0);
         if (!item.image.isNull()) {
             const QSizeF fitted = QSizeF(item.image.size()).scaled(box.size(), Qt::KeepAspectRatio);
             const QRectF target(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2,
                                 fitted.width(), fitted.height());
             painter.drawImage(target, item.image);
-        } else if (!item.text.isEmpty()) {
-            const QRectF inner = box.adjusted(TextPadding * dotsPerMm, 0, -TextPadding * dotsPerMm, 0);
+        }
+        if (!item.text.isEmpty() && item.charSpacing != 0) {
             painter.setPen(Qt::black);
-            if (item.charSpacing != 0) {
-                drawSpaced(painter, item, inner, item.charSpacing * dpi / 72.0);
-                if (item.framed) {
-                    painter.setPen(frame);
-                    painter.setBrush(Qt::NoBrush);
-                    painter.drawRect(box);
-                }
-                continue;
+            drawSpaced(painter, item, inner, item.charSpacing * dpi / 72.0);
+        } else if (!item.text.isEmpty()) {
+            const FittedText fit = FitText(item.text, item.fontFamily, item.fontSize, inner.size(), painter.device());
+            QFont font = itemFont(item, fit.size);
+            const QFontMetricsF m(font, painter.device());
+            const double lineHeight = m.height();
+            const double blockHeight = lineHeight * fit.lines.size();
+            double y = inner.top();
+            if (item.align & Qt::AlignVCenter)
+                y = inner.center().y() - blockHeight / 2;
+            else if (item.align & Qt::AlignBottom)
+                y = inner.bottom() - blockHeight;
+            const int horizontal = int(item.align & Qt::AlignHorizontal_Mask);
+            if (!item.image.isNull()) {
+                // A mark over a picture stands on a light ground so it reads over any photo.
+                double widest = 0;
+                for (const QString& line : fit.lines)
+                    widest = qMax(widest, m.horizontalAdvance(line));
+                const QRectF ground(inner.center().x() - widest / 2 - m.averageCharWidth() / 2, y,
+                                    widest + m.averageCharWidth(), blockHeight);
+                painter.fillRect(ground.intersected(box), QColor(255, 255, 255, 220));
             }
-            double size = item.fontSize;
-            QFont font = itemFont(item, size);
-            // A long name or remark is set smaller rather than cut off.
-            const double wide = QFontMetricsF(font, painter.device()).horizontalAdvance(item.text);
-            if (wide > inner.width() && wide > 0) {
-                size = qMax(MinFontSize, size * inner.width() / wide * 0.98);
-                font = itemFont(item, size);
-            }
+            painter.setPen(Qt::black);
             painter.setFont(font);
-            painter.drawText(inner, int(item.align) | Qt::TextSingleLine, item.text);
+            for (const QString& line : fit.lines) {
+                painter.drawText(QRectF(inner.left(), y, inner.width(), lineHeight),
+                                 horizontal | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, line);
+                y += lineHeight;
+            }
         }
         if (item.framed) {
             painter.setPen(frame);
@@ -115,6 +128,79 @@ void PreparedSheet::paintPage(QPainter& painter, int page, double dpi) const
         }
     }
     painter.restore();
+}
+
+PreparedSheet::FittedText PreparedSheet::FitText(const QString& text, const QString& family, double size,
+                                                 const QSizeF& box, QPaintDevice* device)
+{
+    FittedText fit;
+    fit.size = size;
+    fit.lines = QStringList{text};
+    if (text.isEmpty() || box.width() <= 0)
+        return fit;
+    const auto fontOf = [&](double points) {
+        QFont font(family);
+        font.setPointSizeF(points);
+        return font;
+    };
+    const double floor = qMin(size, ReadableFontSize);
+    // The lines of `text` broken within the box's width (at spaces, or between any two
+    // characters where a language has no spaces).
+    QString plain = text;
+    plain.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    QString forLayout = plain;
+    forLayout.replace(u'\n', QChar::LineSeparator);
+    const auto wrap = [&](const QFont& font) {
+        QTextLayout layout(forLayout, font, device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QStringList lines;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(box.width());
+            lines.append(plain.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        return lines;
+    };
+
+    // 1. One line, set smaller down to the readable floor.
+    const QFontMetricsF full(fontOf(size), device);
+    const double wide = full.horizontalAdvance(text);
+    const bool breaks = plain.contains(u'\n');
+    if (wide <= box.width() && !breaks)
+        return fit;
+    const double oneLine = size * box.width() / wide * 0.98;
+    if (oneLine >= floor && !breaks) {
+        fit.size = oneLine;
+        return fit;
+    }
+    // 2. Broken into as many lines as the cell's height holds, from the cell's size down.
+    for (double s = size; s >= floor - 1e-9; s -= SizeStep) {
+        const QFont font = fontOf(s);
+        const QStringList lines = wrap(font);
+        if (QFontMetricsF(font, device).height() * lines.size() <= box.height() + 1e-6) {
+            fit.size = s;
+            fit.lines = lines;
+            return fit;
+        }
+    }
+    // 3. At the floor, the last line that fits ends with a visible mark.
+    const QFont font = fontOf(floor);
+    const QFontMetricsF m(font, device);
+    const QStringList lines = wrap(font);
+    const int kept = qMax(1, int((box.height() + 1e-6) / m.height()));
+    fit.size = floor;
+    fit.lines = lines.mid(0, kept);
+    QString rest = lines.mid(kept - 1).join(u' ');
+    rest.replace(u'\n', u' ');
+    QString elided = m.elidedText(rest + u"\u2026"_s, Qt::ElideRight, box.width());
+    if (!elided.endsWith(u'\u2026'))
+        elided += u'\u2026';
+    fit.lines.last() = elided;
+    fit.elided = true;
+    return fit;
 }
 
 QImage PreparedSheet::pageImage(int page, double dpi) const

@@ -10,7 +10,10 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <functional>
+
+class QPaintDevice;
 
 class QPainter;
 
@@ -20,7 +23,7 @@ public:
     struct Item {
         QRectF mm;
         QString text;
-        QImage image; // a picture cell when not null
+        QImage image; // a picture cell when not null; `text` is then a mark set over it
         bool framed = true;
         QString fontFamily;
         double fontSize = 9;
@@ -28,8 +31,17 @@ public:
         Qt::Alignment align = Qt::AlignCenter;
     };
 
+    // A picture cell whose file could not be loaded.
+    struct MissingPicture {
+        int row = -1; // index of the master row; -1 outside the master band
+        QString cell;
+        QString file;
+        QString reason;
+    };
+
     QSizeF pageSize{210, 297};
     QList<QList<Item>> pages;
+    QList<MissingPicture> missingPictures;
 
     int pageCount() const { return int(pages.size()); }
 
@@ -44,6 +56,20 @@ public:
     // offers), replacing an existing file only when the new one is complete.
     bool writePdf(const QString& path, QString* error = nullptr,
                   const std::function<void(int, int)>& progress = {}) const;
+
+    // How a text is set in a cell: the size, the lines and whether its end was cut off.
+    struct FittedText {
+        double size = 9;
+        QStringList lines;
+        bool elided = false;
+    };
+    // Smallest size a long text is set in; below it a text is broken into lines, and only what
+    // still does not fit is cut with a visible "…".
+    static constexpr double ReadableFontSize = 5;
+    // Fits `text` of `family` at `size` points into `box` (in the dots of `device`): one line,
+    // smaller down to the readable size; then broken into lines within the box; then cut.
+    static FittedText FitText(const QString& text, const QString& family, double size, const QSizeF& box,
+                              QPaintDevice* device);
 
     // The installed face that stands for a font name of the sheets ("標楷體" is the Kai face).
     static QString fontFamily(const QString& name);

@@ -2,7 +2,6 @@
 
 #include "reports/PreparedSheet.h"
 
-#include <QDir>
 #include <QImageReader>
 #include <QPageSize>
 #include <cmath>
@@ -17,7 +16,7 @@ int bandIndex(SheetCell::Band band)
 }
 
 // Loads pictures at their cell size once per file and size, so a placeholder used in hundreds
-// of cells is decoded (and later embedded) once.
+// of cells is decoded (and later embedded) once. A file that failed is not read again.
 class PictureCache
 {
 public:
@@ -27,8 +26,11 @@ public:
                         qMax(1, int(std::lround(mm.height() / 25.4 * SheetTemplate::PictureDpi))));
         const QString key = file + u'|' + QString::number(box.width()) + u'x' + QString::number(box.height());
         const auto found = m_images.constFind(key);
-        if (found != m_images.constEnd())
+        if (found != m_images.constEnd()) {
+            if (found->isNull() && error)
+                *error = m_failures.value(file);
             return *found;
+        }
         QImageReader reader(file);
         const QSize source = reader.size();
         if (source.isValid()) {
@@ -37,8 +39,11 @@ public:
         }
         QImage image = reader.read();
         if (image.isNull()) {
+            const QString why = reader.errorString();
+            m_failures.insert(file, why);
+            m_images.insert(key, image);
             if (error)
-                *error = u"無法載入圖檔 "_s + QDir::toNativeSeparators(file) + u" ("_s + reader.errorString() + u')';
+                *error = why;
             return {};
         }
         if (image.width() > box.width() || image.height() > box.height())
@@ -50,6 +55,7 @@ public:
 
 private:
     QHash<QString, QImage> m_images;
+    QHash<QString, QString> m_failures;
 };
 
 PreparedSheet::Item placed(const SheetCell& c, double x, double y, const QString& pageFont)
@@ -137,7 +143,7 @@ QSizeF SheetTemplate::pageSize() const
     return m_orientation == QPageLayout::Portrait ? a4 : a4.transposed();
 }
 
-bool SheetTemplate::prepare(PreparedSheet& out, QString* error, const Progress& progress) const
+void SheetTemplate::prepare(PreparedSheet& out, const Progress& progress) const
 {
     out = PreparedSheet{};
     out.pageSize = pageSize();
@@ -153,29 +159,37 @@ bool SheetTemplate::prepare(PreparedSheet& out, QString* error, const Progress& 
 
     SheetTemplate work = *this; // the rule changes cells per row; this template stays as set
     PictureCache pictures;
-    QString why;
-    const auto fail = [&] {
-        if (error)
-            *error = why;
-        return false;
+    const QString fallback = m_fallbackPicture.trimmed();
+
+    // A picture that cannot be loaded is listed and replaced by the fallback with the mark, so
+    // one lost photo never costs the whole sheet.
+    const auto loadPicture = [&](PreparedSheet::Item& item, const SheetCell& c, int row) {
+        const QString file = c.text.trimmed();
+        if (file.isEmpty())
+            return;
+        QString why;
+        item.image = pictures.picture(file, c.mm.size(), &why);
+        if (!item.image.isNull())
+            return;
+        out.missingPictures.append({row, c.name, file, why});
+        if (file == fallback)
+            return; // the fallback itself is missing: the cell stays empty, there is no photo to mark
+        if (!fallback.isEmpty())
+            item.image = pictures.picture(fallback, c.mm.size(), nullptr);
+        item.text = m_missingMark;
     };
 
-    auto placeBand = [&](QList<PreparedSheet::Item>& page, SheetCell::Band band, double x, double y) -> bool {
+    auto placeBand = [&](QList<PreparedSheet::Item>& page, SheetCell::Band band, double x, double y, int row) {
         for (const SheetCell& c : std::as_const(work.m_cells)) {
             if (c.band != band || !c.visible)
                 continue;
             PreparedSheet::Item item = placed(c, x, y, work.m_pageFont);
             if (c.kind == SheetCell::Kind::Picture) {
                 item.text.clear();
-                if (!c.text.trimmed().isEmpty()) {
-                    item.image = pictures.picture(c.text.trimmed(), c.mm.size(), &why);
-                    if (item.image.isNull())
-                        return false;
-                }
+                loadPicture(item, c, row);
             }
             page.append(item);
         }
-        return true;
     };
 
     const qsizetype total = m_rows.size();
@@ -186,8 +200,7 @@ bool SheetTemplate::prepare(PreparedSheet& out, QString* error, const Progress& 
         QList<PreparedSheet::Item> page;
         double y = top;
         if (pageNo == 1) {
-            if (!placeBand(page, SheetCell::Band::Title, left, y))
-                return fail();
+            placeBand(page, SheetCell::Band::Title, left, y, -1);
             y += titleH;
         }
         const double rowsTop = y + headerH;
@@ -196,23 +209,19 @@ bool SheetTemplate::prepare(PreparedSheet& out, QString* error, const Progress& 
             if (col > 0 && next >= total)
                 break;
             const double x = left + col * columnW;
-            if (!placeBand(page, SheetCell::Band::ColumnHeader, x, y))
-                return fail();
+            placeBand(page, SheetCell::Band::ColumnHeader, x, y, -1);
             for (int r = 0; r < perColumn && next < total; ++r, ++next) {
                 work.applyRowRule(m_rows.at(next));
-                if (!placeBand(page, SheetCell::Band::MasterData, x, rowsTop + r * rowH))
-                    return fail();
+                placeBand(page, SheetCell::Band::MasterData, x, rowsTop + r * rowH, int(next));
                 if (progress)
                     progress(int(next + 1), int(total));
             }
         }
         // The footer's page number is known now.
         const qsizetype footerFrom = page.size();
-        if (!placeBand(page, SheetCell::Band::PageFooter, left, bottom - footerH))
-            return fail();
+        placeBand(page, SheetCell::Band::PageFooter, left, bottom - footerH, -1);
         for (qsizetype i = footerFrom; i < page.size(); ++i)
             page[i].text.replace(PageNumberField.toString(), QString::number(pageNo));
         out.pages.append(page);
     } while (next < total);
-    return true;
 }

@@ -61,6 +61,15 @@ public:
     QString pageFont() const { return m_pageFont; }
     void setPageFont(const QString& name) { m_pageFont = name; }
 
+    // What a picture cell shows when its file cannot be loaded (missing, not a picture): the
+    // fallback picture with `mark` over it. The sheet is laid out all the same; the prepared
+    // sheet lists the pictures that were missing.
+    void setMissingPicture(const QString& fallbackFile, const QString& mark)
+    {
+        m_fallbackPicture = fallbackFile;
+        m_missingMark = mark;
+    }
+
     // Script variables the row rule may read ("imagePath").
     void setVariable(const QString& name, const QString& value) { m_variables.insert(name, value); }
     QString variable(const QString& name) const { return m_variables.value(name); }
@@ -82,8 +91,8 @@ public:
     static constexpr QStringView PageNumberField = u"[Page#]";
 
     // Lays the rows out. The rule runs on a copy of the template, so this one keeps the state
-    // set before. False with `error` when a picture cannot be loaded.
-    bool prepare(PreparedSheet& out, QString* error = nullptr, const Progress& progress = {}) const;
+    // set before. A picture that cannot be loaded never stops it: see setMissingPicture().
+    void prepare(PreparedSheet& out, const Progress& progress = {}) const;
 
 private:
     QList<SheetCell> m_cells;
@@ -93,6 +102,8 @@ private:
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     int m_columns = 1;
     QString m_pageFont;
+    QString m_fallbackPicture;
+    QString m_missingMark;
     QHash<QString, QString> m_variables;
     QList<Row> m_rows;
     RowRule m_rowRule;

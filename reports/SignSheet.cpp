@@ -145,6 +145,25 @@ QString SignSheet::sheetTime(const QString& value)
     return value.left(2) + u':' + value.mid(2, 2);
 }
 
+QString SignSheet::missingPhotoLine(const QHash<QString, QString>& row, const QString& cell)
+{
+    const QString n = cell.right(1);
+    QString timeField;
+    QString kind;
+    if (cell.startsWith(u"pPic"_s)) {
+        timeField = u"ptime"_s + n;
+        kind = u"點名"_s;
+    } else {
+        const bool arrival = cell.startsWith(u"iPic"_s);
+        timeField = (arrival ? u"itime"_s : u"otime"_s) + partSuffix(n.toInt());
+        kind = arrival ? u"簽到"_s : u"簽退"_s;
+    }
+    QString name = row.value(u"name"_s).trimmed();
+    if (name.isEmpty())
+        name = maskedId(row.value(u"id"_s), row.value(u"jobtype"_s));
+    return name + u' ' + sheetTime(row.value(timeField)) + u' ' + kind;
+}
+
 SheetTemplate SignSheet::build(Kind kind, const Header& header, const QString& partFlags, const QString& imagePath,
                                const QString& noSignFile)
 {
@@ -197,6 +216,7 @@ SheetTemplate SignSheet::build(Kind kind, const Header& header, const QString& p
     }
     if (kind != Kind::Simple)
         t.setVariable(u"imagePath"_s, imagePath);
+    t.setMissingPicture(noSignFile, MissingPhotoMark.toString());
     return t;
 }
 

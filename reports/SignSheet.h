@@ -55,6 +55,12 @@ public:
     // "HH:MM" of a stored "HHMMSS" time; empty stays empty.
     static QString sheetTime(const QString& value);
 
+    // The mark printed over the no-photo picture where a photo is missing or unreadable.
+    static constexpr QStringView MissingPhotoMark = u"影像遺失";
+    // "NAME HH:MM kind" of the photo cell `cell` ("iPic2", "pPic1"...) in `row`, for the list
+    // of lost photos.
+    static QString missingPhotoLine(const QHash<QString, QString>& row, const QString& cell);
+
     // Names of the row fields the rules read: the roster's NAME, ID, Mobile, JOBTYPE and the
     // evaluation's iTime, oTime, iStat, oStat, ipic, opic (and ...2, ...3), pTime1..3, ppic1..3.
     // `imagePath` ends with a separator; `noSignFile` is the picture of an empty photo cell.

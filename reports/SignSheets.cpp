@@ -139,6 +139,28 @@ SignSheet::Header SignSheets::HeaderFor(const ReportInputs& in, const Evaluation
     return h;
 }
 
+QString SignSheets::MissingPhotosText(const QStringList& missing, const QString& noSignFile, const QString& photoFolder)
+{
+    // A few hundred lost photos (a missing folder) would not fit on the screen.
+    constexpr int Listed = 20;
+    QString text = u"簽到單已產生。"_s;
+    if (!missing.isEmpty()) {
+        text += u"下列照片遺失或無法讀取，表上以「"_s + SignSheet::MissingPhotoMark + u"」標示：\n"_s;
+        text += missing.mid(0, Listed).join(u'\n');
+        if (missing.size() > Listed)
+            text += u"\n…共 "_s + QString::number(missing.size()) + u" 張"_s;
+        text += u"\n請確認照片資料夾 "_s + QDir::toNativeSeparators(photoFolder)
+                + u" 中的照片，補回後再產生一次簽到單。"_s;
+    }
+    if (!noSignFile.isEmpty()) {
+        if (!missing.isEmpty())
+            text += u'\n';
+        text += u"找不到無照片圖檔 "_s + QDir::toNativeSeparators(noSignFile)
+                + u"，未簽到的欄位留白；請將 NoSign.jpg 放回程式資料夾。"_s;
+    }
+    return text;
+}
+
 QString SignSheets::ImagePath(const ReportInputs& in, const EvaluationResult& ev) const
 {
     // The kiosk's layout decides the folder; a one-letter probe name leaves it with its separator.
@@ -177,16 +199,23 @@ SheetOutcome SignSheets::run(SignSheet::Kind kind, const ReportInputs& in, const
     if (kind == SignSheet::Kind::RollCall && !ev.hasClassPeriods)
         return fail(u"點名作業 需有設定課程明細"_s);
 
-    SheetTemplate sheet = SignSheet::build(kind, HeaderFor(in, ev), ev.partFlags, ImagePath(in, ev),
-                                           QDir(m_programFolder).filePath(NoSignFileName()));
+    const QString noSign = QDir(m_programFolder).filePath(NoSignFileName());
+    SheetTemplate sheet = SignSheet::build(kind, HeaderFor(in, ev), ev.partFlags, ImagePath(in, ev), noSign);
     sheet.setRows(rows);
     PreparedSheet prepared;
     progress.begin(qMax(1, int(rows.size())));
-    const bool laidOut = sheet.prepare(prepared, &error, [&](int done, int) { progress.advance(done); });
+    sheet.prepare(prepared, [&](int done, int) { progress.advance(done); });
     progress.end();
-    if (!laidOut)
-        return fail(u"簽到單無法產生，請確認圖檔\n"_s + error);
     out.pages = prepared.pageCount();
+    bool noSignMissing = false;
+    for (const PreparedSheet::MissingPicture& m : std::as_const(prepared.missingPictures)) {
+        if (m.file == noSign) {
+            noSignMissing = true;
+            continue;
+        }
+        const SheetTemplate::Row row = m.row >= 0 && m.row < rows.size() ? rows.at(m.row) : SheetTemplate::Row();
+        out.missingPhotos.append(SignSheet::missingPhotoLine(row, m.cell));
+    }
 
     if (preview)
         preview(prepared);
@@ -202,5 +231,9 @@ SheetOutcome SignSheets::run(SignSheet::Kind kind, const ReportInputs& in, const
     if (!written)
         return fail(u"PDF 檔案無法寫入："_s + out.pdfPath + u'\n' + error);
     out.ok = true;
+    if (!out.missingPhotos.isEmpty() || noSignMissing)
+        m_prompter.message(MissingPhotosText(out.missingPhotos, noSignMissing ? noSign : QString(),
+                                             ImagePath(in, ev)),
+                           Prompter::Kind::Warning);
     return out;
 }

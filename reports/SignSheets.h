@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class PreparedSheet;
@@ -24,6 +25,9 @@ struct SheetOutcome {
     QString pdfPath;
     int pages = 0;
     QString error;        // shown to the operator already
+    // Photos that could not be loaded and were printed with the missing mark, one line each
+    // ("person time kind"), as the message after printing lists them.
+    QStringList missingPhotos;
 };
 
 class SignSheets final
@@ -50,6 +54,9 @@ public:
     QString ImagePath(const ReportInputs& in, const EvaluationResult& ev) const;
 
     static QString NoSignFileName() { return QStringLiteral("NoSign.jpg"); }
+    // The message after printing a sheet with lost photos (or without the no-photo picture).
+    static QString MissingPhotosText(const QStringList& missing, const QString& noSignFile,
+                                     const QString& photoFolder);
 
 private:
     TDM& m_dm;

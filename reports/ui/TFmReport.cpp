@@ -139,8 +139,8 @@ SheetOutcome TFmReport::sheet(SignSheet::Kind kind)
     if (!m_commands.activated())
         FormActivate();
     const SheetOutcome r = m_commands.Sheet(kind, pickCourse, showPreview, progress());
-    if (!r.aborted)
-        showWritten(r.ok, r.pdfPath);
+    // A picker left without a choice wrote nothing: the line must not name an earlier file.
+    showWritten(r.ok, r.pdfPath);
     return r;
 }
 

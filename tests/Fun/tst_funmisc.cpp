@@ -1,4 +1,5 @@
 #include "Fun/Base64Text.h"
+#include "Fun/Database.h"
 #include "Fun/Dialogs.h"
 #include "Fun/Files.h"
 #include "Fun/GridText.h"
@@ -151,6 +152,41 @@ private slots:
         QCOMPARE(env.dm->QueryColumnList(u"NAME"_s, u"select NAME from Booking order by RID"_s),
                  (QStringList{u"O'Brien"_s, u"法規'一"_s}));
         QCOMPARE(env.dm->QueryScalar(u"select NAME from Booking where NAME = ?"_s, {u"nobody"_s}).toString(), QString());
+    }
+
+    // What the opener promises of every SQLite file it opens: a confirmed write is on disk
+    // (synchronous FULL = 2), in WAL, or with a rollback journal for a file copied as it is.
+    void sqliteOpenerDurability_data()
+    {
+        QTest::addColumn<bool>("selfContained");
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<int>("synchronous");
+        QTest::newRow("working file") << false << u"wal"_s << 2;
+        QTest::newRow("file copied as it is") << true << u"delete"_s << 2;
+    }
+    void sqliteOpenerDurability()
+    {
+        QFETCH(bool, selfContained);
+        QFETCH(QString, journal);
+        QFETCH(int, synchronous);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"opened.db"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString name = u"openerDurability"_s;
+        QString error;
+        QVERIFY2(OpenSqliteConnection(name, path, &error, selfContained), qPrintable(error));
+        QString gotJournal;
+        int gotSynchronous = -1;
+        {
+            const QSqlDatabase db = QSqlDatabase::database(name, false);
+            gotJournal = QueryScalarOn(u"PRAGMA journal_mode"_s, db).toString();
+            gotSynchronous = QueryScalarOn(u"PRAGMA synchronous"_s, db).toInt();
+        }
+        CloseConnection(name);
+        QCOMPARE(gotJournal, journal);
+        QCOMPARE(gotSynchronous, synchronous);
     }
 
     void forceFolder()

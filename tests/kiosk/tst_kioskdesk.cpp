@@ -621,6 +621,23 @@ private slots:
         QVERIFY(k.env.prompter.texts().isEmpty());
     }
 
+    // The same sign stored twice (a download merged another PC's copy of it): a repeat names the
+    // first one.
+    void repeatNamesTheFirstOfTwoStoredSigns()
+    {
+        KioskFixture k;
+        seed(k);
+        ready(k);
+        AddSign(*k.env.dm, u"11300000001A00109:00"_s, u"100003"_s, u"1130501"_s, u"085800"_s, u"0"_s, u"SC"_s);
+        AddSign(*k.env.dm, u"11300000001A00109:00"_s, u"100003"_s, u"1130501"_s, u"085900"_s, u"0"_s, u"KB"_s);
+        k.at(QTime(9, 2));
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(k.signCount(), 2);
+        QCOMPARE(k.desk.result().tone, SignResult::Tone::Repeat);
+        QCOMPARE(k.desk.result().title, u"林一  已簽到 08:58"_s);
+        QCOMPARE(k.desk.lines()[0].text, u"100003 林一08:58 已簽到"_s);
+    }
+
     void camera()
     {
         // Device -1: no camera for this run, no dialog, no photos.

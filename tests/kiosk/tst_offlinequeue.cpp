@@ -212,6 +212,8 @@ private slots:
         QElapsedTimer waited;
         waited.start();
         desk.entryConfirmed(ids[1].right(5));
+        QVERIFY2(!proxy.cutFrozen(), "the sign was still waiting on the frozen server after 10 s: the statement "
+                                     "deadline never cut the connection");
         QVERIFY2(waited.elapsed() < 4000, qPrintable(QString::number(waited.elapsed())));
         QCOMPARE(desk.result().tone, SignResult::Tone::Stored);
         QCOMPARE(sound.played, QStringList{u"TolvinOK.wav"_s});

@@ -385,28 +385,48 @@ private slots:
         QCOMPARE(dm.QueryScalar(u"select oTime from IO_RPT200 where IDNO = ?"_s, {Id1}).toString(), u"121000"_s);
     }
 
-    // Without class periods: TotHours caps, first day only, only the workshop's own course code.
+    // Without class periods: TotHours caps, first day only. Both the signs under the workshop's
+    // own course code and those under the workshop key (the roster's manual sign-in, a kiosk
+    // sign) earn the hours; another echelon's signs do not.
+    void workshopMode_data()
+    {
+        QTest::addColumn<QString>("signKey");
+        QTest::addColumn<int>("hours");
+        QTest::newRow("course code") << Number + u"A00109:00"_s << 3;
+        QTest::newRow("workshop key") << Number + u"00"_s << 3;
+        QTest::newRow("other echelon") << Number + u"01"_s << 0;
+    }
     void workshopMode()
     {
+        QFETCH(QString, signKey);
+        QFETCH(int, hours);
         TestEnv env;
         TDM& dm = *env.dm;
         WorkshopData w;
         w.dateEnd = u"2024/05/02"_s;
         const QString key = AddWorkshop(dm, w);
-        const QString code = Number + u"A00109:00"_s;
-        AddSign(dm, code, Id1, u"1130501"_s, u"083000"_s, u"0"_s);
-        AddSign(dm, code, Id1, u"1130501"_s, u"170000"_s, u"1"_s);
-        AddSign(dm, code, Id2, u"1130502"_s, u"090000"_s, u"0"_s);
-        AddSign(dm, code, Id2, u"1130502"_s, u"170000"_s, u"1"_s);
-        AddSign(dm, key, Id2, u"1130501"_s, u"090000"_s, u"0"_s);
-        AddSign(dm, key, Id2, u"1130501"_s, u"170000"_s, u"1"_s);
-        ApprovedHours hours(dm, *env.settings, env.prompter);
-        QVERIFY(hours.ComputeApprovedHours(ReadReportInputs(dm, *env.settings, key)));
-        QCOMPARE(dm.QueryScalar(u"select count(*) from IO_SCORE00"_s).toInt(), 1);
-        QCOMPARE(score(dm, u"gHours"_s, Id1, u"A00109:00"_s).toInt(), 3);
-        QCOMPARE(score(dm, u"Hours"_s, Id1, u"A00109:00"_s).toInt(), 3);
-        QCOMPARE(score(dm, u"Subject"_s, Id1, u"A00109:00"_s), u"測試講習"_s);
-        QCOMPARE(score(dm, u"TimeEnd"_s, Id1, u"A00109:00"_s), u"17:00"_s);
+        QCOMPARE(key, Number + u"00"_s);
+        AddPerson(dm, key, ReportPerson(Id1, u"王小明"_s));
+        AddSign(dm, signKey, Id1, u"1130501"_s, u"083000"_s, u"0"_s);
+        AddSign(dm, signKey, Id1, u"1130501"_s, u"170000"_s, u"1"_s);
+        // The second day does not count.
+        AddSign(dm, signKey, Id2, u"1130502"_s, u"090000"_s, u"0"_s);
+        AddSign(dm, signKey, Id2, u"1130502"_s, u"170000"_s, u"1"_s);
+        ApprovedHours approved(dm, *env.settings, env.prompter);
+        const ReportInputs in = ReadReportInputs(dm, *env.settings, key);
+        QVERIFY(approved.ComputeApprovedHours(in));
+        QCOMPARE(dm.QueryScalar(u"select count(*) from IO_SCORE00"_s).toInt(), hours > 0 ? 1 : 0);
+        QCOMPARE(dm.QueryScalar(u"select count(*) from IO_SCORE00 where IDNO = ?"_s, {Id2}).toInt(), 0);
+        if (hours > 0) {
+            QCOMPARE(score(dm, u"gHours"_s, Id1, u"A00109:00"_s).toInt(), hours);
+            QCOMPARE(score(dm, u"Hours"_s, Id1, u"A00109:00"_s).toInt(), 3);
+            QCOMPARE(score(dm, u"Subject"_s, Id1, u"A00109:00"_s), u"測試講習"_s);
+            QCOMPARE(score(dm, u"TimeEnd"_s, Id1, u"A00109:00"_s), u"17:00"_s);
+        }
+        // The trainee's list agrees with the per-course rows.
+        const ApprovedHoursResult permit = approved.PermitHours(in);
+        QVERIFY2(permit.ok, qPrintable(permit.error));
+        QCOMPARE(dm.QueryScalar(u"select GHour from Booking where ID = ?"_s, {Id1}).toInt(), hours);
     }
 
     // Signs dated before the first day are ignored.
@@ -498,8 +518,8 @@ private slots:
         QStringList lines = csvLines(perCourse.fileName);
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], u"講習編號,身分證字號,課程科目,日期,開課起時,開課迄時,開課時數,起時,迄時,時數,必選修,課程名稱,備註"_s);
-        QCOMPARE(lines[1], u"11300000001,A123456789,A00109:00,1130501,09:00,12:00,150,08:50,12:10,150,必修,"_s
-                               + req.subject + u',');
+        QCOMPARE(lines[1], u"11300000001,A123456789,A00109:00,1130501,09:00,12:00,150,08:50,12:10,150,必修,"
+                           "\"O'Brien's \"\"法規\"\"\","_s);
         QCOMPARE(lines[2], u"11300000001,A123456789,B00113:00,1130501,13:00,14:00,1,13:00,13:50,1,選修,法規概論,"_s);
 
         const ApprovedHoursResult permit = hours.PermitHours(in);
@@ -512,6 +532,44 @@ private slots:
         QVERIFY(ColumnSizeOn(u"Booking"_s, u"GHour"_s, dm.Con1()) >= 3);
         QCOMPARE(dm.QueryScalar(u"select Score from Booking where ID = ?"_s, {Id2}).toString(), u"0"_s);
         QVERIFY(env.prompter.shown().isEmpty());
+    }
+
+    // The "起時" and "迄時" of the per-course export are the first and the last time the row
+    // holds: a course over the noon break ends with its afternoon sign-out when there is one.
+    void perCourseSignTimes_data()
+    {
+        QTest::addColumn<bool>("noonBreak");
+        QTest::addColumn<QStringList>("signs"); // "HHMMSS kind"
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("110 both sign-outs") << true
+                                            << QStringList{u"085500 0"_s, u"120500 1"_s, u"125500 2"_s, u"160500 3"_s}
+                                            << u"08:55"_s << u"16:05"_s;
+        QTest::newRow("110 no afternoon sign-out")
+            << true << QStringList{u"085500 0"_s, u"120500 1"_s, u"125500 2"_s} << u"08:55"_s << u"12:05"_s;
+        QTest::newRow("100") << false << QStringList{u"085500 0"_s, u"120500 1"_s} << u"08:55"_s << u"12:05"_s;
+    }
+    void perCourseSignTimes()
+    {
+        QFETCH(bool, noonBreak);
+        QFETCH(QStringList, signs);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        TestEnv env;
+        TDM& dm = *env.dm;
+        const QString key = AddWorkshop(dm);
+        AddCourse(dm, key, noonBreak ? ReportNoonCourse() : ReportCourse(u"09:00"_s, u"12:00"_s, 3));
+        for (const QString& s : signs)
+            AddSign(dm, Number + u"A00109:00"_s, Id1, u"1130501"_s, s.section(u' ', 0, 0), s.section(u' ', 1, 1));
+        ApprovedHours hours(dm, *env.settings, env.prompter);
+        const ApprovedHoursResult r = hours.HoursPerCourse(ReadReportInputs(dm, *env.settings, key));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        const QStringList lines = csvLines(r.fileName);
+        QCOMPARE(lines.size(), 2);
+        const QStringList fields = lines[1].split(u',');
+        QCOMPARE(fields.size(), 13);
+        QCOMPARE(fields[7], from);
+        QCOMPARE(fields[8], to);
     }
 
     void exportFolderCannotBeMade()

@@ -325,6 +325,24 @@ private slots:
         QCOMPARE(r.absent, 3);
     }
 
+    // Signers who are not on the roster (an empty roster, two signers) leave no one absent.
+    void absentNeverNegative()
+    {
+        TestEnv env;
+        TDM& dm = *env.dm;
+        const QString key = AddWorkshop(dm);
+        AddCourse(dm, key, {});
+        AddSign(dm, u"11300000001A00109:00"_s, Id1, u"1130501"_s, u"090000"_s, u"0"_s);
+        AddSign(dm, u"11300000001A00109:00"_s, Id2, u"1130501"_s, u"090500"_s, u"0"_s);
+        AttendanceEvaluation eval(dm, *env.settings, env.prompter);
+        const EvaluationResult r =
+            eval.EvaluateClassPeriod(ReadReportInputs(dm, *env.settings, key), u"1130501(三)"_s, u"A00109:00"_s);
+        QVERIFY(r.ok);
+        QCOMPARE(r.expected, 0);
+        QCOMPARE(r.present, 2);
+        QCOMPARE(r.absent, 0);
+    }
+
     void abortTouchesNothing()
     {
         TestEnv env;

@@ -344,17 +344,82 @@ private slots:
         QVERIFY(text.contains(u"09:05"_s));
     }
 
-    void aMissingPlaceholderEndsTheCommand()
+    // Photos go missing for ordinary reasons (a photo that failed to save, signs merged from
+    // another PC): the sheet is printed all the same, the cell marked, and the message after
+    // printing lists the photos that are missing. A missing no-photo picture leaves its cells
+    // empty and is named.
+    void missingPhotosNeverBlockASheet_data()
     {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QStringList>("listed");
+        const QStringList photoLine{u"王志明 08:55 簽到"_s};
+        const QStringList rollCallLine{u"王志明 09:31 點名"_s};
+        QTest::newRow("photo sheet, deleted photo") << int(Kind::Photo) << u"delete"_s << photoLine;
+        QTest::newRow("photo sheet, text saved as .jpg") << int(Kind::Photo) << u"text"_s << photoLine;
+        QTest::newRow("photo sheet, no NoSign.jpg") << int(Kind::Photo) << u"nosign"_s << QStringList();
+        QTest::newRow("roll-call sheet, deleted photo") << int(Kind::RollCall) << u"delete"_s << rollCallLine;
+        QTest::newRow("roll-call sheet, no NoSign.jpg") << int(Kind::RollCall) << u"nosign"_s << QStringList();
+        // Every photo of the day: trainee 1's four part photos and trainee 2's two.
+        QTest::newRow("photo sheet, photo folder gone")
+            << int(Kind::Photo) << u"folder"_s
+            << QStringList{u"王志明 08:55 簽到"_s, u"王志明 12:01 簽退"_s, u"王志明 12:55 簽到"_s,
+                           u"王志明 16:02 簽退"_s, u"李春嬌 09:20 簽到"_s, u"李春嬌 15:30 簽退"_s};
+    }
+    void missingPhotosNeverBlockASheet()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, damage);
+        QFETCH(QStringList, listed);
         Fixture f;
-        QFile::remove(f.env.paths->file(u"NoSign.jpg"_s));
+        f.morning();
+        const bool rollCall = Kind(kind) == Kind::RollCall;
+        const SignPhotoInfo info{f.key, trainees().at(0), Day, rollCall ? u"093100"_s : u"085500"_s,
+                                 rollCall ? u"9"_s : u"0"_s, u"KB"_s};
+        const QString photo = PhotoFilePath(*f.env.settings, info);
+        QVERIFY(QFile::exists(photo));
+        const QString noSign = f.env.paths->file(u"NoSign.jpg"_s);
+        if (damage == u"delete"_s) {
+            QVERIFY(QFile::remove(photo));
+        } else if (damage == u"text"_s) {
+            QFile file(photo);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("saved as text\n");
+        } else if (damage == u"folder"_s) {
+            QVERIFY(QDir(QFileInfo(photo).absolutePath()).removeRecursively());
+        } else {
+            QVERIFY(QFile::remove(noSign));
+        }
         ReportCommands c = f.commands();
         bool previewed = false;
-        const SheetOutcome r = c.Sheet(Kind::Photo, picks(DayText, Code), [&](const PreparedSheet&) { previewed = true; });
-        QVERIFY(!r.ok);
-        QVERIFY(!previewed);
+        const SheetOutcome r = c.Sheet(Kind(kind), picks(DayText, Code), [&](const PreparedSheet&) { previewed = true; });
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(previewed);
+        QVERIFY(QFile::exists(r.pdfPath));
+        QCOMPARE(r.missingPhotos, listed);
         QCOMPARE(f.env.prompter.texts().size(), 1);
-        QVERIFY(f.env.prompter.texts().at(0).contains(u"NoSign.jpg"_s));
+        const QString message = f.env.prompter.texts().at(0);
+        QVERIFY2(message.startsWith(u"簽到單已產生。"_s), qPrintable(message));
+        for (const QString& line : listed)
+            QVERIFY2(message.contains(line), qPrintable(message));
+        QCOMPARE(message.contains(QDir::toNativeSeparators(noSign)), damage == u"nosign"_s);
+        const QString text = pdfText(r.pdfPath);
+        QCOMPARE(int(text.count(u"影像遺失"_s)), int(listed.size()));
+        QVERIFY(text.contains(u"王志明"_s));
+    }
+
+    // The list names the first twenty photos and the count; what to do follows.
+    void missingPhotosTextIsBounded()
+    {
+        QStringList many;
+        for (int i = 0; i < 25; ++i)
+            many.append(u"學員%1 09:00 簽到"_s.arg(i));
+        const QString text = SignSheets::MissingPhotosText(many, QString(), u"/photos/"_s);
+        QVERIFY(text.contains(u"學員19 09:00 簽到"_s));
+        QVERIFY(!text.contains(u"學員20 "_s));
+        QVERIFY(text.contains(u"共 25 張"_s));
+        QVERIFY(text.contains(u"「影像遺失」"_s));
+        QVERIFY(text.endsWith(u"補回後再產生一次簽到單。"_s));
     }
 
     // The demo comes with a morning of signs and photos: its first photo sheet is filled.

@@ -2,6 +2,9 @@
 #include "reports/SheetTemplate.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -66,7 +69,7 @@ private slots:
         QFETCH(int, columns);
         QFETCH(int, pages);
         PreparedSheet p;
-        QVERIFY(numberedSheet(rows, columns).prepare(p));
+        numberedSheet(rows, columns).prepare(p);
         QCOMPARE(p.pageCount(), pages);
         QCOMPARE(itemsWithText(p, 0, u"標題"_s).size(), 1);
         for (int page = 1; page < pages; ++page)
@@ -77,7 +80,7 @@ private slots:
     void placesRowsAndHeadersInPageColumns()
     {
         PreparedSheet p;
-        QVERIFY(numberedSheet(25, 3).prepare(p));
+        numberedSheet(25, 3).prepare(p);
         const double columnW = 196.0 / 3;
         // Row 1 under the title and the column header; row 20 opens column 2.
         const auto first = itemsWithText(p, 0, u"1"_s);
@@ -102,7 +105,7 @@ private slots:
         SheetTemplate t = numberedSheet(2, 1);
         t.setVisible(u"Head"_s, false);
         PreparedSheet p;
-        QVERIFY(t.prepare(p));
+        t.prepare(p);
         QVERIFY(itemsWithText(p, 0, u"序號"_s).isEmpty());
         // The rule ran on a copy: the template's own cell is as it was set.
         QCOMPARE(t.cell(u"Number"_s).text, QString());
@@ -121,7 +124,7 @@ private slots:
         t.setRows({{}, {}, {}});
         t.setRowRule([file](SheetTemplate& s, const SheetTemplate::Row&) { s.setText(u"Pic"_s, file); });
         PreparedSheet p;
-        QVERIFY(t.prepare(p));
+        t.prepare(p);
         QList<QImage> images;
         for (const PreparedSheet::Item& item : p.pages.at(0))
             if (!item.image.isNull())
@@ -133,16 +136,122 @@ private slots:
         QCOMPARE(images.at(1).cacheKey(), images.at(0).cacheKey());
     }
 
-    void aPictureThatCannotBeLoadedEndsThePreparation()
+    // A picture that cannot be loaded (gone, a text file named .jpg, its folder gone) never stops
+    // the sheet: the cell shows the fallback picture with the mark, and the prepared sheet lists
+    // it with its row. A missing fallback leaves its own cells empty and is listed as well.
+    void aPictureThatCannotBeLoadedIsMarkedAndListed_data()
     {
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<bool>("withFallback");
+        QTest::newRow("deleted photo") << u"gone.jpg"_s << true;
+        QTest::newRow("text saved as .jpg") << u"text.jpg"_s << true;
+        QTest::newRow("folder gone") << u"nofolder/p.jpg"_s << true;
+        QTest::newRow("fallback gone too") << u"gone.jpg"_s << false;
+    }
+    void aPictureThatCannotBeLoadedIsMarkedAndListed()
+    {
+        QFETCH(QString, photo);
+        QFETCH(bool, withFallback);
+        QTemporaryDir dir;
+        QImage good(64, 48, QImage::Format_RGB32);
+        good.fill(Qt::darkGreen);
+        QVERIFY(good.save(dir.filePath(u"good.jpg"_s), "JPG"));
+        QImage grey(64, 48, QImage::Format_RGB32);
+        grey.fill(Qt::lightGray);
+        const QString fallback = dir.filePath(u"NoSign.jpg"_s);
+        if (withFallback)
+            QVERIFY(grey.save(fallback, "JPG"));
+        QFile text(dir.filePath(u"text.jpg"_s));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a picture\n");
+        text.close();
+
         SheetTemplate t;
         t.addPicture(u"Pic"_s, Band::MasterData, {0, 0, 16, 12});
-        t.setRows({{}});
-        t.setRowRule([](SheetTemplate& s, const SheetTemplate::Row&) { s.setText(u"Pic"_s, u"/nonexistent/NoSign.jpg"_s); });
+        t.setMissingPicture(fallback, u"影像遺失"_s);
+        // Row 0 has a good photo, row 1 the broken one, row 2 the fallback (no photo taken).
+        t.setRows({{{u"f"_s, u"good.jpg"_s}}, {{u"f"_s, photo}}, {{u"f"_s, u"NoSign.jpg"_s}}});
+        const QString folder = dir.path() + u'/';
+        t.setRowRule([folder](SheetTemplate& s, const SheetTemplate::Row& row) {
+            s.setText(u"Pic"_s, folder + row.value(u"f"_s));
+        });
         PreparedSheet p;
+        t.prepare(p);
+        QCOMPARE(p.pageCount(), 1);
+        QList<PreparedSheet::Item> cells;
+        for (const PreparedSheet::Item& item : p.pages.at(0))
+            cells.append(item);
+        QCOMPARE(cells.size(), 3);
+        QCOMPARE(cells.at(0).image.pixelColor(5, 5).green() > 80, true);
+        QCOMPARE(cells.at(0).text, QString());
+        // The broken photo: the mark, over the fallback when there is one.
+        QCOMPARE(cells.at(1).text, u"影像遺失"_s);
+        QCOMPARE(cells.at(1).image.isNull(), !withFallback);
+        if (withFallback)
+            QVERIFY(qAbs(cells.at(1).image.pixelColor(5, 5).red() - 211) < 20);
+        // A cell meant to show the fallback is never marked as a lost photo.
+        QCOMPARE(cells.at(2).text, QString());
+        QCOMPARE(cells.at(2).image.isNull(), !withFallback);
+
+        QStringList listed;
+        for (const PreparedSheet::MissingPicture& m : p.missingPictures)
+            listed.append(QString::number(m.row) + u' ' + m.cell + u' ' + QDir(dir.path()).relativeFilePath(m.file));
+        QStringList expected{u"1 Pic "_s + photo};
+        if (!withFallback)
+            expected.append(u"2 Pic NoSign.jpg"_s);
+        QCOMPARE(listed, expected);
+        for (const PreparedSheet::MissingPicture& m : p.missingPictures)
+            QVERIFY(!m.reason.isEmpty());
+
+        // The marked sheet is written like any other.
         QString error;
-        QVERIFY(!t.prepare(p, &error));
-        QVERIFY2(error.contains(u"NoSign.jpg"_s), qPrintable(error));
+        QVERIFY2(p.writePdf(dir.filePath(u"marked.pdf"_s), &error), qPrintable(error));
+    }
+
+    // The order of the ways to fit a text: as it is; smaller on one line down to the readable
+    // size; broken into lines within the cell; cut with "…" only when even that does not fit.
+    void textIsFittedShrunkWrappedThenCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSizeF>("mm");
+        QTest::addColumn<QString>("way"); // as-is, shrunk, wrapped, cut
+        QTest::newRow("fits") << u"王小明"_s << QSizeF(18, 4) << u"as-is"_s;
+        QTest::newRow("a little long") << u"王小明王小明王小明"_s << QSizeF(18, 4) << u"shrunk"_s;
+        QTest::newRow("29 letters") << u"Maria Fernanda Gonzalez Lopez"_s << QSizeF(18, 4) << u"wrapped"_s;
+        QTest::newRow("line break kept") << u"上午\n下午"_s << QSizeF(40, 8) << u"wrapped"_s;
+        QTest::newRow("far too long") << QString(u"請攜帶身分證與筆記用具。"_s).repeated(6) << QSizeF(18, 4) << u"cut"_s;
+    }
+    void textIsFittedShrunkWrappedThenCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QSizeF, mm);
+        QFETCH(QString, way);
+        constexpr double dpi = 600;
+        QImage device(10, 10, QImage::Format_RGB32);
+        device.setDotsPerMeterX(qRound(dpi / 0.0254));
+        device.setDotsPerMeterY(qRound(dpi / 0.0254));
+        const QSizeF box = mm * (dpi / 25.4);
+        const QString family = PreparedSheet::fontFamily(u"標楷體"_s);
+        const PreparedSheet::FittedText fit = PreparedSheet::FitText(text, family, 7, box, &device);
+        QVERIFY(fit.size >= PreparedSheet::ReadableFontSize);
+        QFont font(family);
+        font.setPointSizeF(fit.size);
+        const QFontMetricsF m(font, &device);
+        for (const QString& line : fit.lines)
+            QVERIFY2(m.horizontalAdvance(line) <= box.width() + 0.5, qPrintable(line));
+        QVERIFY(m.height() * fit.lines.size() <= box.height() + 0.5);
+        QCOMPARE(fit.elided, way == u"cut"_s);
+        if (way == u"as-is"_s || way == u"shrunk"_s) {
+            QCOMPARE(fit.lines, QStringList{text});
+            QCOMPARE(fit.size < 7, way == u"shrunk"_s);
+        } else if (way == u"wrapped"_s) {
+            QVERIFY(fit.lines.size() > 1);
+            QCOMPARE(fit.lines.join(text.contains(u'\n') ? u"\n"_s : u" "_s), text);
+        } else {
+            QCOMPARE(fit.size, PreparedSheet::ReadableFontSize);
+            QVERIFY(fit.lines.last().endsWith(u"…"_s));
+            QVERIFY(text.startsWith(fit.lines.join(QString()).chopped(1)));
+        }
     }
 
     void writesAPdfWithEmbeddedTextAndItsPages()
@@ -152,7 +261,7 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(u"sheet.pdf"_s);
         PreparedSheet p;
-        QVERIFY(numberedSheet(50, 1).prepare(p));
+        numberedSheet(50, 1).prepare(p);
         QList<int> seen;
         QString error;
         QVERIFY2(p.writePdf(pdf, &error, [&](int done, int) { seen.append(done); }), qPrintable(error));
@@ -183,7 +292,7 @@ private slots:
     {
         QTemporaryDir dir;
         PreparedSheet p;
-        QVERIFY(numberedSheet(1, 1).prepare(p));
+        numberedSheet(1, 1).prepare(p);
         QString error;
         QVERIFY(!p.writePdf(dir.filePath(u"missing/sheet.pdf"_s), &error));
         QVERIFY(!error.isEmpty());

@@ -1,5 +1,6 @@
 #include "reports/PreparedSheet.h"
 #include "reports/SignSheet.h"
+#include "tests/reports/GoldenFile.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/Shots.h"
 
@@ -130,8 +131,9 @@ private slots:
         SheetTemplate t = SignSheet::build(Kind(kind), h, flags, m_photos, m_dir.filePath(u"NoSign.jpg"_s));
         t.setRows(rows);
         PreparedSheet p;
+        t.prepare(p);
+        QVERIFY(p.missingPictures.isEmpty());
         QString error;
-        QVERIFY2(t.prepare(p, &error), qPrintable(error));
         const QString pdf = m_dir.filePath(SignSheet::pdfFileName(Kind(kind), u"11300000001A00109:00"_s, h.date));
         QVERIFY2(p.writePdf(pdf, &error), qPrintable(error));
         keepForLooking(pdf);
@@ -160,6 +162,73 @@ private slots:
             QVERIFY(text.contains(u"早退"_s));
             QCOMPARE(text.contains(u"20:30"_s), flags.at(4) == u'1'); // the evening part only when shown
         }
+    }
+
+    // A long name or remark is set smaller down to a readable size, then broken into lines
+    // within its cell, and only then cut, with a visible "…": no word of it stands outside its
+    // cell, none is smaller than the readable size, and a cut text shows its mark.
+    void longTextsStayInTheirCells_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("nameCut");
+        QTest::newRow("29 letters") << u"Maria Fernanda Gonzalez Lopez"_s << false;
+        QTest::newRow("29 characters") << u"歐陽阿卜杜勒阿齊茲本穆罕默德本沙特阿勒沙特王子殿下閣下先生女士"_s.left(29) << true;
+        QTest::newRow("short") << u"王小明"_s << false;
+    }
+    void longTextsStayInTheirCells()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, nameCut);
+        QCOMPARE(name.size(), name.startsWith(u"王"_s) ? 3 : 29);
+        SignSheet::Header h;
+        h.remarks = QString(u"上課請攜帶身分證與筆記用具，全程須配戴識別證。"_s).repeated(16) + u"結尾"_s;
+        SheetTemplate t = SignSheet::build(Kind::Photo, h, u"111111"_s, m_photos, m_dir.filePath(u"NoSign.jpg"_s));
+        t.setRows({{{u"name"_s, name}, {u"id"_s, u"A123456789"_s}, {u"jobtype"_s, u"學員"_s}}});
+        PreparedSheet p;
+        t.prepare(p);
+        const QString pdf = m_dir.filePath(u"long.pdf"_s);
+        QString error;
+        QVERIFY2(p.writePdf(pdf, &error), qPrintable(error));
+        const QByteArray boxes = PdfWordBoxes(pdf, &error);
+        QVERIFY2(!boxes.isEmpty(), qPrintable(error));
+
+        constexpr double pt = 72 / 25.4;
+        // Cells on the paper, in points: the first row's name (left margin 7 mm, rows from
+        // 10 + 38 + 5 mm, the name line 4 mm high) and the remarks (30 mm in, 32 mm down).
+        const QRectF nameCell(7 * pt, 53 * pt, 18 * pt, 4 * pt);
+        const QRectF remarkCell(37 * pt, 42 * pt, 166 * pt, 6 * pt);
+        // pdftotext's box of a word is about as high as its font size.
+        const double readable = PreparedSheet::ReadableFontSize * 0.95;
+        QStringList nameWords;
+        QStringList remarkWords;
+        for (const QByteArray& line : boxes.split('\n')) {
+            const QStringList f = QString::fromUtf8(line).split(u' ');
+            if (f.size() < 5 || f.at(0) == u"page"_s)
+                continue;
+            const QRectF box(QPointF(f.at(0).toDouble(), f.at(1).toDouble()), QPointF(f.at(2).toDouble(), f.at(3).toDouble()));
+            const QString word = f.mid(4).join(u' ');
+            for (auto [cell, words] : {std::pair{nameCell, &nameWords}, std::pair{remarkCell, &remarkWords}}) {
+                if (!cell.contains(box.center()))
+                    continue;
+                QVERIFY2(cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box),
+                         qPrintable(word + u" stands outside its cell"_s));
+                QVERIFY2(box.height() >= readable, qPrintable(word + u" is too small to read"_s));
+                words->append(word);
+            }
+        }
+        // Words of a language without spaces are whole lines.
+        const QString shownName = nameWords.join(nameCut ? QString() : u" "_s);
+        if (nameCut) {
+            QVERIFY2(shownName.endsWith(u"…"_s), qPrintable(shownName));
+            QVERIFY2(name.startsWith(shownName.chopped(1)), qPrintable(shownName));
+            QVERIFY(shownName.size() > 10);
+        } else {
+            QCOMPARE(shownName, name);
+        }
+        const QString shownRemark = remarkWords.join(QString());
+        QVERIFY2(shownRemark.endsWith(u"…"_s), qPrintable(shownRemark));
+        QVERIFY2(h.remarks.startsWith(shownRemark.chopped(1)), qPrintable(shownRemark));
+        QVERIFY(shownRemark.size() > 100); // wrapped onto more than one line before it was cut
     }
 
 private:

@@ -190,6 +190,32 @@ private slots:
         QCOMPARE(cells.mid(11, 3), (QStringList{u"01"_s, u"01"_s, u"01"_s}));
     }
 
+    // A comma, a quote or a line break in a field keeps the columns in place: such a field is
+    // quoted (its quotes doubled); plain fields are written as they are.
+    void fieldsThatWouldShiftColumnsAreQuoted_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("comma") << u"Smith, John"_s << u"\"Smith, John\""_s;
+        QTest::newRow("quote") << u"講\"法規\"概論"_s << u"\"講\"\"法規\"\"概論\""_s;
+        QTest::newRow("line break") << u"上午\n下午"_s << u"\"上午\n下午\""_s;
+        QTest::newRow("plain") << u"O'Brien 法規"_s << u"O'Brien 法規"_s;
+    }
+    void fieldsThatWouldShiftColumnsAreQuoted()
+    {
+        QFETCH(QString, subject);
+        QFETCH(QString, written);
+        Fixture f;
+        CourseData c;
+        c.subject = subject;
+        AddCourse(f.dm, f.key, c);
+        const ExportResult r = f.commands().CourseCsv();
+        QVERIFY2(r.ok && r.written, qPrintable(r.error));
+        const QStringList lines = csvLines(r.fileName);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(1), u"必修,A001,2024/05/01,09:00,12:00,3,,,,,"_s + written + u",,,,"_s);
+    }
+
     void courseCsvWithoutAnyRowWritesNothing()
     {
         Fixture f;

@@ -92,6 +92,13 @@ QString FreezingProxy::through(const QString& connectionText) const
     return text;
 }
 
+void FreezingProxy::freeze(int cutAfterMs)
+{
+    m_cut = false;
+    m_cutAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(cutAfterMs);
+    m_frozen = true;
+}
+
 void FreezingProxy::run()
 {
     struct Pair {
@@ -100,8 +107,16 @@ void FreezingProxy::run()
     };
     std::vector<Pair> pairs;
     while (!m_stop) {
-        std::vector<pollfd> fds{{m_listener, POLLIN, 0}};
         const bool frozen = m_frozen;
+        if (frozen && !m_cut && std::chrono::steady_clock::now() >= m_cutAt.load()) {
+            for (const Pair& p : pairs) {
+                ::close(p.client);
+                ::close(p.server);
+            }
+            pairs.clear();
+            m_cut = true;
+        }
+        std::vector<pollfd> fds{{m_listener, POLLIN, 0}};
         if (!frozen)
             for (const Pair& p : pairs) {
                 fds.push_back({p.client, POLLIN, 0});

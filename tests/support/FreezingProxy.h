@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 class FreezingProxy final
@@ -16,9 +17,12 @@ public:
 
     quint16 port() const { return m_port; }
     // Frozen: nothing is passed on either way and new connections are taken but left waiting;
-    // thawed: everything flows again.
-    void freeze() { m_frozen = true; }
+    // thawed: everything flows again. Frozen for `cutAfterMs`, the proxy closes its connections
+    // and cutFrozen() tells so: a client that never gives up by itself then fails at once
+    // instead of holding the test until the framework's limit.
+    void freeze(int cutAfterMs = 10000);
     void thaw() { m_frozen = false; }
+    bool cutFrozen() const { return m_cut; }
 
     // The test server's connection text turned to go through the proxy.
     QString through(const QString& connectionText) const;
@@ -30,6 +34,8 @@ private:
     int m_listener = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_frozen{false};
+    std::atomic<std::chrono::steady_clock::time_point> m_cutAt{};
+    std::atomic<bool> m_cut{false};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

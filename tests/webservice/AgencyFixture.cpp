@@ -1,6 +1,7 @@
 #include "tests/webservice/AgencyFixture.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -33,5 +34,14 @@ quint16 AgencyFixture::startSilentServer()
     });
     if (!silent->listen(QHostAddress::LocalHost, 0))
         qFatal("silent server: cannot listen");
+    silentCut = false;
+    auto* cut = new QTimer(silent.get());
+    cut->setSingleShot(true);
+    QObject::connect(cut, &QTimer::timeout, silent.get(), [this, s = silent.get()] {
+        silentCut = true;
+        for (QTcpSocket* c : s->findChildren<QTcpSocket*>())
+            c->abort();
+    });
+    cut->start(SilentCutMs);
     return silent->serverPort();
 }

@@ -20,7 +20,13 @@ public:
     // A second certificate, not trusted by anything.
     bool makeOtherCertificate(FakeCertificate* out, QString* error);
     // A server on 127.0.0.1 that accepts connections and never sends a byte; returns its port.
+    // After SilentCutMs it drops them and sets `silentCut`: a client that never gives up by
+    // itself then fails at once instead of holding the test until the framework's limit.
     quint16 startSilentServer();
+    static constexpr int SilentCutMs = 8000;
+    static constexpr const char* SilentCutText =
+        "still waiting on the silent server after 8 s: the request's idle time-out never fired";
+    bool silentCut = false;
 
     QString caFile() const { return m_cert.certFile; }
     QString folder() const { return m_dir.path(); }

@@ -281,6 +281,7 @@ private slots:
         WorkshopImport import(*bed.env.ctx, *bed.client);
         QList<WorkshopListRow> rows;
         QVERIFY(!import.List(&rows));
+        QVERIFY2(!fx.silentCut, AgencyFixture::SilentCutText);
         QCOMPARE(bed.env.prompter.texts(), QStringList{u"無法連結至網站,請確認網路連線是否正常"_s});
     }
 

@@ -149,6 +149,7 @@ private slots:
                                 u"https://127.0.0.1:"_s + QString::number(fx.startSilentServer()) + u"/cco"_s);
         CourseUpload upload(*bed.env.ctx, *bed.client);
         QVERIFY(!upload.run(Number, u"00"_s));
+        QVERIFY2(!fx.silentCut, AgencyFixture::SilentCutText);
         QCOMPARE(bed.env.prompter.texts(),
                  QStringList{u"資料上傳失敗:連線逾時: 127.0.0.1 沒有回應,請確認網路連線是否正常"_s});
         QVERIFY(bed.agency->requests().isEmpty());

@@ -93,6 +93,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         const HttpReply r = client.get(QUrl(u"https://127.0.0.1:"_s + QString::number(port) + u"/cco/api/getToken"_s));
+        QVERIFY2(!fx.silentCut, AgencyFixture::SilentCutText);
         QCOMPARE(r.failure, HttpReply::Failure::Timeout);
         QCOMPARE(r.message(), u"連線逾時: 127.0.0.1 沒有回應,請確認網路連線是否正常"_s);
         QVERIFY(t.elapsed() < 5000);

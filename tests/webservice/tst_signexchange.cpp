@@ -178,6 +178,9 @@ private slots:
             << QStringList{u"240501080000"_s, u"240501090000"_s, u"240501085000"_s}
             << "240501080000\r\n240501080000\r\n240501090000\r\n240501085000(1)\r\n240501085000\r\n"_ba;
         QTest::newRow("rising") << QStringList{u"240501080000"_s, u"240501090000"_s, u"240501100000"_s} << QByteArray();
+        // Two signs in the same second: the clock stood still, it did not go back.
+        QTest::newRow("equal stamps") << QStringList{u"240501080000"_s, u"240501080000"_s, u"240501090000"_s}
+                                      << QByteArray();
         QTest::newRow("two steps")
             << QStringList{u"3"_s, u"2"_s, u"1"_s} << "3\r\n3\r\n2(1)\r\n1(2)\r\n1\r\n"_ba;
         QTest::newRow("none") << QStringList{} << QByteArray();

@@ -243,16 +243,96 @@ private slots:
             db.setDatabaseName(env.workingDbPath());
             QVERIFY(db.open());
             QVERIFY(QueryScalarOn(u"select count(*) from PSIO"_s, db).toInt() == 1);
-            DatabaseConversion conversion(filesOf(env));
+            // Found before any work: nothing is backed up, copied or converted meanwhile, so
+            // the other program's signs are never held up.
+            QList<ConversionProgress::Stage> stages;
+            DatabaseConversion conversion(filesOf(env), [&](const ConversionProgress& p) { stages.append(p.stage); });
             const auto result = conversion.run(*env.dm, backupFileOf(env), false);
             QVERIFY(!result.ok);
             QVERIFY2(result.message.contains(u"資料庫正由其他程式使用中"_s), qPrintable(result.message));
+            QVERIFY2(result.message.contains(u"請先關閉"_s), qPrintable(result.message));
+            QCOMPARE(stages.size(), 0);
+            QVERIFY(!QFileInfo::exists(backupFileOf(env)));
+            QVERIFY(!QFileInfo::exists(env.dataFolder() + u"/SignIOTemp.mdb"_s));
+            // The other program writes while the refusal is shown.
+            QSqlQuery write(db);
+            QVERIFY(write.exec(u"insert into PSIO (IDNO, IODATE, IOTIME, IOTYPE, INDEX_KEY) "
+                               "values ('A2', '1130501', '090000', '0', 'X')"_s));
             db.close();
         }
         QSqlDatabase::removeDatabase(other);
         QVERIFY(env.dm->Con1().isOpen());
         QCOMPARE(env.dm->QueryScalar(DatabaseVersionQuery()).toString(), u"older"_s);
-        QCOMPARE(env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 1);
+        QCOMPARE(env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 2);
+    }
+
+    // A site's own tables, which the template does not have, are carried over as they are (rows,
+    // record numbers, indexes) and named in the result; the report's scratch tables are not.
+    void siteTablesAreCarriedAndListed()
+    {
+        TestEnv env;
+        TDM& dm = *env.dm;
+        QVERIFY(dm.ExecSql(u"create table MyNotes (RID INTEGER PRIMARY KEY AUTOINCREMENT, Note varchar(50), "
+                           "Amount real)"_s));
+        QVERIFY(dm.ExecSql(u"create index IX_MyNotes_Note on MyNotes (Note)"_s));
+        QVERIFY(dm.ExecSql(u"insert into MyNotes (RID, Note, Amount) values (7, '場地押金', 1500.5)"_s));
+        QVERIFY(dm.ExecSql(u"insert into MyNotes (RID, Note, Amount) values (9, '便當, 40 份', NULL)"_s));
+        QVERIFY(dm.ExecSql(u"create table \"本站 \"\"名單\"\"\" (ID varchar(10), Kind varchar(5))"_s));
+        QVERIFY(dm.ExecSql(u"insert into \"本站 \"\"名單\"\"\" values ('A123456789', 'VIP')"_s));
+        QVERIFY(dm.ExecSql(u"create table IO_RPT200 (IDNO char(10))"_s));
+        QVERIFY(dm.ExecSql(u"insert into IO_RPT200 values ('A1')"_s));
+        DatabaseConversion conversion(filesOf(env));
+        const auto result = conversion.run(dm, backupFileOf(env), false);
+        QVERIFY2(result.ok, qPrintable(result.message));
+        QCOMPARE(result.siteTables, (QStringList{u"MyNotes"_s, u"本站 \"名單\""_s}));
+        QVERIFY2(result.message.contains(u"MyNotes、本站 \"名單\""_s), qPrintable(result.message));
+        QVERIFY(dm.Con1().isOpen());
+        QCOMPARE(dm.QueryColumnList(u"Note"_s, u"select RID || ':' || Note as Note from MyNotes order by RID"_s),
+                 (QStringList{u"7:場地押金"_s, u"9:便當, 40 份"_s}));
+        QCOMPARE(dm.QueryScalar(u"select Amount from MyNotes where RID = 7"_s).toDouble(), 1500.5);
+        QCOMPARE(dm.QueryScalar(u"select count(*) from sqlite_master where type = 'index' and name = 'IX_MyNotes_Note'"_s)
+                     .toInt(),
+                 1);
+        QCOMPARE(dm.QueryScalar(u"select Kind from \"本站 \"\"名單\"\"\""_s).toString(), u"VIP"_s);
+        QVERIFY(!dm.TableExists(u"IO_RPT200"_s));
+        // New rows go on after the carried record numbers.
+        QVERIFY(dm.ExecSql(u"insert into MyNotes (Note) values ('新')"_s));
+        QCOMPARE(dm.QueryScalar(u"select max(RID) from MyNotes"_s).toInt(), 10);
+    }
+
+    // The backup and the rebuilt database hold national IDs: they get the working database's
+    // permissions, not those every new file gets.
+    void backupKeepsThePermissions_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("backupOnly");
+        QTest::newRow("owner only, backup") << 0600 << true;
+        QTest::newRow("owner and group, backup") << 0640 << true;
+        QTest::newRow("owner only, conversion") << 0600 << false;
+    }
+    void backupKeepsThePermissions()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, backupOnly);
+        TestEnv env;
+        const auto permissionsOf = [](int m) {
+            QFile::Permissions p;
+            const std::pair<int, QFile::Permission> bits[] = {
+                {0400, QFile::ReadOwner}, {0200, QFile::WriteOwner}, {0100, QFile::ExeOwner},
+                {0040, QFile::ReadGroup}, {0020, QFile::WriteGroup}, {0010, QFile::ExeGroup},
+                {0004, QFile::ReadOther}, {0002, QFile::WriteOther}, {0001, QFile::ExeOther}};
+            for (const auto& [bit, flag] : bits)
+                if (m & bit)
+                    p |= flag;
+            return p;
+        };
+        const QFile::Permissions mask = permissionsOf(0777);
+        QVERIFY(QFile::setPermissions(env.workingDbPath(), permissionsOf(mode)));
+        DatabaseConversion conversion(filesOf(env));
+        const auto result = conversion.run(*env.dm, backupFileOf(env), backupOnly);
+        QVERIFY2(result.ok, qPrintable(result.message));
+        QCOMPARE(QFileInfo(backupFileOf(env)).permissions() & mask, permissionsOf(mode));
+        QCOMPARE(QFileInfo(env.workingDbPath()).permissions() & mask, permissionsOf(mode));
     }
 
     void rebuildFromOlderSchema()

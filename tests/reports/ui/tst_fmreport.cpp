@@ -168,6 +168,28 @@ private slots:
         QVERIFY(!fm.progressPanel()->isVisible());
     }
 
+    // A picker left without a choice writes nothing, and the status line no longer names the
+    // file an earlier command wrote.
+    void cancelledPickerClearsTheStatusLine()
+    {
+        Fixture f;
+        AddCourse(*f.env.dm, f.key, {});
+        TFmReport fm(*f.env.ctx);
+        int picked = 0;
+        fm.pickCourse = [&](QString*, QString*) {
+            ++picked;
+            return false;
+        };
+        fm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fm));
+        QVERIFY(fm.CourseCsv().written);
+        QVERIFY(fm.statusLabel()->text().startsWith(u"已寫入 "_s));
+        QTest::mouseClick(button(&fm, u"btnPhotoSheet"_s), Qt::LeftButton);
+        QCOMPARE(picked, 1);
+        QCOMPARE(fm.statusLabel()->text(), QString());
+        QVERIFY(f.env.prompter.shown().isEmpty());
+    }
+
     // The workshop screen's "講習課程出勤報表" opens the report screen for the workshop on screen.
     void workshopScreenOpensIt()
     {
