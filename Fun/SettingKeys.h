@@ -97,6 +97,11 @@ inline constexpr SettingKey EmployeeNoLength{Base, u"員工編號長度", u"6"};
 inline constexpr SettingKey EmployeeNoHasLetters{Base, u"員工編號含英文字母", u"False"};
 // Seconds the kiosk's result panel stays before it returns to the prompt.
 inline constexpr SettingKey ResultPanelSeconds{Base, u"結果顯示秒數", u"5"};
+// The second line of the kiosk's result panel after a refusal: what the trainee does now.
+inline constexpr SettingKey RefusalInstruction{Base, u"刷卡失敗說明", u"請洽櫃台"};
+// Minutes without input after which administration screens left open go back to the kiosk
+// (while an administration password is set).
+inline constexpr SettingKey AdminIdleMinutes{Base, u"管理畫面閒置返回分鐘", u"5"};
 // The kiosk speaks each result (name and kind) for trainees who cannot read the screen well.
 inline constexpr SettingKey SpokenConfirmation{Base, u"語音確認", u"False"};
 // The kiosk starts full screen instead of maximised.

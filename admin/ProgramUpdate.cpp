@@ -2,6 +2,10 @@
 
 #include "Fun/Files.h"
 #include "Fun/Prompter.h"
+#include "Fun/ZipExtract.h"
+#include "admin/UpdateManifest.h"
+#include "admin/UpdatePackage.h"
+#include "admin/UpdateSignature.h"
 #include "admin/VersionCompare.h"
 #include "app/Constants.h"
 #include "webservice/AgencyClient.h"
@@ -35,7 +39,7 @@ HttpHeaders noStore()
 } // namespace
 
 ProgramUpdate::ProgramUpdate(HttpClient& http, Prompter& prompter, Places places)
-    : m_http(http), m_prompter(prompter), m_places(std::move(places))
+    : trustedKey(UpdateSignature::BuiltInKey()), m_http(http), m_prompter(prompter), m_places(std::move(places))
 {
 }
 
@@ -57,22 +61,37 @@ HttpOptions ProgramUpdate::HttpOptionsFor(const Settings& settings)
 
 QString ProgramUpdate::versionUrl() const
 {
-    return updateRoot(m_places.updateAddress) + Tolvin::AppSystemName + u"Ver.txt"_s;
+    return updateRoot(m_places.updateAddress) + UpdateVersionName();
 }
 
 QString ProgramUpdate::packageUrl() const
 {
-    return updateRoot(m_places.updateAddress) + Tolvin::AppSystemName + u"Update.zip"_s;
+    return updateRoot(m_places.updateAddress) + UpdatePackageName();
+}
+
+QString ProgramUpdate::signatureUrl() const
+{
+    return updateRoot(m_places.updateAddress) + UpdateSignatureName();
 }
 
 QString ProgramUpdate::packagePath() const
 {
-    return QDir(QDir::fromNativeSeparators(m_places.databaseFolder)).filePath(Tolvin::AppSystemName + u"Update.zip"_s);
+    return QDir(QDir::fromNativeSeparators(m_places.databaseFolder)).filePath(UpdatePackageName());
+}
+
+QString ProgramUpdate::signaturePath() const
+{
+    return QDir(QDir::fromNativeSeparators(m_places.databaseFolder)).filePath(UpdateSignatureName());
+}
+
+QString ProgramUpdate::UnpackFolderOf(const QString& databaseFolder)
+{
+    return QDir(QDir::fromNativeSeparators(databaseFolder)).filePath(kUnpack);
 }
 
 QString ProgramUpdate::unpackFolder() const
 {
-    return QDir(QDir::fromNativeSeparators(m_places.databaseFolder)).filePath(kUnpack);
+    return UnpackFolderOf(m_places.databaseFolder);
 }
 
 void ProgramUpdate::show(const QString& text)
@@ -141,6 +160,16 @@ bool ProgramUpdate::download()
         m_prompter.message(u"更新檔下載失敗，未進行更新。\n"_s + reply.message(), Prompter::Kind::Error);
         return false;
     }
+    // The signature is a line of text; anything longer is no signature.
+    const HttpReply signature = m_http.get(QUrl(signatureUrl()), noStore());
+    if (!signature.ok() || signature.body.size() > 1024 ||
+        !WriteFileAtomically(signaturePath(), signature.body)) {
+        QFile::remove(packagePath());
+        m_prompter.message(u"更新檔的簽章 "_s + UpdateSignatureName() +
+                               u" 下載失敗，未進行更新。請確認更新網站上有這個檔案。\n"_s + signature.message(),
+                           Prompter::Kind::Error);
+        return false;
+    }
     return true;
 }
 
@@ -158,25 +187,70 @@ void ProgramUpdate::clearUnpackFolder() const
     }
 }
 
+bool ProgramUpdate::refuse(const QString& text)
+{
+    clearUnpackFolder();
+    m_prompter.message(text, Prompter::Kind::Error);
+    return false;
+}
+
+// What was unpacked (`unpacked`) is exactly what the package lists, each a program file the
+// update may replace, for a version newer than the running one.
+bool ProgramUpdate::checkUnpacked(const QStringList& unpacked, QString* error) const
+{
+    UpdateManifest manifest;
+    if (!UpdateManifest::Read(unpackFolder(), &manifest, error) ||
+        !manifest.check(m_places.programFolder, m_places.databaseFolder, error))
+        return false;
+    if (CompareVersions(manifest.version, m_places.runningVersion) <= 0) {
+        *error = u"更新檔的版本 "_s + manifest.version + u" 不比使用中的版本 "_s + m_places.runningVersion + u" 新"_s;
+        return false;
+    }
+    for (const QString& name : unpacked) {
+        if (name != UpdateManifest::FileName && !manifest.files.contains(name)) {
+            *error = u"更新檔內的 "_s + name + u" 不在更新清單上"_s;
+            return false;
+        }
+    }
+    for (const QString& name : manifest.files) {
+        if (!unpacked.contains(name)) {
+            *error = u"更新清單上的 "_s + name + u" 不在更新檔內"_s;
+            return false;
+        }
+    }
+    if (!manifest.files.contains(UpdaterName())) {
+        *error = u"更新檔內沒有 "_s + UpdaterName();
+        return false;
+    }
+    return true;
+}
+
 bool ProgramUpdate::install()
 {
     show(u"資料解壓作業"_s);
     QString error;
+    // Nothing of a package is opened before its signature has been checked.
+    QFile signatureFile(signaturePath());
+    const QByteArray signature =
+        signatureFile.open(QIODevice::ReadOnly) ? UpdateSignature::SignatureFromFileText(signatureFile.read(1024)) : QByteArray();
+    signatureFile.close();
+    QFile::remove(signaturePath());
+    if (!UpdateSignature::VerifyFile(trustedKey, packagePath(), signature, &error)) {
+        QFile::remove(packagePath());
+        return refuse(u"更新檔的簽章不符，未進行更新：可能遭到竄改，或不是本程式發行者簽署的更新。請向系統管理者確認更新網址。\n"_s +
+                      error);
+    }
     ForceFolder(unpackFolder());
     clearUnpackFolder();
-    const bool unpacked = UnzipToFolder(m_places.databaseFolder, QFileInfo(packagePath()).fileName(), kUnpack, &error);
+    // Streamed with the extractor's limits; merged, so the updater's rollback copies stay.
+    const ZipExtractResult unpacked =
+        ExtractZip(packagePath(), m_places.databaseFolder, kUnpack, ZipLimits{}, ZipTarget::Merge);
     QFile::remove(packagePath());
-    if (!unpacked) {
-        clearUnpackFolder();
-        m_prompter.message(u"更新檔解壓失敗，未進行更新。\n"_s + error, Prompter::Kind::Error);
-        return false;
-    }
+    if (!unpacked.ok())
+        return refuse(u"更新檔解壓失敗，未進行更新。\n"_s + unpacked.error);
+    if (!checkUnpacked(unpacked.files, &error))
+        return refuse(u"更新檔內容不符規定，未進行更新。請向系統管理者確認更新檔。\n"_s + error);
     const QString unpackedUpdater = QDir(unpackFolder()).filePath(UpdaterName());
-    if (!QFileInfo(unpackedUpdater).isFile()) {
-        clearUnpackFolder();
-        m_prompter.message(u"更新檔內沒有 "_s + UpdaterName() + u"，未進行更新。"_s, Prompter::Kind::Error);
-        return false;
-    }
 
     show(u"系統程式複製作業"_s);
     pause();

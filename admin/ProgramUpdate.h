@@ -1,9 +1,13 @@
 #pragma once
 // The update check and install behind the update screen: asks the update server for the newest
 // version, downloads the package when it is newer, unpacks it and hands over to the updater,
-// which replaces the program's files once the program has ended.
+// which replaces the program's files once the program has ended. A package is unpacked only
+// when its signature was made with the key the program trusts, and installed only when it
+// replaces program files alone, each listed in the package.
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class HttpClient;
@@ -32,6 +36,9 @@ public:
     std::function<void(const QString& updater)> onHandOver;
     // The pauses before copying and before the hand-over.
     int pauseMs = 500;
+    // The public key (PEM) packages must be signed with: the one built in. Tests trust a key
+    // made at test time instead.
+    QByteArray trustedKey;
 
     // Version query and comparison; HTTP error statuses are shown in detail.
     Check checkVersion();
@@ -48,13 +55,20 @@ public:
 
     QString versionUrl() const;
     QString packageUrl() const;
+    QString signatureUrl() const;
     QString packagePath() const;
+    QString signaturePath() const;
     QString unpackFolder() const;
     // "runUpdate.EXE" on Windows, "runUpdate" elsewhere.
     static QString UpdaterName();
 
+    // "<database folder>/UnZip": where packages are unpacked for the updater.
+    static QString UnpackFolderOf(const QString& databaseFolder);
+
 private:
     void show(const QString& text);
+    bool refuse(const QString& text);
+    bool checkUnpacked(const QStringList& unpacked, QString* error) const;
     void pause() const;
     void clearUnpackFolder() const;
 

@@ -1,6 +1,8 @@
 #include "admin/UpdateInstaller.h"
 
 #include "Fun/Files.h"
+#include "admin/ProgramUpdate.h"
+#include "admin/UpdateManifest.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -32,9 +34,10 @@ bool placeFile(const QString& from, const QString& to, QFile::Permissions permis
 }
 } // namespace
 
-UpdateInstaller::UpdateInstaller(QString unpackFolder, QString programFolder)
+UpdateInstaller::UpdateInstaller(QString unpackFolder, QString programFolder, QString dataFolder)
     : m_unpack(QDir::cleanPath(QDir::fromNativeSeparators(unpackFolder))),
-      m_program(QDir::cleanPath(QDir::fromNativeSeparators(programFolder)))
+      m_program(QDir::cleanPath(QDir::fromNativeSeparators(programFolder))),
+      m_data(QDir::cleanPath(QDir::fromNativeSeparators(dataFolder)))
 {
 }
 
@@ -48,18 +51,24 @@ bool UpdateInstaller::install(QString* error)
     m_installed.clear();
     const QDir unpack(m_unpack);
     const QDir program(m_program);
-    QStringList files;
-    for (QDirIterator it(m_unpack, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString rel = unpack.relativeFilePath(it.next());
-        if (!rel.startsWith(kPrevious + u'/') && !rel.endsWith(u".log"_s))
-            files.append(rel);
-    }
-    files.sort();
-    if (files.isEmpty()) {
+    UpdateManifest manifest;
+    QString why;
+    if (!UpdateManifest::Read(m_unpack, &manifest, &why) || !manifest.check(m_program, m_data, &why)) {
         if (error)
-            *error = u"更新資料夾 "_s + m_unpack + u" 沒有要更新的檔案"_s;
+            *error = why;
         return false;
     }
+    QStringList files;
+    for (const QString& rel : manifest.files) {
+        if (QFileInfo(unpack.filePath(rel)).isFile())
+            files.append(rel);
+        else if (rel != ProgramUpdate::UpdaterName()) {
+            if (error)
+                *error = u"更新資料夾 "_s + m_unpack + u" 缺少 "_s + rel;
+            return false;
+        }
+    }
+    files.sort();
 
     // The copies of the previous update make room for this one's.
     QDir(previousFolder()).removeRecursively();
@@ -100,6 +109,7 @@ bool UpdateInstaller::install(QString* error)
     }
     for (const QString& rel : files)
         QFile::remove(unpack.filePath(rel));
+    QFile::remove(unpack.filePath(UpdateManifest::FileName));
     m_installed = files;
     return true;
 }

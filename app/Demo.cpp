@@ -266,7 +266,8 @@ bool MakeDemo(const QString& folderArg, const QString& templatePath, const QDate
     const QString agencyFolder = dir.filePath(DemoAgencyFolderName());
     QDir(agencyFolder).removeRecursively();
     if (!WriteDemoAgencyFixture(agencyFolder, now, error) ||
-        !WriteDemoUpdate(agencyFolder, QFileInfo(templatePath).absoluteDir().filePath(ProgramUpdate::UpdaterName()), error))
+        !WriteDemoUpdate(agencyFolder, QFileInfo(templatePath).absoluteDir().filePath(ProgramUpdate::UpdaterName()),
+                         DemoUpdateKeyPath(QFileInfo(templatePath).absolutePath()), error))
         return false;
 
     const QDate today = now.date();

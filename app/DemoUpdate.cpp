@@ -2,6 +2,7 @@
 
 #include "Fun/Files.h"
 #include "admin/ProgramUpdate.h"
+#include "admin/UpdatePackage.h"
 #include "app/Constants.h"
 
 #include <QDir>
@@ -24,16 +25,22 @@ QString NextVersion(const QString& version)
     return parts.join(u'.');
 }
 
-bool WriteDemoUpdate(const QString& agencyFolder, const QString& updaterPath, QString* error)
+QString DemoUpdateKeyPath(const QString& programBinaryFolder)
+{
+    return QDir(programBinaryFolder).filePath(u"update-key/private.pem"_s);
+}
+
+bool WriteDemoUpdate(const QString& agencyFolder, const QString& updaterPath, const QString& signingKeyPath,
+                     QString* error)
 {
     QFile updater(updaterPath);
-    if (!updater.open(QIODevice::ReadOnly))
+    QFile key(signingKeyPath);
+    if (!updater.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
         return true;
     const QString folder = QDir(agencyFolder).filePath(u"files/daror"_s);
-    const QString note = u"示範更新 "_s + NextVersion(FileVersionText()) + u"：由版本更新偵測下載，runUpdate 換上的檔案。\n"_s;
-    return ForceFolder(folder, error) &&
-           WriteFileAtomically(QDir(folder).filePath(Tolvin::AppSystemName + u"Ver.txt"_s),
-                               NextVersion(FileVersionText()).toUtf8() + "\n", error) &&
-           WriteZipFile(QDir(folder).filePath(Tolvin::AppSystemName + u"Update.zip"_s),
-                        {{ProgramUpdate::UpdaterName(), updater.readAll()}, {u"更新說明.txt"_s, note.toUtf8()}}, error);
+    const QString version = NextVersion(FileVersionText());
+    const QString note = u"示範更新 "_s + version + u"：由版本更新偵測下載，runUpdate 換上的檔案。\n"_s;
+    return WriteSignedUpdate(folder, key.readAll(), version,
+                             {{ProgramUpdate::UpdaterName(), updater.readAll()}, {u"更新說明.txt"_s, note.toUtf8()}},
+                             error);
 }

@@ -10,6 +10,7 @@
 #include "app/NetDatabase.h"
 #include "app/SingleInstance.h"
 #include "app/TDM.h"
+#include "app/ui/ChineseUi.h"
 #include "app/ui/Screens.h"
 #include "kiosk/ui/KioskDeviceSet.h"
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(Tolvin::AppSystemName);
     QApplication::setApplicationDisplayName(Tolvin::EditionText);
+    const ChineseUi chinese(app);
 
     const AppPaths paths(programFolder());
     Settings settings(paths.iniFile());

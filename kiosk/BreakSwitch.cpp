@@ -29,6 +29,7 @@ void BreakSwitch::release(const QSqlDatabase& db, Prompter& prompter, const QStr
     QString prevStart;
     QString prevEnd;
     QString prevCodeSeen;
+    QString prevLineSeen;
     QString intervals;
     while (q.next()) {
         const QString cno4 = q.value(0).toString().trimmed();
@@ -43,6 +44,7 @@ void BreakSwitch::release(const QSqlDatabase& db, Prompter& prompter, const QStr
             } else {
                 checked = true;
                 prevCode = prevCodeSeen;
+                prevLine = prevLineSeen;
                 nextCode = cno4 + start;
                 nextLine = cno4 + u':' + subject + u'(' + start + u')';
                 nextStart = start;
@@ -64,6 +66,7 @@ void BreakSwitch::release(const QSqlDatabase& db, Prompter& prompter, const QStr
         prevStart = start;
         prevEnd = end;
         prevCodeSeen = cno4 + start;
+        prevLineSeen = cno4 + u':' + subject + u'(' + start + u')';
     }
     if (!checked && !intervals.isEmpty())
         prompter.message(u"時間區間"_s + intervals + u" 才會有自動 功能"_s, Prompter::Kind::Information);

@@ -36,6 +36,7 @@ public:
 
     bool checked = false;
     QString prevCode;   // CNo4 + TimeStart of the course that ended
+    QString prevLine;   // its line for the today's-course box
     QString nextCode;   // CNo4 + TimeStart of the course that follows
     QString nextLine;   // its line for the today's-course box
     QString nextStart;  // "HH:MM"

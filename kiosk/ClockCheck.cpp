@@ -126,7 +126,10 @@ bool ClockCheck::start(const QString& marker)
         m_worker = nullptr;
     }
     const QDateTime before = m_ctx.clock.now();
-    const auto [host, port] = ServerAddress(m_ctx.settings.read(Keys::NtpServer));
+    // Named copies rather than a structured binding: clang 14 (the fuzz build) cannot capture one.
+    const std::pair<QString, quint16> address = ServerAddress(m_ctx.settings.read(Keys::NtpServer));
+    const QString host = address.first;
+    const quint16 port = address.second;
     const int timeoutMs = m_timeoutMs;
     m_worker = QThread::create([this, host, port, timeoutMs, marker, before] {
         const std::optional<QDateTime> answer = m_server.query(host, port, timeoutMs);

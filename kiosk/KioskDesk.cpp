@@ -12,6 +12,8 @@
 #include "Fun/StatementDeadline.h"
 #include "Fun/Statements.h"
 #include "Fun/TextSplit.h"
+#include "admin/ProgramUpdate.h"
+#include "admin/UpdateOutcome.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/Constants.h"
@@ -35,9 +37,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcKiosk, "tolvin.kiosk")
 
 const QString KioskDesk::KeypadPlaceholder = u"螢幕輸入"_s;
 const QString KioskDesk::NoCourseCaption = u"本日無課程明細資料 或重選今日課程"_s;
@@ -117,6 +122,8 @@ KioskView KioskDesk::view() const
     v.courseBoxText = m_courseBoxText;
     v.errorText = m_ident.errorText;
     v.errorVisible = m_errorVisible;
+    v.errorDetail = m_errorDetail;
+    v.choices = m_popupChoices;
     v.keypadTitle = m_keypadTitle;
     v.keypadVisible = m_keypadVisible;
     v.keypadLetters = keypadLetters();
@@ -165,7 +172,48 @@ QString KioskDesk::headerText() const
 
 void KioskDesk::refuse(const QString& text, const QString& detail)
 {
-    setResult({SignResult::Tone::Refused, text, detail});
+    setResult({SignResult::Tone::Refused, text, detail.isEmpty() ? refusalInstruction() : detail});
+}
+
+QString KioskDesk::refusalInstruction() const
+{
+    return m_settings.refusalInstruction;
+}
+
+void KioskDesk::operatorFault(const QString& plain, const QString& technical)
+{
+    m_ident.errorText = plain;
+    m_errorDetail = technical;
+    m_errorVisible = true;
+    qCWarning(lcKiosk).noquote() << technical;
+}
+
+QString KioskDesk::courseLineOf(const QString& rowKey) const
+{
+    if (m_breakSwitch.checked) {
+        const QString courseId = WorkshopRules::courseIdOfKey(ctx.state.currentWorkshopKey);
+        if (rowKey == courseId + m_breakSwitch.prevCode)
+            return m_breakSwitch.prevLine;
+        if (rowKey == courseId + m_breakSwitch.nextCode)
+            return m_breakSwitch.nextLine;
+    }
+    return m_courseBoxText.trimmed();
+}
+
+bool KioskDesk::chooseName(int index)
+{
+    if (index < 0 || index >= m_popupChoices.size())
+        return false;
+    const QString id = m_popupChoices.at(index).id;
+    TolvinOK(id);
+    return true;
+}
+
+void KioskDesk::cancelChooser()
+{
+    if (m_popupChoices.isEmpty())
+        return;
+    clearResult();
 }
 
 QString KioskDesk::spokenText() const
@@ -207,8 +255,9 @@ QString KioskDesk::usualReadinessText() const
 {
     if (!ctx.state.workshopReady)
         return u"未就緒：尚未選定講習"_s;
+    // A swipe in the break goes to either course, whichever the person still misses.
     if (m_breakSwitch.checked)
-        return u"就緒：課間自動切換  "_s + m_courseBoxText.trimmed();
+        return u"就緒：課間自動切換  "_s + m_breakSwitch.prevLine + u" → "_s + m_breakSwitch.nextLine;
     if (m_courseBoxText.trimmed().isEmpty())
         return u"未就緒：尚未選定今日課程"_s;
     if (m_checkedKind.isEmpty())
@@ -258,6 +307,16 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
             ctx.prompter.message(u"Parameter "_s + QString::number(n) + u" = "_s + m_arguments.at(n),
                                  Prompter::Kind::Information);
     QDir::setCurrent(m_startFolder);
+
+    // The updater runs after the program has ended; what it could not do is told at the first
+    // start after it.
+    if (!m_updateOutcomeTaken) {
+        m_updateOutcomeTaken = true;
+        const QString notice =
+            UpdateOutcome::TakeFailureNotice(ProgramUpdate::UnpackFolderOf(s.read(Keys::DataBaseLocationPath)));
+        if (!notice.isEmpty())
+            ctx.prompter.message(notice, Prompter::Kind::Warning);
+    }
 
     m_versionText = VersionCaption();
 
@@ -495,7 +554,8 @@ void KioskDesk::kindClick(const QString& code, bool byHand)
 
 void KioskDesk::autoReleased()
 {
-    m_breakSwitch.release(ctx.dm.Con1(), ctx.prompter, ctx.state.currentWorkshopKey, ctx.clock.today(), nowColon(),
+    // Pressed at the door (F7) while trainees sign: its messages go to the panel, never a box.
+    m_breakSwitch.release(ctx.dm.Con1(), m_panel, ctx.state.currentWorkshopKey, ctx.clock.today(), nowColon(),
                         m_settings.switchLimit);
     if (m_breakSwitch.checked)
         uncheckKinds();
@@ -519,6 +579,14 @@ void KioskDesk::timerTick()
 
 QString KioskDesk::entryConfirmed(const QString& text)
 {
+    // While the chooser is shown, a lone digit of one of its names chooses it; anything else is
+    // the next person's entry and cancels the chooser.
+    if (!m_popupChoices.isEmpty()) {
+        const QString t = text.trimmed();
+        if (t.size() == 1 && t.at(0).isDigit() && chooseName(t.toInt() - 1))
+            return {};
+        cancelChooser();
+    }
     m_ident.lookedUpName.clear();
     QString entry = text;
     const int expected = m_ident.expectedLength(m_selector, m_settings.employeeNoLength);
@@ -601,6 +669,7 @@ void KioskDesk::TolvinOK(QString identifier)
     m_rowKind.clear();
     m_popupChoices.clear();
     m_photoError.clear();
+    m_errorDetail.clear();
     // The previous person's result goes at once, whatever this swipe brings.
     m_result = {};
     bool duplicate = false;
@@ -627,6 +696,7 @@ void KioskDesk::TolvinOK(QString identifier)
         const Identification::TailResult tail = m_ident.tailLookup(id);
         if (!tail.choices.isEmpty()) {
             m_popupChoices = tail.choices;
+            setResult({SignResult::Tone::Choose, u"請選擇您的姓名"_s, u"按姓名前的數字再按 Enter，或點選姓名"_s});
             return;
         }
         id = tail.id;
@@ -678,11 +748,12 @@ void KioskDesk::TolvinOK(QString identifier)
     if (m_offline->offline() || (recorded.outcome == RecordResult::Outcome::Failed && m_offline->serverLost()))
         recorded = m_offline->record(sign, ctx.state.courseSignKey, m_rowKind == u"9"_s);
     if (recorded.outcome == RecordResult::Outcome::Failed) {
-        // Nothing was stored: the panel says so in plain words and the kiosk goes on at once.
-        m_ident.errorText = recorded.failedStep + u"執行失敗"_s;
-        m_errorVisible = true;
-        refuse(u"本次刷卡未存檔，請再刷一次"_s,
-               IsBusyError(recorded.error) ? u"資料庫忙碌中（另一台電腦正在寫入）"_s : m_ident.errorText);
+        // Nothing was stored: the panel says so in plain words and the kiosk goes on at once; the
+        // engine's text is for the operator.
+        operatorFault(u"本次刷卡未存檔，請再刷一次"_s,
+                      IsBusyError(recorded.error) ? u"資料庫忙碌中（另一台電腦正在寫入）"_s
+                                                  : ErrorText(recorded.failedStep + u"執行失敗"_s, recorded.error));
+        refuse(u"本次刷卡未存檔，請再刷一次"_s);
         MediaPlay(ErrorWave);
         return;
     }
@@ -744,11 +815,12 @@ void KioskDesk::TolvinOK(QString identifier)
         line.text = showId + u' ' + m_ident.lookedUpName + hhmm + u" 已"_s + VioTypec(m_rowKind);
     else
         line.text = showId + u' ' + m_ident.lookedUpName + u' ' + hhmm + VioTypec(m_rowKind) + u"  "_s;
-    line.cells = {showId, m_ident.lookedUpName, hhmm, (duplicate ? u"已"_s : QString()) + VioTypec(m_rowKind),
-                  m_courseBoxText.trimmed()};
+    // The course the row was stored under; in a break that may not be the box's.
+    const QString courseLine = courseLineOf(m_rowKey);
+    line.cells = {showId, m_ident.lookedUpName, hhmm, (duplicate ? u"已"_s : QString()) + VioTypec(m_rowKind), courseLine};
 
     const QString who = m_ident.lookedUpName.isEmpty() ? showId : m_ident.lookedUpName;
-    const QString detail = Identification::Masked(id) + u"  "_s + hhmm + u"  "_s + VioTypec(m_rowKind) + u"  "_s + m_courseBoxText;
+    const QString detail = Identification::Masked(id) + u"  "_s + hhmm + u"  "_s + VioTypec(m_rowKind) + u"  "_s + courseLine;
     if (duplicate)
         setResult({SignResult::Tone::Repeat, who + u"  已"_s + VioTypec(m_rowKind) + u' ' + hhmm, detail});
     else
@@ -756,15 +828,12 @@ void KioskDesk::TolvinOK(QString identifier)
 
     // The sign stands; its evidence photo is missing. Said on the red strip rather than in a
     // message box, so an unattended kiosk keeps taking signs.
-    if (!m_photoError.isEmpty()) {
-        m_ident.errorText = u"簽到照片存檔失敗："_s + m_photoError;
-        m_errorVisible = true;
-    }
+    if (!m_photoError.isEmpty())
+        operatorFault(VioTypec(m_rowKind) + u"已完成，照片未存檔，請告知櫃台"_s,
+                      VioTypec(m_rowKind) + u"照片存檔失敗："_s + m_photoError);
     // Likewise a walk-in who could not be added to the roster: the sign stands, the strip says it.
-    if (!walkInError.isEmpty()) {
-        m_ident.errorText = walkInError;
-        m_errorVisible = true;
-    }
+    if (!walkInError.isEmpty())
+        operatorFault(VioTypec(m_rowKind) + u"已完成，名冊未更新，請告知櫃台"_s, walkInError);
 }
 
 bool KioskDesk::deleteLine(int index, const std::function<bool()>& passwordGiven)

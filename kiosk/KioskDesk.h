@@ -58,6 +58,9 @@ struct KioskView {
     QString courseBoxText;
     QString errorText;
     bool errorVisible = false;
+    QString errorDetail; // the technical text behind the strip, for the operator
+    // The names offered for a shared tail while the result panel shows the chooser.
+    QList<Identification::Choice> choices;
     QString keypadTitle;
     bool keypadVisible = false;
     bool keypadLetters = false;
@@ -150,7 +153,12 @@ public:
 
     // The result panel of the last swipe; cleared after resultSeconds or by clearResult().
     const SignResult& result() const { return m_result; }
-    void clearResult() { m_result = {}; }
+    // The chooser belongs to the panel: it ends with it and records nothing.
+    void clearResult()
+    {
+        m_result = {};
+        m_popupChoices.clear();
+    }
     // Counts the results given, so the screen speaks each one once.
     int resultSerial() const { return m_resultSerial; }
     // The readiness line: what a swipe now records (kind, course, workshop), or why it would be
@@ -161,6 +169,8 @@ public:
     QString serverBadgeText() const;
     // Nobody can be looked up: the server is away and no roster copy is here.
     bool lookupsImpossible() const;
+    // The line a refusal's second line gives when it has no instruction of its own.
+    QString refusalInstruction() const;
     // The prompter of the trainee's path: its messages become red results.
     Prompter& panelPrompter() { return m_panel; }
     // The words the spoken confirmation says for the current result; empty when none.
@@ -186,9 +196,12 @@ public:
     bool timerEnabled() const { return m_timerEnabled; }
     bool cameraActivated() const { return m_cameraActivated; }
     int count(int kind) const { return m_counts[size_t(kind)]; }
-    // The names offered for a typed tail shared by several trainees; empty when none.
+    // The names offered for a typed tail shared by several trainees; empty when none. They are
+    // chosen only by a deliberate key while shown (chooseName); any new entry cancels them.
     const QList<Identification::Choice>& popupChoices() const { return m_popupChoices; }
-    QList<Identification::Choice> takePopupChoices() { return std::exchange(m_popupChoices, {}); }
+    // Signs the chooser's name `index` (from 0); false when no such name is offered.
+    bool chooseName(int index);
+    void cancelChooser();
 
     // Command-line arguments shown at activation when there are any beyond the program path.
     void setArguments(const QStringList& arguments) { m_arguments = arguments; }
@@ -239,6 +252,7 @@ private:
 
     // The camera has been started (once per run).
     bool m_cameraActivated = false;
+    bool m_updateOutcomeTaken = false;
 
     SignResult m_result;
     int m_resultSerial = 0;
@@ -255,6 +269,12 @@ private:
     QString m_openError;
     // Why the photo of the sign being recorded could not be saved; empty when it was.
     QString m_photoError;
+    // The technical text behind the red strip: shown to the operator, logged, never the strip.
+    QString m_errorDetail;
+    // A plain instruction on the strip for the trainee; the technical text to the operator.
+    void operatorFault(const QString& plain, const QString& technical);
+    // The today's-course line of a sign stored under `rowKey`.
+    QString courseLineOf(const QString& rowKey) const;
 
     QString rocToday() const;
     QString usualReadinessText() const;

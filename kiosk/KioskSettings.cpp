@@ -25,6 +25,9 @@ KioskSettings KioskSettings::read(const Settings& s, const QString& inputKindDef
                               Keys::ImageFileLocationPath.key.toString(), QString(), QString());
     k.manualSound = s.readBool(Keys::ManualSuccessSound);
     k.resultSeconds = qMax(1, s.readInt(Keys::ResultPanelSeconds));
+    k.refusalInstruction = s.read(Keys::RefusalInstruction).trimmed();
+    if (k.refusalInstruction.isEmpty())
+        k.refusalInstruction = Keys::RefusalInstruction.defaultValue.toString();
     k.spokenConfirmation = s.readBool(Keys::SpokenConfirmation);
     k.operatingSystem = s.read(Keys::OperatingSystem);
     return k;

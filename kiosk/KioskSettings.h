@@ -22,6 +22,7 @@ struct KioskSettings {
     QString imgPath;
     bool manualSound = true;
     int resultSeconds = 5;
+    QString refusalInstruction = QStringLiteral("請洽櫃台");
     bool spokenConfirmation = false;
     QString operatingSystem = QStringLiteral("Win 10"); // layout only: the screen's margins
 

@@ -125,10 +125,23 @@ QString WorkshopChoice::preselectCourse(const QSqlDatabase& db, const QString& w
 {
     const QString t1 = TimeArithmetic(now, u"+"_s, limit);
     const QString t2 = TimeArithmetic(now, u"-"_s, limit);
-    const QStringList lines = QueryColumnListOn(
-        u"codeSubject"_s,
-        courseLineSql + u"and ( ( TimeStart <= ? and ? <= TimeEnd ) or ( TimeStart <= ? and ? <= TimeEnd ) ) "
-                        "order by TimeStart"_s,
-        db, {QString(workshopKey + u'%'), dateText(today), t1, t1, t2, t2});
-    return lines.value(0);
+    QSqlQuery q(db);
+    if (!PrepareAndRun(q,
+                       u"select COALESCE(CNo4,'') || ':' || COALESCE(Subject,'') || '(' || COALESCE(TimeStart,'') || ')', "
+                       "COALESCE(TimeEnd,'') from Course where INDEX_KEY like ? and DateStart = ? "
+                       "and ( ( TimeStart <= ? and ? <= TimeEnd ) or ( TimeStart <= ? and ? <= TimeEnd ) ) "
+                       "order by TimeStart"_s,
+                       {QString(workshopKey + u'%'), dateText(today), t1, t1, t2, t2}))
+        return {};
+    // A course running or about to start wins over one that has just ended: arriving trainees
+    // must not be signed out of the earlier one.
+    QString ended;
+    while (q.next()) {
+        const QString line = q.value(0).toString();
+        if (q.value(1).toString().trimmed().left(5) >= now)
+            return line;
+        if (ended.isEmpty())
+            ended = line;
+    }
+    return ended;
 }

@@ -33,7 +33,8 @@ public:
 
     // Lines "code:subject(HH:MM)" of the workshop's courses on `today`.
     static QStringList courseLines(const QSqlDatabase& db, const QString& workshopKey, const QDate& today);
-    // The course held `limit` ("HH:MM") after or before `now` ("HH:MM"); empty when none.
+    // The course held `limit` ("HH:MM") after or before `now` ("HH:MM"), one running or about to
+    // start before one that has ended; empty when none.
     static QString preselectCourse(const QSqlDatabase& db, const QString& workshopKey, const QDate& today,
                                    const QString& now, const QString& limit);
 };

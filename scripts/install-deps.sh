@@ -10,11 +10,13 @@ PACKAGES=(
   qt6-speech-dev qt6-speech-speechd-plugin qt6-declarative-dev
   libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
   qt6-qpa-plugins
+  # Qt's own texts in Chinese (zh_TW .qm files).
+  qt6-translations-l10n
   libzip-dev zlib1g-dev libsqlite3-dev libpq-dev libxkbcommon-dev libgl-dev
   gstreamer1.0-plugins-good gstreamer1.0-plugins-base
   fonts-arphic-ukai fonts-noto-cjk
   xvfb xauth imagemagick sqlite3 poppler-utils
-  openssl ca-certificates
+  openssl libssl-dev ca-certificates
   postgresql
 )
 

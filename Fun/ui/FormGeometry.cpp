@@ -13,9 +13,10 @@ void SaveFormGeometry(Settings& settings, const QWidget* form)
 {
     const QString name = form->objectName();
     const QString section = Keys::FormSize.toString();
+    // The position is the frame's, title bar included, as it is restored.
     const QRect g = form->geometry();
-    settings.WriteSetting(section, name + u"_top"_s, QString::number(g.top()));
-    settings.WriteSetting(section, name + u"_left"_s, QString::number(g.left()));
+    settings.WriteSetting(section, name + u"_top"_s, QString::number(form->pos().y()));
+    settings.WriteSetting(section, name + u"_left"_s, QString::number(form->pos().x()));
     settings.WriteSetting(section, name + u"_width"_s, QString::number(g.width()));
     settings.WriteSetting(section, name + u"_height"_s, QString::number(g.height()));
 }
@@ -37,7 +38,10 @@ void RestoreFormGeometry(const Settings& settings, QWidget* form, int top, int l
         visible = visible || s->availableGeometry().intersects(wanted);
     if (!visible && QGuiApplication::primaryScreen())
         wanted.moveTopLeft(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
-    form->setGeometry(wanted);
+    // The frame goes where the position says, so a window at top 0 keeps its title bar on the
+    // screen.
+    form->resize(wanted.size());
+    form->move(wanted.topLeft());
 }
 
 void RestoreFormGeometry(const Settings& settings, QWidget* form, const FormGeometryDefault& d)

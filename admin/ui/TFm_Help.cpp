@@ -93,6 +93,8 @@ void TFm_Help::applyLayout(bool customEmpty)
 
 void TFm_Help::saveSystemClick()
 {
+    if (onAskPassword && !onAskPassword())
+        return;
     // A failed save was reported; the text stays marked as unsaved.
     if (m_texts.saveSystemText(m_ctx.state.helpId, m_ctx.dm.vString, m_systemMemo->toPlainText()))
         m_modified = false;
@@ -100,6 +102,8 @@ void TFm_Help::saveSystemClick()
 
 void TFm_Help::saveCustomClick()
 {
+    if (onAskPassword && !onAskPassword())
+        return;
     if (m_texts.saveCustomText(m_ctx.state.helpId, m_ctx.dm.vString, m_customMemo->toPlainText())
         || !m_texts.customAvailable())
         m_modified = false;

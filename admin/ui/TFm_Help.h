@@ -5,6 +5,7 @@
 #include "admin/HelpTexts.h"
 
 #include <QDialog>
+#include <functional>
 
 struct AppContext;
 class QLabel;
@@ -25,6 +26,10 @@ public:
     void FormActivate(const QString& helpId, const QString& screenName);
 
     bool isModified() const { return m_modified; }
+
+    // Asked before a text is saved; true lets it save. Opened from the kiosk, where anyone
+    // may read the help, editing it takes the administration password.
+    std::function<bool()> onAskPassword;
 
 public slots:
     // Closing asks first when a text was changed and not saved.

@@ -6,6 +6,7 @@
 #include "Fun/Settings.h"
 #include "Fun/ui/FormGeometry.h"
 #include "admin/ProgramUpdate.h"
+#include "admin/UpdateSignature.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
 #include "webservice/HttpClient.h"
@@ -38,7 +39,8 @@ bool StartUpdaterAndEnd(const QString& updater)
     return true;
 }
 
-TfmUpdate::TfmUpdate(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+TfmUpdate::TfmUpdate(AppContext& ctx, QWidget* parent)
+    : QDialog(parent), trustedKey(UpdateSignature::BuiltInKey()), m_ctx(ctx)
 {
     setObjectName(FormGeometry::FmUpdate.form.toString());
     setWindowTitle(u"版本更新作業  "_s);
@@ -112,6 +114,7 @@ void TfmUpdate::DownloadClick()
     HttpClient http(ProgramUpdate::HttpOptionsFor(m_ctx.settings));
     ProgramUpdate update(http, m_ctx.prompter, placesOf(m_ctx));
     update.pauseMs = pauseMs;
+    update.trustedKey = trustedKey;
     update.onMessage = [this](const QString& text) { m_message->setText(text); };
     update.onPercent = [this](int percent) {
         m_message->setText(QString::number(percent) + u"％"_s);

@@ -2,6 +2,7 @@
 // The update screen: shows the running version, asks the update server for the newest one and,
 // when it is newer, offers "下載更新", which downloads, unpacks and hands over to the updater.
 
+#include <QByteArray>
 #include <QDialog>
 #include <functional>
 
@@ -21,6 +22,8 @@ public:
     std::function<void(const QString& updater)> handOver;
     // The pauses before copying and before the hand-over (ms).
     int pauseMs = 500;
+    // The public key packages must be signed with: the one built in. Tests trust their own.
+    QByteArray trustedKey;
 
     void FormActivate();
     void done(int result) override;

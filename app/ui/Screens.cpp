@@ -5,6 +5,9 @@
 #include "admin/ui/TPasswordDlg.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
+#include "app/ui/IdleReturn.h"
+#include "Fun/SettingKeys.h"
+#include "Fun/Settings.h"
 #include "admin/ui/TFm_Help.h"
 #include "admin/ui/TfrmCopyTable.h"
 #include "kiosk/KioskDesk.h"
@@ -69,12 +72,20 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
         }, fmSetup.get());
     };
     kiosk->onOpenRoster = [this] { fmInitiative->openFor(ctx.state.servedWorkshopKey); };
-    kiosk->onOpenHelp = [this] { help->openFor(u"簽到首頁"_s, u"簽到首頁"_s); };
+    // At the kiosk anyone may read the help; saving a text takes the password.
+    kiosk->onOpenHelp = [this, kiosk] {
+        help->onAskPassword = kiosk->onAskPassword;
+        help->openFor(u"簽到首頁"_s, u"簽到首頁"_s);
+        help->onAskPassword = {};
+    };
     kiosk->onShowConversion = [this, kiosk] {
         TfrmCopyTable conversion(ctx, kiosk);
         conversion.exec();
     };
-    kiosk->onOpenSystemManager = [this, kiosk](bool askPassword) { RunSystemManager(ctx, kiosk, askPassword); };
+    kiosk->onOpenSystemManager = [this, kiosk](bool askPassword) {
+        RunSystemManager(ctx, kiosk, askPassword);
+        idleReturn->setIdleMs(adminIdleMs());
+    };
     // Deleting a sign from the kiosk's list is administration: the same password first.
     kiosk->onAskPassword = [this, kiosk] {
         if (!AdminPassword::isSet(ctx.settings))
@@ -82,6 +93,9 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
         TPasswordDlg dialog(ctx, kiosk);
         return dialog.ask() == AdminPassword::Result::Accepted;
     };
+    // Administration screens left open at the kiosk go back to it after the idle time, while a
+    // password locks the kiosk.
+    idleReturn = new IdleReturn(kiosk, adminIdleMs(), kiosk);
     // A sign-in typed in on the roster adds one to the kiosk's sign-in counter. It is stored
     // under the workshop key, which a recount of the chosen course's signs would not see.
     fmInitiative->onSignAdded = [kiosk] {
@@ -100,6 +114,13 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
         upload.run(rec ? rec->courseId : QString(), rec ? rec->echelon : QString());
     };
     wireExchange();
+}
+
+int Screens::adminIdleMs() const
+{
+    if (!AdminPassword::isSet(ctx.settings))
+        return 0;
+    return qMax(1, ctx.settings.readInt(Keys::AdminIdleMinutes)) * 60 * 1000;
 }
 
 bool Screens::pickCourse(QString* pickedDateText, QString* courseCode)

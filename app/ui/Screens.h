@@ -24,6 +24,7 @@ class TfmPSIO_Booking;
 class AgencyClient;
 class WorkshopListPanel;
 class ExchangeProgressPanel;
+class IdleReturn;
 
 class Screens final
 {
@@ -54,6 +55,8 @@ public:
     WorkshopListPanel* workshopList = nullptr;
     // The workshop screen's progress panel of the uploads and the download (owned by it).
     ExchangeProgressPanel* exchangePanel = nullptr;
+    // Returns to the kiosk from administration screens left idle.
+    IdleReturn* idleReturn = nullptr;
     // Shows the roll-call sheet before the upload writes it; the report screen's modal preview
     // when empty.
     SignSheets::ShowPreview auditPreview;
@@ -61,5 +64,7 @@ public:
 private:
     // The shared course picker, as the report screen's sheets use it.
     bool pickCourse(QString* pickedDateText, QString* courseCode);
+    // The idle time before administration screens close; 0 (never) without a password.
+    int adminIdleMs() const;
     void wireExchange();
 };

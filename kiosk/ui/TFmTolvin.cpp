@@ -14,6 +14,7 @@
 #include "kiosk/ClockCheck.h"
 #include "kiosk/KioskTexts.h"
 #include "kiosk/ui/KioskListRow.h"
+#include "kiosk/ui/KioskResultPanel.h"
 #include "kiosk/ui/QtSpeaker.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -229,12 +230,17 @@ void TFmTolvin::buildWidgets()
         afterAction();
     });
     connect(BitBtn25, &QPushButton::clicked, this, [this] {
+        if (!adminAllowed())
+            return;
         if (onOpenRoster)
             onOpenRoster();
         FormActivate();
         afterAction();
     });
     connect(BitBtnClose, &QPushButton::clicked, this, [this] {
+        if (!adminAllowed())
+            return;
+        m_closeAllowed = true;
         m_ctx.dm.closeWorking();
         close();
     });
@@ -279,15 +285,13 @@ void TFmTolvin::buildWidgets()
         afterAction();
     });
 
-    PanelResult = frame(u"PanelResult"_s);
-    PanelResult->setAutoFillBackground(true);
-    PanelResult->hide();
-    m_resultTitle = new QLabel(PanelResult);
-    m_resultTitle->setObjectName(u"ResultTitle"_s);
-    m_resultTitle->setAlignment(Qt::AlignCenter);
-    m_resultDetail = new QLabel(PanelResult);
-    m_resultDetail->setObjectName(u"ResultDetail"_s);
-    m_resultDetail->setAlignment(Qt::AlignCenter);
+    PanelResult = new KioskResultPanel(central);
+    PanelResult->onChoose = [this](int index) {
+        m_desk->chooseName(index);
+        afterAction();
+    };
+    // Escape in the entry box cancels the name chooser.
+    Edit1->installEventFilter(this);
     m_resultTimer = new QTimer(this);
     m_resultTimer->setSingleShot(true);
     connect(m_resultTimer, &QTimer::timeout, this, [this] {
@@ -309,6 +313,10 @@ void TFmTolvin::buildWidgets()
         LabelOffline->setPalette(p);
     }
     LabelOffline->hide();
+
+    LabelKeys = label(u"LabelKeys"_s, keyLegend());
+    LabelKeys->setAlignment(Qt::AlignCenter);
+    setTextColor(LabelKeys, QColor(0x55, 0x55, 0x55));
 
     PanelClockBadge = frame(u"PanelClockBadge"_s);
     PanelClockBadge->setAutoFillBackground(true);
@@ -332,9 +340,6 @@ void TFmTolvin::buildWidgets()
 
     buildKeypad();
     buildShortcuts();
-
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(u"PopupMenu2"_s);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
@@ -445,14 +450,8 @@ void TFmTolvin::layoutForm()
     m_lineImages[0]->setGeometry(colW - img1W - 4, 4, img1W, img1H);
     m_lineImages[0]->setVisible(photos);
     m_lineLabels[0]->setGeometry(6, 2, colW - 12 - (photos ? img1W + 4 : 0), ioH - 4);
-    // The result panel covers the header and the current sign: read from a metre away.
     const int resultTop = Label5->geometry().top();
     const int resultH = y + ioH - resultTop;
-    PanelResult->setGeometry(x0, resultTop, colW, resultH);
-    m_resultTitle->setGeometry(6, 4, colW - 12, resultH * 3 / 5 - 4);
-    m_resultDetail->setGeometry(6, resultH * 3 / 5, colW - 12, resultH * 2 / 5 - 4);
-    setPixelFont(m_resultTitle, qMin(2.6 * u, (resultH * 3 / 5) * 0.6), true);
-    setPixelFont(m_resultDetail, qMin(1.2 * u, colW / 30.0), true);
     y += ioH + 2;
 
     const int lineH = int(2.7 * u);
@@ -541,6 +540,10 @@ void TFmTolvin::layoutForm()
     LabelOffline->setGeometry(x1 + colW - int(4.0 * u), y, int(4.0 * u), int(2.6 * u));
     setPixelFont(LabelOffline, 1.3 * u, true);
 
+    y += int(2.6 * u) + 2;
+    LabelKeys->setGeometry(x1, y, colW, int(1.4 * u));
+    fitPixelFont(LabelKeys, keyLegend(), 0.75 * u, colW, false);
+
     const int badgeH = int(3.4 * u);
     PanelClockBadge->setGeometry(x1, m / 2, colW, badgeH);
     const int answerW = int(5.0 * u);
@@ -553,6 +556,18 @@ void TFmTolvin::layoutForm()
     layoutServerBadge(QRect(x1, m / 2 + badgeH + 4, colW, badgeH), u);
 
     layoutKeypad();
+    // The result panel takes most of the window's width, from the list's header down to the
+    // prompt, which stays in sight for the next person. Where the right column leaves no room
+    // (no camera), it covers the list under the readiness line, or else the current sign.
+    const int promptTop = Label10->geometry().top() - 6;
+    QRect result(x0, resultTop, W - 2 * x0, promptTop - resultTop);
+    if (result.height() < resultH) {
+        const int below = LabelReady->geometry().bottom() + 6;
+        const int room = (Panel3->isVisible() ? Panel3->geometry().top() : H) - 4 - below;
+        result = room >= resultH ? QRect(x0, below, W - 2 * x0, qMin(room, 2 * resultH))
+                                 : QRect(x0, resultTop, colW, resultH);
+    }
+    PanelResult->setGeometry(result);
     syncResult();
 }
 
@@ -727,6 +742,8 @@ void TFmTolvin::syncScreen()
     ComboBox1->blockSignals(false);
 
     LabIoOk->setText(v.errorText);
+    // The technical text behind a plain instruction is for the operator.
+    LabIoOk->setToolTip(v.errorDetail);
     LabIoOk->setVisible(v.errorVisible);
     if (v.errorVisible)
         LabIoOk->raise();
@@ -765,8 +782,15 @@ void TFmTolvin::syncReadiness(const KioskView& v)
         LabelOffline->raise();
 }
 
-// The operator runs a keyboard-only kiosk with F1-F6 (the kind buttons), F7 ("自動") and F8
-// (today's course); the trainee's entry keeps the focus.
+// The operator runs a keyboard-only kiosk with F1-F6 (the kind buttons), F7 ("自動"), F8
+// (today's course) and F9/F10 (the clock badge's two answers); the trainee's entry keeps the
+// focus. A small legend on the kiosk names them.
+QString TFmTolvin::keyLegend()
+{
+    return u"F1–F6 種類　F7 自動　F8 今日課程　F9 "_s + ClockCheck::KeepRemindingCaption() + u"　F10 "_s +
+           ClockCheck::StopRemindingCaption();
+}
+
 void TFmTolvin::buildShortcuts()
 {
     for (int k = 0; k < 6; ++k) {
@@ -778,6 +802,14 @@ void TFmTolvin::buildShortcuts()
     }
     connect(new QShortcut(QKeySequence(Qt::Key_F7), this), &QShortcut::activated, this, [this] { CheckBox1->click(); });
     connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this, &TFmTolvin::openCourseBox);
+    connect(new QShortcut(QKeySequence(Qt::Key_F9), this), &QShortcut::activated, this, [this] {
+        if (PanelClockBadge->isVisible())
+            answerBadge(false);
+    });
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, [this] {
+        if (PanelClockBadge->isVisible() && m_badgeStop->isVisible())
+            answerBadge(true);
+    });
 }
 
 void TFmTolvin::refillCourseBox()
@@ -808,28 +840,7 @@ void TFmTolvin::syncResult(const KioskView& v)
         m_resultTimer->stop();
         return;
     }
-    QColor back(0x1b, 0x7f, 0x2a);
-    QColor fore(Qt::white);
-    if (r.tone == SignResult::Tone::Repeat) {
-        back = QColor(0xf2, 0xa9, 0x00);
-        fore = QColor(0x20, 0x18, 0x00);
-    } else if (r.tone == SignResult::Tone::Refused) {
-        back = QColor(0xc0, 0x18, 0x18);
-    }
-    QPalette p = PanelResult->palette();
-    p.setColor(QPalette::Window, back);
-    p.setColor(QPalette::WindowText, fore);
-    PanelResult->setPalette(p);
-    m_resultTitle->setPalette(p);
-    m_resultDetail->setPalette(p);
-    // Long names are elided as a whole, never broken mid-word.
-    // The title keeps its end (the kind) in sight.
-    const auto fit = [](QLabel* label, const QString& text, Qt::TextElideMode mode) {
-        label->setText(label->fontMetrics().elidedText(text, mode, label->width()));
-        label->setToolTip(text);
-    };
-    fit(m_resultTitle, r.title, Qt::ElideMiddle);
-    fit(m_resultDetail, r.detail, Qt::ElideRight);
+    PanelResult->showResult(r, v.choices);
     PanelResult->raise();
 }
 
@@ -891,8 +902,9 @@ void TFmTolvin::afterAction()
     m_ctx.state.helpEditing = false;
     syncScreen();
     const KioskView& v = m_view;
+    // The chooser gets twice the time, to read the names; it ends with the panel.
     if (v.result.shown())
-        m_resultTimer->start(v.resultSeconds * 1000);
+        m_resultTimer->start(v.resultSeconds * (v.choices.isEmpty() ? 1 : 2) * 1000);
     if (v.resultSerial != m_spokenSerial) {
         m_spokenSerial = v.resultSerial;
         if (v.spokenConfirmation) {
@@ -901,36 +913,8 @@ void TFmTolvin::afterAction()
             m_speaker->say(v.spokenText);
         }
     }
-    if (!m_desk->popupChoices().isEmpty())
-        showNamePopup();
     if (v.ioKeyboard)
         Edit1->setFocus();
-}
-
-void TFmTolvin::showNamePopup()
-{
-    // Large, titled and numbered: keys 1-9 choose, Escape cancels. The second column tells
-    // people of the same name apart without showing their national ID.
-    PopupMenu2->clear();
-    QFont big = PopupMenu2->font();
-    big.setPixelSize(qMax(18, centralWidget()->height() / 24));
-    big.setBold(true);
-    PopupMenu2->setFont(big);
-    PopupMenu2->addSection(u"請選擇您的姓名"_s);
-    int n = 0;
-    for (const Identification::Choice& choice : m_desk->takePopupChoices()) {
-        ++n;
-        const QString number = n <= 9 ? u"&"_s + QString::number(n) : QString::number(n);
-        const QString second = choice.idno.isEmpty() ? Identification::Masked(choice.id) : choice.idno;
-        QAction* item = PopupMenu2->addAction(number + u"  "_s + choice.name + u'\t' + second);
-        item->setObjectName(u"popup2N"_s + PadNumber(n, 2));
-        item->setData(choice.id);
-        connect(item, &QAction::triggered, this, [this, id = choice.id] {
-            m_desk->TolvinOK(id);
-            afterAction();
-        });
-    }
-    PopupMenu2->popup(Edit1->mapToGlobal(QPoint(0, Edit1->height())));
 }
 
 void TFmTolvin::showTime()
@@ -971,6 +955,7 @@ void TFmTolvin::FormActivate()
     m_inActivation = false;
     if (!goOn) {
         // No camera while photos are the evidence of every sign: the program ends.
+        m_closeAllowed = true;
         close();
         QCoreApplication::exit(1);
         return;
@@ -992,9 +977,14 @@ void TFmTolvin::confirmEntry(bool byEnter)
     afterAction();
 }
 
+bool TFmTolvin::adminAllowed()
+{
+    return !onAskPassword || onAskPassword();
+}
+
 void TFmTolvin::workshopButton()
 {
-    if (!onOpenSetup)
+    if (!onOpenSetup || !adminAllowed())
         return;
     m_ctx.state.kioskStart = false;
     onOpenSetup();
@@ -1022,6 +1012,12 @@ void TFmTolvin::tick()
 
 bool TFmTolvin::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == Edit1 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape
+        && !m_desk->popupChoices().isEmpty()) {
+        m_desk->cancelChooser();
+        afterAction();
+        return true;
+    }
     if (watched == ComboBox1 && e->type() == QEvent::MouseButtonPress) {
         // Opening the list refills it with today's courses.
         refillCourseBox();
@@ -1037,6 +1033,11 @@ bool TFmTolvin::eventFilter(QObject* watched, QEvent* e)
 
 void TFmTolvin::closeEvent(QCloseEvent* e)
 {
+    // Closing the window ends the kiosk: administration, like "結束".
+    if (!m_closeAllowed && !adminAllowed()) {
+        e->ignore();
+        return;
+    }
     SaveFormGeometry(m_ctx.settings, this);
     if (m_desk->cameraActivated())
         m_desk->camera().stop();

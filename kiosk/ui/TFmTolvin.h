@@ -20,12 +20,12 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTimer;
 class QtSpeaker;
 class KioskListRow;
+class KioskResultPanel;
 
 class TFmTolvin final : public QMainWindow
 {
@@ -35,6 +35,8 @@ public:
     ~TFmTolvin() override;
 
     KioskDesk& desk() { return *m_desk; }
+    // The legend of the function keys shown on the kiosk.
+    static QString keyLegend();
 
     // The start sequence; also run after the workshop screen and the administration menu.
     void FormActivate();
@@ -49,7 +51,8 @@ public:
     std::function<void(bool askPassword)> onOpenSystemManager; // "系統管理"
     std::function<void()> onOpenHelp;                       // "簽到說明": help item "簽到首頁"
     std::function<void()> onShowConversion;                 // database version mismatch
-    // The administration password before a sign is deleted from the list; true when given.
+    // The administration password before a sign is deleted from the list, and before
+    // "講習選定", "學員", "結束" and closing the window; true when given (or none is set).
     std::function<bool()> onAskPassword;
 
 protected:
@@ -67,9 +70,10 @@ private:
     void syncList(const KioskView& v);
     void layoutList(int listWidth, int currentWidth, int photoWidth, double u);
     void afterAction();
-    void showNamePopup();
     void confirmEntry(bool byEnter);
     void workshopButton();
+    // The administration password agrees (or none is set).
+    bool adminAllowed();
     void systemButton();
     void tick();
     void showTime();
@@ -91,6 +95,8 @@ private:
     std::unique_ptr<KioskDesk> m_desk;
     bool m_shownOnce = false;
     bool m_inActivation = false;
+    // The program ends by itself (no camera): no password asked.
+    bool m_closeAllowed = false;
     // The state shown, read from the desk after every action.
     KioskView m_view;
 
@@ -130,18 +136,17 @@ private:
     QPushButton* SpeedButton1;
     QList<QPushButton*> m_digitKeys;
     QList<QPushButton*> m_letterKeys;
-    QMenu* PopupMenu2;
     QTimer* Timer1;
-    // The result of the last swipe in large type over the current sign; clears itself.
-    QFrame* PanelResult;
-    QLabel* m_resultTitle;
-    QLabel* m_resultDetail;
+    // The result of the last swipe in large type across the window; clears itself. The name
+    // chooser of a shared tail is part of it.
+    KioskResultPanel* PanelResult;
     QTimer* m_resultTimer;
     // The clock reminder: a badge with its two answers, never a dialog and never focused.
     // What a swipe now records, or why it would be refused.
     QLabel* LabelReady;
     // "離線": the networked database cannot be reached and signs are queued on this PC.
     QLabel* LabelOffline;
+    QLabel* LabelKeys; // the function keys' legend
     // Spoken results (setting "語音確認"); made at the first result to speak.
     std::unique_ptr<QtSpeaker> m_speaker;
     int m_spokenSerial = 0;

@@ -1,5 +1,9 @@
 #include "Fun/Files.h"
+#include "admin/ProgramUpdate.h"
 #include "admin/UpdateInstaller.h"
+#include "admin/UpdateManifest.h"
+#include "admin/UpdateOutcome.h"
+#include "admin/UpdateSignature.h"
 #include "admin/VersionCompare.h"
 #include "tests/support/TestRegistry.h"
 
@@ -26,6 +30,23 @@ QByteArray readFile(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// The list a package carries, written into the unpack folder as the program leaves it.
+void writeList(const QString& unpack, const QStringList& files, const QString& version = u"1.0.0.2"_s)
+{
+    UpdateManifest m;
+    m.version = version;
+    m.files = files;
+    writeFile(unpack + u'/' + UpdateManifest::FileName, m.text());
+}
+
+// A program folder with its settings file, and the data folder with an unpack folder.
+struct Site {
+    QTemporaryDir dir;
+    QString program = dir.filePath(u"program"_s);
+    QString data = dir.filePath(u"data"_s);
+    QString unpack = data + u"/UnZip"_s;
+};
 
 } // namespace
 
@@ -71,8 +92,9 @@ private slots:
         writeFile(unpack + u"/Tolvin.bin"_s, "new program");
         writeFile(unpack + u"/media/new.wav"_s, "sound");
         writeFile(unpack + u"/previous/stale.txt"_s, "from the update before");
+        writeList(unpack, {u"Tolvin.bin"_s, u"media/new.wav"_s, ProgramUpdate::UpdaterName()});
 
-        UpdateInstaller installer(unpack, program);
+        UpdateInstaller installer(unpack, program, dir.filePath(u"data"_s));
         QString error;
         QVERIFY2(installer.install(&error), qPrintable(error));
         QCOMPARE(installer.installed(), (QStringList{u"Tolvin.bin"_s, u"media/new.wav"_s}));
@@ -83,7 +105,183 @@ private slots:
         QCOMPARE(readFile(unpack + u"/previous/Tolvin.bin"_s), QByteArray("old program"));
         QVERIFY(!QFileInfo::exists(unpack + u"/previous/stale.txt"_s));
         QVERIFY(!QFileInfo::exists(unpack + u"/Tolvin.bin"_s));
+        QVERIFY(!QFileInfo::exists(unpack + u'/' + UpdateManifest::FileName));
         QVERIFY(!QFileInfo::exists(program + u"/Tolvin.bin.update-new"_s));
+    }
+
+    void programFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("program") << u"Tolvin"_s << true;
+        QTest::newRow("in a sub-folder") << u"sounds/TolvinOK.wav"_s << true;
+        QTest::newRow("template") << u"SampleSignIO.mdb"_s << true;
+        QTest::newRow("a settings file elsewhere is no settings file") << u"doc/Tolvin.ini"_s << true;
+        QTest::newRow("settings file") << u"Tolvin.ini"_s << false;
+        QTest::newRow("settings file, other case") << u"tolvin.INI"_s << false;
+        QTest::newRow("settings file, trailing dot") << u"Tolvin.ini."_s << false;
+        QTest::newRow("settings file, trailing blank") << u"Tolvin.ini "_s << false;
+        QTest::newRow("parent") << u"../x"_s << false;
+        QTest::newRow("parent inside") << u"a/../../x"_s << false;
+        QTest::newRow("dot") << u"./Tolvin"_s << false;
+        QTest::newRow("absolute") << u"/etc/passwd"_s << false;
+        QTest::newRow("drive") << u"C:/Windows/x.dll"_s << false;
+        QTest::newRow("backslash") << u"..\\x"_s << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("empty part") << u"a//b"_s << false;
+        QTest::newRow("folder only") << u"sounds/"_s << false;
+        QTest::newRow("control character") << u"a\nb"_s << false;
+        QTest::newRow("data folder inside the program folder") << u"data/SignIO.mdb"_s << false;
+        QTest::newRow("through a link out of the program folder") << u"outside/x.dll"_s << false;
+    }
+
+    // What an update may replace: program files only, never the settings file, the data folder or
+    // anything outside the program folder.
+    void programFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, allowed);
+        QTemporaryDir dir;
+        const QString program = dir.filePath(u"program"_s);
+        QDir().mkpath(program + u"/data"_s);
+        QDir().mkpath(dir.filePath(u"elsewhere"_s));
+        QVERIFY(QFile::link(dir.filePath(u"elsewhere"_s), program + u"/outside"_s));
+        QString why;
+        QCOMPARE(UpdateManifest::IsProgramFile(name, program, program + u"/data"_s, &why), allowed);
+        QCOMPARE(why.isEmpty(), allowed);
+    }
+
+    void listText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("plain") << QByteArray("version 1.2.0.0\nfile runUpdate\nfile a b/c.txt\n") << u"1.2.0.0"_s
+                               << QStringList{u"runUpdate"_s, u"a b/c.txt"_s};
+        QTest::newRow("CR LF, comments, blank lines")
+            << QByteArray("# made by signUpdate\r\n\r\nfile runUpdate\r\nversion 2.0\r\n") << u"2.0"_s
+            << QStringList{u"runUpdate"_s};
+        QTest::newRow("no version") << QByteArray("file runUpdate\n") << QString() << QStringList();
+        QTest::newRow("no files") << QByteArray("version 1.0.0.2\n") << QString() << QStringList();
+        QTest::newRow("version twice") << QByteArray("version 1.0\nversion 2.0\nfile a\n") << QString() << QStringList();
+        QTest::newRow("not a version") << QByteArray("version latest\nfile a\n") << QString() << QStringList();
+        QTest::newRow("file twice") << QByteArray("version 1.0\nfile a\nfile A\n") << QString() << QStringList();
+        QTest::newRow("unknown line") << QByteArray("version 1.0\nfile a\ndelete b\n") << QString() << QStringList();
+    }
+
+    void listText()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, version);
+        QFETCH(QStringList, files);
+        UpdateManifest m;
+        QString error;
+        QCOMPARE(UpdateManifest::Parse(text, &m, &error), !version.isEmpty());
+        QCOMPARE(m.version, version);
+        QCOMPARE(m.files, files);
+        QCOMPARE(error.isEmpty(), !version.isEmpty());
+    }
+
+    void signature_data()
+    {
+        QTest::addColumn<QString>("tamper");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("as signed") << u""_s << true;
+        QTest::newRow("one byte changed") << u"byte"_s << false;
+        QTest::newRow("one byte more") << u"longer"_s << false;
+        QTest::newRow("signed with another key") << u"other key"_s << false;
+        QTest::newRow("signature cut short") << u"short"_s << false;
+        QTest::newRow("no signature") << u"none"_s << false;
+    }
+
+    // Only the package signed with the trusted key's private half, unchanged, is accepted.
+    void signature()
+    {
+        QFETCH(QString, tamper);
+        QFETCH(bool, accepted);
+        QByteArray privatePem, publicPem, otherPrivate, otherPublic;
+        QString error;
+        QVERIFY2(UpdateSignature::MakeKeyPair(&privatePem, &publicPem, &error), qPrintable(error));
+        QVERIFY(UpdateSignature::MakeKeyPair(&otherPrivate, &otherPublic, &error));
+        QByteArray package(100000, 'p');
+        QByteArray signature;
+        QVERIFY(UpdateSignature::Sign(tamper == u"other key"_s ? otherPrivate : privatePem, package, &signature, &error));
+        QCOMPARE(signature.size(), 64);
+        if (tamper == u"byte"_s)
+            package[50000] = 'q';
+        if (tamper == u"longer"_s)
+            package.append('p');
+        if (tamper == u"short"_s)
+            signature.chop(1);
+        if (tamper == u"none"_s)
+            signature.clear();
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"p.zip"_s), package);
+        const QByteArray fromFile =
+            UpdateSignature::SignatureFromFileText(UpdateSignature::SignatureFileText(signature));
+        error.clear();
+        QCOMPARE(UpdateSignature::VerifyFile(publicPem, dir.filePath(u"p.zip"_s), fromFile, &error), accepted);
+        QCOMPARE(error.isEmpty(), accepted);
+    }
+
+    // The key the build put into the program is a public key that checks signatures.
+    void builtInKey()
+    {
+        QVERIFY(UpdateSignature::BuiltInKey().contains("BEGIN PUBLIC KEY"));
+        QString error;
+        QVERIFY(!UpdateSignature::Verify(UpdateSignature::BuiltInKey(), "x", QByteArray(64, '\0'), &error));
+        QVERIFY2(error.startsWith(u"簽章不符"_s), qPrintable(error));
+    }
+
+    // The updater installs nothing when the list names a file it may not touch, and nothing that
+    // is not on the list.
+    void installerKeepsToTheList_data()
+    {
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<bool>("installs");
+        QTest::newRow("settings file listed") << QStringList{u"Tolvin.bin"_s, u"Tolvin.ini"_s} << false;
+        QTest::newRow("outside listed") << QStringList{u"Tolvin.bin"_s, u"../data/SignIO.mdb"_s} << false;
+        QTest::newRow("listed file missing") << QStringList{u"Tolvin.bin"_s, u"gone.dll"_s} << false;
+        QTest::newRow("unlisted file left alone") << QStringList{u"Tolvin.bin"_s} << true;
+    }
+
+    void installerKeepsToTheList()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(bool, installs);
+        Site site;
+        writeFile(site.program + u"/Tolvin.ini"_s, "[Base]\nComputerNo=07\n");
+        writeFile(site.program + u"/Tolvin.bin"_s, "old program");
+        writeFile(site.data + u"/SignIO.mdb"_s, "the signs");
+        writeFile(site.unpack + u"/Tolvin.bin"_s, "new program");
+        writeFile(site.unpack + u"/Tolvin.ini"_s, "[Base]\nComputerNo=99\n");
+        writeFile(site.unpack + u"/../data/SignIO.mdb"_s, "wiped");
+        writeFile(site.unpack + u"/extra.dll"_s, "not listed");
+        writeList(site.unpack, listed);
+
+        UpdateInstaller installer(site.unpack, site.program, site.data);
+        QString error;
+        QCOMPARE(installer.install(&error), installs);
+        QCOMPARE(error.isEmpty(), installs);
+        QCOMPARE(readFile(site.program + u"/Tolvin.bin"_s), installs ? QByteArray("new program") : QByteArray("old program"));
+        QCOMPARE(readFile(site.program + u"/Tolvin.ini"_s), QByteArray("[Base]\nComputerNo=07\n"));
+        QCOMPARE(readFile(site.data + u"/SignIO.mdb"_s), QByteArray("the signs"));
+        QVERIFY(!QFileInfo::exists(site.program + u"/extra.dll"_s));
+    }
+
+    // The note the updater leaves on failure is told once.
+    void failureNote()
+    {
+        Site site;
+        QVERIFY(UpdateOutcome::TakeFailureNotice(site.unpack).isEmpty());
+        UpdateOutcome::RecordFailure(site.unpack, u"無法取代 Tolvin"_s);
+        const QString notice = UpdateOutcome::TakeFailureNotice(site.unpack);
+        QVERIFY2(notice.startsWith(u"上次的版本更新沒有完成，程式仍是原來的版本。\n原因：無法取代 Tolvin\n"_s), qPrintable(notice));
+        QVERIFY(notice.contains(u"runUpdate.log"_s));
+        QVERIFY(UpdateOutcome::TakeFailureNotice(site.unpack).isEmpty());
+        UpdateOutcome::RecordFailure(site.unpack, u"x"_s);
+        UpdateOutcome::RecordSuccess(site.unpack);
+        QVERIFY(UpdateOutcome::TakeFailureNotice(site.unpack).isEmpty());
     }
 
     // A file that cannot be put in place undoes the files already replaced.
@@ -97,8 +295,9 @@ private slots:
         writeFile(unpack + u"/a.txt"_s, "new a");
         writeFile(unpack + u"/b.txt"_s, "new b");
         writeFile(unpack + u"/0new.txt"_s, "added");
+        writeList(unpack, {u"a.txt"_s, u"b.txt"_s, u"0new.txt"_s});
 
-        UpdateInstaller installer(unpack, program);
+        UpdateInstaller installer(unpack, program, dir.filePath(u"data"_s));
         QString error;
         QVERIFY(!installer.install(&error));
         QVERIFY2(error.contains(u"b.txt"_s), qPrintable(error));
@@ -109,8 +308,19 @@ private slots:
 
     // The real updater program in a temporary program folder: it waits for no running program,
     // replaces the file, keeps the old copy and starts the program again.
+    void updaterProgram_data()
+    {
+        QTest::addColumn<bool>("settingsListed");
+        QTest::newRow("program files") << false;
+        QTest::newRow("settings file listed") << true;
+    }
+
+    // The real updater program in a temporary program folder: it waits for no running program,
+    // replaces the listed files, keeps the old copies and starts the program again. A package
+    // that lists the settings file changes nothing and leaves a note for the next start.
     void updaterProgram()
     {
+        QFETCH(bool, settingsListed);
         const QString built = QCoreApplication::applicationDirPath() + u"/../runUpdate"_s;
         if (!QFileInfo::exists(built))
             QSKIP("updater not built");
@@ -119,10 +329,15 @@ private slots:
         const QString data = dir.filePath(u"data"_s);
         QDir().mkpath(program);
         QVERIFY(QFile::copy(built, program + u"/runUpdate"_s));
-        writeFile(program + u"/Tolvin.ini"_s,
-                  u"[Base]\nDataBaseLocationPath="_s.toUtf8() + QDir::toNativeSeparators(data).toUtf8() + "\n");
+        const QByteArray ini = u"[Base]\nDataBaseLocationPath="_s.toUtf8() + QDir::toNativeSeparators(data).toUtf8() + "\n";
+        writeFile(program + u"/Tolvin.ini"_s, ini);
         writeFile(program + u"/SampleSignIO.mdb"_s, "old template");
         writeFile(data + u"/UnZip/SampleSignIO.mdb"_s, "new template");
+        writeFile(data + u"/UnZip/Tolvin.ini"_s, "[Base]\nDataBaseLocationPath=/\n");
+        QStringList listed{u"SampleSignIO.mdb"_s, u"runUpdate"_s};
+        if (settingsListed)
+            listed.append(u"Tolvin.ini"_s);
+        writeList(data + u"/UnZip"_s, listed);
         // Stands in for the program: notes that it was started.
         const QString started = dir.filePath(u"started"_s);
         writeFile(program + u"/Tolvin"_s, "#!/bin/sh\necho started > '" + started.toUtf8() + "'\n");
@@ -135,11 +350,19 @@ private slots:
         p.setProcessEnvironment(env);
         p.start(program + u"/runUpdate"_s, {});
         QVERIFY(p.waitForFinished(30000));
-        QCOMPARE(p.exitCode(), 0);
-        QCOMPARE(readFile(program + u"/SampleSignIO.mdb"_s), QByteArray("new template"));
-        QCOMPARE(readFile(data + u"/UnZip/previous/SampleSignIO.mdb"_s), QByteArray("old template"));
+        QCOMPARE(p.exitCode(), settingsListed ? 1 : 0);
+        QCOMPARE(readFile(program + u"/Tolvin.ini"_s), ini);
         QTRY_VERIFY(QFileInfo::exists(started));
-        QVERIFY(readFile(data + u"/UnZip/runUpdate.log"_s).contains("SampleSignIO.mdb"));
+        const QString notice = UpdateOutcome::TakeFailureNotice(data + u"/UnZip"_s);
+        if (settingsListed) {
+            QCOMPARE(readFile(program + u"/SampleSignIO.mdb"_s), QByteArray("old template"));
+            QVERIFY2(notice.contains(u"Tolvin.ini"_s), qPrintable(notice));
+        } else {
+            QCOMPARE(readFile(program + u"/SampleSignIO.mdb"_s), QByteArray("new template"));
+            QCOMPARE(readFile(data + u"/UnZip/previous/SampleSignIO.mdb"_s), QByteArray("old template"));
+            QVERIFY(readFile(data + u"/UnZip/runUpdate.log"_s).contains("SampleSignIO.mdb"));
+            QVERIFY(notice.isEmpty());
+        }
     }
 };
 

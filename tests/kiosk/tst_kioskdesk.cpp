@@ -2,6 +2,8 @@
 #include "Fun/Settings.h"
 #include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
+#include "admin/ProgramUpdate.h"
+#include "admin/UpdateOutcome.h"
 #include "kiosk/SignStore.h"
 #include "kiosk/KioskTexts.h"
 #include "tests/kiosk/KioskFakes.h"
@@ -234,6 +236,90 @@ private slots:
         QVERIFY(k.desk.popupChoices().isEmpty());
     }
 
+    // The chooser takes no key meant as a new entry: a lone digit of a shown name chooses; the
+    // next person's tail cancels it and signs that person; once the panel has ended, a digit
+    // chooses nobody.
+    void chooserKeys()
+    {
+        KioskFixture k;
+        seed(k);
+        ready(k);
+        k.desk.entryConfirmed(u"56789"_s);
+        QCOMPARE(k.desk.result().tone, SignResult::Tone::Choose);
+        QCOMPARE(k.desk.view().choices.size(), 2);
+        QCOMPARE(k.signCount(), 0);
+        k.desk.entryConfirmed(u"2"_s);
+        QCOMPARE(lastSign(k, u"IDNO"_s), u"100002"_s);
+        QVERIFY(k.desk.popupChoices().isEmpty());
+
+        k.at(QTime(9, 1));
+        k.desk.entryConfirmed(u"56789"_s);
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(k.signCount(), 2);
+        QCOMPARE(lastSign(k, u"IDNO"_s), u"100003"_s);
+        QVERIFY(k.desk.popupChoices().isEmpty());
+
+        // The panel ends (its seconds are up): the chooser with it, recording nothing.
+        k.desk.entryConfirmed(u"56789"_s);
+        k.desk.clearResult();
+        QVERIFY(k.desk.popupChoices().isEmpty());
+        k.desk.entryConfirmed(u"1"_s);
+        QCOMPARE(k.signCount(), 2);
+        QCOMPARE(k.desk.result().title, u"輸入資料有問題"_s);
+
+        // A digit beyond the names offered is an entry like any other, and cancels the chooser.
+        k.desk.entryConfirmed(u"56789"_s);
+        k.desk.entryConfirmed(u"3"_s);
+        QCOMPARE(k.signCount(), 2);
+        QVERIFY(k.desk.popupChoices().isEmpty());
+        QVERIFY(!k.desk.chooseName(0));
+    }
+
+    // Trainees read a plain instruction on the strip; the technical text goes to the operator.
+    void technicalTextsToOperator_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("strip");
+        QTest::addColumn<QString>("technical");
+        QTest::newRow("photo of a sign-out") << u"photo"_s << u"簽退已完成，照片未存檔，請告知櫃台"_s
+                                             << u"Operation not permitted"_s;
+        QTest::newRow("sign refused") << u"sign"_s << u"本次刷卡未存檔，請再刷一次"_s << u"refused by the engine"_s;
+        QTest::newRow("walk-in refused") << u"walk-in"_s << u"簽到已完成，名冊未更新，請告知櫃台"_s
+                                         << u"database or disk is full"_s;
+    }
+    void technicalTextsToOperator()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, strip);
+        QFETCH(QString, technical);
+        KioskFixture k;
+        k.env.settings->writeBool(Keys::PhotoOnSign, true);
+        seed(k, true, failure == u"walk-in"_s ? u"內部"_s : u"外部"_s);
+        ready(k);
+        if (failure == u"photo"_s) {
+            k.photos.failure = technical;
+            k.at(QTime(10, 0));
+            k.desk.kindClick(u"1"_s, true);
+            QCOMPARE(k.desk.checkedKind(), u"1"_s);
+        } else if (failure == u"sign"_s) {
+            QVERIFY(RefusingTrigger(u"refuse"_s, u"PSIO"_s).install(k.env.dm->Con1(), technical));
+        } else {
+            k.desk.setSaveColumn(u"CARDID"_s);
+            QVERIFY(RefusingTrigger(u"refuse"_s, u"Booking"_s).install(k.env.dm->Con1(), technical));
+        }
+        k.desk.entryConfirmed(u"12345"_s);
+        const KioskView v = k.desk.view();
+        QVERIFY(v.errorVisible);
+        QCOMPARE(v.errorText, strip);
+        for (const QString& shown : {v.errorText, v.result.title, v.result.detail}) {
+            QVERIFY2(!shown.contains(technical), qPrintable(shown));
+            QVERIFY2(!shown.contains(u"執行失敗"_s), qPrintable(shown));
+            QVERIFY2(!shown.contains(u"insert"_s, Qt::CaseInsensitive), qPrintable(shown));
+        }
+        QVERIFY2(v.errorDetail.contains(technical), qPrintable(v.errorDetail));
+        QVERIFY(k.env.prompter.shown().isEmpty());
+    }
+
     // The row of a new sign, its list line, counter and sound.
     void newSign()
     {
@@ -329,7 +415,8 @@ private slots:
         QCOMPARE(k.sound.played, QStringList{u"TolvinOK.wav"_s});
         QVERIFY(k.env.prompter.texts().isEmpty());
         QVERIFY(k.desk.errorVisible());
-        QCOMPARE(k.desk.identification().errorText, u"簽到照片存檔失敗：disk full"_s);
+        QCOMPARE(k.desk.identification().errorText, u"簽到已完成，照片未存檔，請告知櫃台"_s);
+        QCOMPARE(k.desk.view().errorDetail, u"簽到照片存檔失敗：disk full"_s);
 
         // Saved again: no message.
         k.photos.failure.clear();
@@ -440,9 +527,11 @@ private slots:
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(lastSign(k, u"IDNO || IOTYPE"_s), u"1000030"_s);
         QVERIFY(k.desk.errorVisible());
-        // The cause, then the engine's own text (the server puts "ERROR:" before it).
-        QVERIFY(k.desk.identification().errorText.startsWith(u"臨時學員未加入報名資料：磁碟已滿，請清出磁碟空間後再試\n"_s));
-        QVERIFY(k.desk.identification().errorText.section(u'\n', 1).contains(u"database or disk is full"_s));
+        QCOMPARE(k.desk.identification().errorText, u"簽到已完成，名冊未更新，請告知櫃台"_s);
+        // For the operator: the cause, then the engine's own text (the server puts "ERROR:" before it).
+        const QString detail = k.desk.view().errorDetail;
+        QVERIFY(detail.startsWith(u"臨時學員未加入報名資料：磁碟已滿，請清出磁碟空間後再試\n"_s));
+        QVERIFY(detail.section(u'\n', 1).contains(u"database or disk is full"_s));
         QVERIFY(k.env.prompter.shown().isEmpty()); // nothing modal on the kiosk
     }
 
@@ -587,8 +676,9 @@ private slots:
             QVERIFY(k.env.prompter.texts().isEmpty());
             QCOMPARE(k.desk.result().tone, SignResult::Tone::Refused);
             QCOMPARE(k.desk.result().title, u"本次刷卡未存檔，請再刷一次"_s);
-            QCOMPARE(k.desk.result().detail, u"資料庫忙碌中（另一台電腦正在寫入）"_s);
-            QVERIFY(k.desk.identification().errorText.endsWith(u"執行失敗"_s));
+            QCOMPARE(k.desk.result().detail, u"請洽櫃台"_s);
+            QCOMPARE(k.desk.identification().errorText, u"本次刷卡未存檔，請再刷一次"_s);
+            QCOMPARE(k.desk.view().errorDetail, u"資料庫忙碌中（另一台電腦正在寫入）"_s);
             QVERIFY(q.exec(u"ROLLBACK"_s));
 
             k.desk.entryConfirmed(u"12345"_s);
@@ -685,6 +775,20 @@ private slots:
                  (QStringList{u"Parameter 0 = /opt/Tolvin"_s, u"Parameter 1 = demo"_s,
                               u"簽到退識別儲存種類='座號' ,但人員基本資料 版面設定 無此 對應標題 欄位"_s}));
         QVERIFY(!k.env.state.ntpVerified);
+    }
+
+    // An update the updater could not install is told at the first activation, once.
+    void failedUpdateToldAtStart()
+    {
+        KioskFixture k;
+        UpdateOutcome::RecordFailure(ProgramUpdate::UnpackFolderOf(k.env.dataFolder()), u"無法取代 Tolvin"_s);
+        QVERIFY(k.activate(QTime(9, 0)));
+        const QStringList first = k.env.prompter.texts().filter(u"上次的版本更新沒有完成"_s);
+        QCOMPARE(first.size(), 1);
+        QVERIFY2(first.first().contains(u"無法取代 Tolvin"_s), qPrintable(first.first()));
+        k.env.prompter.clear();
+        QVERIFY(k.activate(QTime(9, 1)));
+        QVERIFY(k.env.prompter.texts().filter(u"上次的版本更新沒有完成"_s).isEmpty());
     }
 
     // With a time server the activation checks the clock ("ST"); a sign carries the result.

@@ -204,6 +204,31 @@ private slots:
         QVERIFY(k.desk.timerEnabled());
     }
 
+    // Restarted in a short break: the course running or about to start wins over the one that
+    // has just ended, so arriving trainees are not signed out of it.
+    void coursePreselectionAfterEnd_data()
+    {
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("07:21, first ended 07:10") << QTime(7, 21) << u"A002:法規概論(07:20)"_s;
+        QTest::newRow("07:12, in the break") << QTime(7, 12) << u"A002:法規概論(07:20)"_s;
+        QTest::newRow("07:05, first still running") << QTime(7, 5) << u"A001:法規概論(05:35)"_s;
+        QTest::newRow("09:10, only the second, ended") << QTime(9, 10) << u"A002:法規概論(07:20)"_s;
+    }
+    void coursePreselectionAfterEnd()
+    {
+        QFETCH(QTime, start);
+        QFETCH(QString, line);
+        KioskFixture k;
+        const QString key = AddWorkshop(*k.env.dm);
+        AddCourse(*k.env.dm, key, course(u"05:35"_s, u"07:10"_s, u"A001"_s));
+        AddCourse(*k.env.dm, key, course(u"07:20"_s, u"09:00"_s, u"A002"_s));
+        QVERIFY(k.activate(start));
+        QCOMPARE(k.desk.courseBoxText(), line);
+        QCOMPARE(k.env.state.courseSignKey, u"11300000001"_s + get_codes(line));
+        QVERIFY(k.desk.checkedKind() != u"1"_s);
+    }
+
     // The kinds a day offers, and the caption when it offers none.
     void kindAvailability()
     {
@@ -323,7 +348,9 @@ private slots:
         k.at(now);
         k.desk.autoReleased();
         QCOMPARE(k.desk.breakSwitch().checked, on);
-        QCOMPARE(k.env.prompter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        // Pressed at the door while trainees sign: the panel says it, no dialog waits.
+        QVERIFY(k.env.prompter.texts().isEmpty());
+        QCOMPARE(k.desk.result().title, message);
         if (on) {
             QCOMPARE(k.desk.breakSwitch().prevCode, u"A00109:00"_s);
             QCOMPARE(k.desk.breakSwitch().nextCode, u"B001"_s + secondStart);
@@ -369,6 +396,43 @@ private slots:
         QCOMPARE(k.desk.courseBoxText(), u"B001:法規概論(12:10)"_s);
         QCOMPARE(k.env.state.selectedCourseCode, u"B00112:10"_s);
         QCOMPARE(k.desk.checkedKind(), u"0"_s);
+    }
+
+    // A sign the switch stores under the next course shows that course on the panel, in the
+    // list and on the readiness line, not the one in the today's-course box.
+    void breakSwitchShowsStoredCourse()
+    {
+        KioskFixture k;
+        const QString key = AddWorkshop(*k.env.dm);
+        AddCourse(*k.env.dm, key, course(u"09:00"_s, u"12:00"_s, u"A001"_s));
+        AddCourse(*k.env.dm, key, course(u"12:10"_s, u"16:00"_s, u"A002"_s));
+        AddPerson(*k.env.dm, key, {u"A123456789"_s, u"王小明"_s, u"100001"_s, {}, u"學員"_s});
+        AddPerson(*k.env.dm, key, {u"B223456780"_s, u"陳大文"_s, u"100002"_s, {}, u"學員"_s});
+        AddSign(*k.env.dm, u"11300000001A00109:00"_s, u"100001"_s, u"1130501"_s, u"085500"_s, u"0"_s);
+        QVERIFY(k.activate(QTime(11, 0)));
+        QCOMPARE(k.desk.courseBoxText(), u"A001:法規概論(09:00)"_s);
+        k.at(QTime(12, 5));
+        k.desk.autoReleased();
+        QVERIFY(k.desk.breakSwitch().checked);
+        const QString first = u"A001:法規概論(09:00)"_s;
+        const QString next = u"A002:法規概論(12:10)"_s;
+        QCOMPARE(k.desk.readinessText(), u"就緒：課間自動切換  "_s + first + u" → "_s + next);
+
+        // Signed in to A001: signed out of it.
+        k.desk.entryConfirmed(u"56789"_s);
+        QCOMPARE(k.env.dm->QueryScalar(u"select INDEX_KEY from PSIO order by RID desc"_s).toString(),
+                 u"11300000001A00109:00"_s);
+        QCOMPARE(k.desk.lines()[0].cells.value(4), first);
+        QVERIFY(k.desk.result().detail.endsWith(first));
+
+        // Nothing in A001: signed in to A002, and shown so.
+        k.desk.entryConfirmed(u"56780"_s);
+        QCOMPARE(k.env.dm->QueryScalar(u"select INDEX_KEY from PSIO order by RID desc"_s).toString(),
+                 u"11300000001A00212:10"_s);
+        QCOMPARE(k.desk.lines()[0].cells.value(4), next);
+        QVERIFY2(k.desk.result().detail.endsWith(next), qPrintable(k.desk.result().detail));
+        QVERIFY(!k.desk.result().detail.contains(u"A001"_s));
+        QCOMPARE(k.desk.readinessText(), u"就緒：課間自動切換  "_s + first + u" → "_s + next);
     }
 
     // The ended course's leave kind follows the part of the day it spans.

@@ -2,6 +2,8 @@
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "admin/ProgramUpdate.h"
+#include "admin/UpdateManifest.h"
+#include "admin/UpdateSignature.h"
 #include "admin/ui/TFmSysManager.h"
 #include "admin/ui/TfmUpdate.h"
 #include "app/DemoUpdate.h"
@@ -27,8 +29,11 @@ namespace {
 
 const QString kVersionPath = u"/daror/TolvinVer.txt"_s;
 const QString kPackagePath = u"/daror/TolvinUpdate.zip"_s;
+const QString kSignaturePath = u"/daror/TolvinUpdate.zip.sig"_s;
 
-QByteArray zipOf(const QList<QPair<QString, QByteArray>>& entries)
+using Entries = QList<QPair<QString, QByteArray>>;
+
+QByteArray zipOf(const Entries& entries)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"p.zip"_s);
@@ -47,10 +52,31 @@ QByteArray noise()
     return bytes;
 }
 
-// A package as the update server hands it out: the updater and a file for the program folder.
-QByteArray goodPackage()
+// The list a package carries.
+QPair<QString, QByteArray> listOf(const QStringList& files, const QString& version = u"1.0.0.2"_s)
 {
-    return zipOf({{ProgramUpdate::UpdaterName(), QByteArray("#!/bin/sh\n")}, {u"data.bin"_s, noise()}});
+    UpdateManifest m;
+    m.version = version;
+    m.files = files;
+    return {UpdateManifest::FileName, m.text()};
+}
+
+// A package as the update server hands it out: the updater and a file for the program folder,
+// with their list.
+Entries goodEntries()
+{
+    return {listOf({ProgramUpdate::UpdaterName(), u"data.bin"_s}),
+            {ProgramUpdate::UpdaterName(), QByteArray("#!/bin/sh\n")},
+            {u"data.bin"_s, noise()}};
+}
+
+QByteArray signatureText(const QByteArray& privatePem, const QByteArray& package)
+{
+    QByteArray signature;
+    QString error;
+    if (!UpdateSignature::Sign(privatePem, package, &signature, &error))
+        qFatal("signing: %s", qPrintable(error));
+    return UpdateSignature::SignatureFileText(signature);
 }
 
 } // namespace
@@ -61,6 +87,11 @@ class TestProgramUpdate : public QObject
 
     QTemporaryDir m_certDir;
     FakeCertificate m_cert;
+    // The publisher's key pair, made for this run; the program under test trusts its public half.
+    QByteArray m_privateKey;
+    QByteArray m_publicKey;
+    QByteArray m_otherPrivateKey;
+    QByteArray m_otherPublicKey;
 
     // A test environment whose update address points at a fresh stand-in.
     struct Site {
@@ -72,11 +103,12 @@ class TestProgramUpdate : public QObject
         HttpClient http;
         ProgramUpdate update;
 
-        Site(const FakeCertificate& cert, const QString& running)
-            : http(options(env, cert, agency)),
+        Site(const TestProgramUpdate& test, const QString& running)
+            : http(options(env, test.m_cert, agency)),
               update(http, env.prompter,
                      {env.paths->programFolder(), env.dataFolder(), env.settings->read(Keys::UpdateUrl), running})
         {
+            update.trustedKey = test.m_publicKey;
             update.pauseMs = 0;
             update.onMessage = [this](const QString& t) { lines.append(t); };
             update.onPercent = [this](int p) { percents.append(p); };
@@ -93,6 +125,14 @@ class TestProgramUpdate : public QObject
             return ProgramUpdate::HttpOptionsFor(*env.settings);
         }
 
+        // Serves the package of `entries` and its signature made with `privatePem`.
+        void serve(const Entries& entries, const QByteArray& privatePem)
+        {
+            const QByteArray package = zipOf(entries);
+            agency.addFile(kPackagePath, package, "application/zip");
+            agency.addFile(kSignaturePath, signatureText(privatePem, package));
+        }
+
         QString programFile(const QString& name) const { return QDir(env.paths->programFolder()).filePath(name); }
         QString unpacked(const QString& name) const { return env.dataFolder() + u"/UnZip/"_s + name; }
     };
@@ -102,6 +142,8 @@ private slots:
     {
         QString error;
         QVERIFY2(FakeCertificate::make(m_certDir.path(), &m_cert, &error), qPrintable(error));
+        QVERIFY2(UpdateSignature::MakeKeyPair(&m_privateKey, &m_publicKey, &error), qPrintable(error));
+        QVERIFY2(UpdateSignature::MakeKeyPair(&m_otherPrivateKey, &m_otherPublicKey, &error), qPrintable(error));
     }
 
     void checkVersion_data()
@@ -123,7 +165,7 @@ private slots:
         QFETCH(QByteArray, served);
         QFETCH(bool, newer);
         QFETCH(QString, line);
-        Site site(m_cert, running);
+        Site site(*this, running);
         site.agency.addFile(kVersionPath, served);
         const auto result = site.update.checkVersion();
         QCOMPARE(result, newer ? ProgramUpdate::Check::Newer : ProgramUpdate::Check::UpToDate);
@@ -150,7 +192,7 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        Site site(m_cert, u"1.0.0.1"_s);
+        Site site(*this, u"1.0.0.1"_s);
         site.agency.setFileReply(kVersionPath, {status, body, "text/html"});
         QCOMPARE(site.update.checkVersion(), ProgramUpdate::Check::Failed);
         const QStringList texts = site.env.prompter.texts();
@@ -163,7 +205,7 @@ private slots:
 
     void notAVersion()
     {
-        Site site(m_cert, u"1.0.0.1"_s);
+        Site site(*this, u"1.0.0.1"_s);
         site.agency.addFile(kVersionPath, "<html>login first</html>");
         QCOMPARE(site.update.checkVersion(), ProgramUpdate::Check::Failed);
         QCOMPARE(site.env.prompter.shown().size(), 1);
@@ -173,7 +215,7 @@ private slots:
 
     void serverUnreachable()
     {
-        Site site(m_cert, u"1.0.0.1"_s);
+        Site site(*this, u"1.0.0.1"_s);
         // Port 1 of this machine: nothing listens there.
         ProgramUpdate update(site.http, site.env.prompter,
                              {site.env.paths->programFolder(), site.env.dataFolder(), u"https://127.0.0.1:1/daror"_s,
@@ -197,8 +239,8 @@ private slots:
     void downloadAndInstall()
     {
         QFETCH(bool, knownLength);
-        Site site(m_cert, u"1.0.0.1"_s);
-        site.agency.addFile(kPackagePath, goodPackage(), "application/zip");
+        Site site(*this, u"1.0.0.1"_s);
+        site.serve(goodEntries(), m_privateKey);
         if (!knownLength)
             site.agency.setWithoutLength(kPackagePath);
         // Left from an earlier update: must not be installed with this one.
@@ -230,25 +272,73 @@ private slots:
     void refusedPackage_data()
     {
         QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<Entries>("entries");
+        QTest::addColumn<QString>("signing");
         QTest::addColumn<QString>("message");
-        QTest::newRow("download fails") << 404 << QByteArray("gone") << u"更新檔下載失敗，未進行更新。"_s;
+        const QByteArray updater("#!/bin/sh\n");
+        const QString updaterName = ProgramUpdate::UpdaterName();
+        const QString unpackFailed = u"更新檔解壓失敗，未進行更新。"_s;
+        const QString badSignature = u"更新檔的簽章不符，未進行更新"_s;
+        const QString notAllowed = u"更新檔內容不符規定，未進行更新。"_s;
+        QTest::newRow("download fails") << 404 << goodEntries() << u"publisher"_s << u"更新檔下載失敗，未進行更新。"_s;
+        QTest::newRow("no signature") << 200 << goodEntries() << u"none"_s
+                                      << u"更新檔的簽章 TolvinUpdate.zip.sig 下載失敗，未進行更新。"_s;
+        QTest::newRow("signed with another key") << 200 << goodEntries() << u"other"_s << badSignature;
+        QTest::newRow("changed after signing") << 200 << goodEntries() << u"changed"_s << badSignature;
+        QTest::newRow("signature is garbage") << 200 << goodEntries() << u"garbage"_s << badSignature;
         QTest::newRow("entry outside the folder")
-            << 200 << zipOf({{ProgramUpdate::UpdaterName(), QByteArray("#!/bin/sh\n")}, {u"../evil.txt"_s, QByteArray("x")}})
-            << u"更新檔解壓失敗，未進行更新。"_s;
-        QTest::newRow("not a zip") << 200 << QByteArray("PK but not really") << u"更新檔解壓失敗，未進行更新。"_s;
-        QTest::newRow("no updater") << 200 << zipOf({{u"readme.txt"_s, QByteArray("x")}})
-                                    << u"更新檔內沒有 "_s + ProgramUpdate::UpdaterName() + u"，未進行更新。"_s;
+            << 200
+            << Entries{listOf({updaterName, u"../evil.txt"_s}), {updaterName, updater},
+                                                {u"../evil.txt"_s, QByteArray("x")}}
+            << u"publisher"_s << unpackFailed;
+        QTest::newRow("replaces the settings file")
+            << 200
+            << Entries{listOf({updaterName, u"Tolvin.ini"_s}), {updaterName, updater},
+                                                {u"Tolvin.ini"_s, QByteArray("[Base]\nDataBaseLocationPath=/\n")}}
+            << u"publisher"_s << notAllowed;
+        QTest::newRow("file not on the list")
+            << 200
+            << Entries{listOf({updaterName}), {updaterName, updater},
+                                                {u"Tolvin.ini"_s, QByteArray("[Base]\n")}}
+            << u"publisher"_s << notAllowed;
+        QTest::newRow("listed file missing")
+            << 200 << Entries{listOf({updaterName, u"a.dll"_s}), {updaterName, updater}}
+            << u"publisher"_s << notAllowed;
+        QTest::newRow("no list") << 200 << Entries{{updaterName, updater}} << u"publisher"_s
+                                 << notAllowed;
+        QTest::newRow("not newer than the running version")
+            << 200
+            << Entries{listOf({updaterName}, u"1.0.0.1"_s), {updaterName, updater}}
+            << u"publisher"_s << notAllowed;
+        QTest::newRow("no updater") << 200
+                                    << Entries{listOf({u"readme.txt"_s}),
+                                                                        {u"readme.txt"_s, QByteArray("x")}}
+                                    << u"publisher"_s << notAllowed;
     }
 
-    // Nothing is installed or started after a failed download or a package that is refused.
+    // Nothing is installed or started after a failed download or a package that is refused; the
+    // program folder's settings stay as they were.
     void refusedPackage()
     {
         QFETCH(int, status);
-        QFETCH(QByteArray, package);
+        QFETCH(Entries, entries);
+        QFETCH(QString, signing);
         QFETCH(QString, message);
-        Site site(m_cert, u"1.0.0.1"_s);
+        Site site(*this, u"1.0.0.1"_s);
+        QByteArray package = zipOf(entries);
+        const QByteArray signature =
+            signatureText(signing == u"other"_s ? m_otherPrivateKey : m_privateKey, package);
+        if (signing == u"changed"_s)
+            package[package.size() / 2] = char(package[package.size() / 2] ^ 1);
         site.agency.setFileReply(kPackagePath, {status, package, "application/zip"});
+        if (signing == u"garbage"_s)
+            site.agency.addFile(kSignaturePath, "not base64 at all!\n");
+        else if (signing != u"none"_s)
+            site.agency.addFile(kSignaturePath, signature);
+        const QByteArray settingsBefore = [&] {
+            QFile f(site.env.paths->iniFile());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
         QVERIFY(!site.update.downloadAndInstall());
         QCOMPARE(site.env.prompter.shown().size(), 1);
         QVERIFY2(site.env.prompter.lastText().startsWith(message), qPrintable(site.env.prompter.lastText()));
@@ -256,16 +346,23 @@ private slots:
         QVERIFY(!QFileInfo::exists(site.programFile(ProgramUpdate::UpdaterName())));
         QVERIFY(!QFileInfo::exists(site.env.dataFolder() + u"/evil.txt"_s));
         QVERIFY(!QFileInfo::exists(site.unpacked(ProgramUpdate::UpdaterName())));
+        QVERIFY(!QFileInfo::exists(site.unpacked(u"Tolvin.ini"_s)));
         QVERIFY(!QFileInfo::exists(site.update.packagePath()));
+        QVERIFY(!QFileInfo::exists(site.update.signaturePath()));
+        QFile ini(site.env.paths->iniFile());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), settingsBefore);
     }
 
     // The screen from the administration menu: caption with the running version, the newer
     // version found, "下載更新" downloading and handing over; geometry kept.
     void screen()
     {
-        Site site(m_cert, FileVersionText());
+        Site site(*this, FileVersionText());
         site.agency.addFile(kVersionPath, "99.0.0.0");
-        site.agency.addFile(kPackagePath, goodPackage(), "application/zip");
+        Entries entries = goodEntries();
+        entries[0] = listOf({ProgramUpdate::UpdaterName(), u"data.bin"_s}, u"99.0.0.0"_s);
+        site.serve(entries, m_privateKey);
         TFmSysManager menu(*site.env.ctx);
         QStringList handedOver;
         QString caption;
@@ -273,6 +370,7 @@ private slots:
         QTimer poll;
         WhenModal<TfmUpdate>([&](TfmUpdate* screen) {
             screen->pauseMs = 0;
+            screen->trustedKey = m_publicKey;
             screen->handOver = [&](const QString& updater) { handedOver.append(updater); };
             // The version query may still be running under this call: look again later rather
             // than wait here.
@@ -313,10 +411,12 @@ private slots:
         const QString built = QCoreApplication::applicationDirPath() + u"/../"_s + ProgramUpdate::UpdaterName();
         if (!QFileInfo::exists(built))
             QSKIP("updater not built");
-        Site site(m_cert, FileVersionText());
+        Site site(*this, FileVersionText());
         const QString fixtures = site.env.root() + u"/agency"_s;
         QString error;
-        QVERIFY2(WriteDemoUpdate(fixtures, built, &error), qPrintable(error));
+        const QString key = site.env.root() + u"/publisher.pem"_s;
+        QVERIFY(WriteFileAtomically(key, m_privateKey));
+        QVERIFY2(WriteDemoUpdate(fixtures, built, key, &error), qPrintable(error));
         site.agency.setFixtureFolder(fixtures);
         QCOMPARE(site.update.checkVersion(), ProgramUpdate::Check::Newer);
         QCOMPARE(site.update.newestVersion(), NextVersion(FileVersionText()));
@@ -343,7 +443,7 @@ private slots:
 
     void screenUpToDate()
     {
-        Site site(m_cert, FileVersionText());
+        Site site(*this, FileVersionText());
         site.agency.addFile(kVersionPath, FileVersionText().toUtf8());
         TfmUpdate screen(*site.env.ctx);
         QCOMPARE(screen.windowTitle(), u"版本更新作業  "_s);

@@ -5,6 +5,7 @@
 #include "kiosk/SignStore.h"
 #include "admin/AdminPassword.h"
 #include "admin/ui/TPasswordDlg.h"
+#include "app/ui/IdleReturn.h"
 #include "kiosk/JpegPhotoStore.h"
 #include "kiosk/ui/KioskListRow.h"
 #include "kiosk/ui/TFmTolvin.h"
@@ -18,6 +19,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,6 +39,32 @@ namespace {
 bool ShownAs(const QString& shown, const QString& whole)
 {
     return shown == whole || (shown.endsWith(QChar(0x2026)) && whole.startsWith(shown.chopped(1)));
+}
+
+// Types `text` and Return the way a keyboard at the door delivers them: to an open pop-up when
+// there is one, else to the widget with the focus.
+void TypeAtDoor(QWidget* fallback, const QString& text)
+{
+    const auto target = [fallback]() -> QWidget* {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup;
+        if (QWidget* focus = QApplication::focusWidget())
+            return focus;
+        return fallback;
+    };
+    for (const QChar c : text)
+        QTest::keyClick(target(), c.toLatin1());
+    QTest::keyClick(target(), Qt::Key_Return);
+}
+
+// The label's whole text, wrapped, inside the label: nothing cut, nothing elided.
+bool FitsWhole(const QLabel* label)
+{
+    const QRect room = label->contentsRect();
+    const QRect need = QFontMetrics(label->font())
+                           .boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::AlignHCenter | Qt::TextWordWrap, label->text());
+    return label->text() == label->toolTip() && !label->text().contains(QChar(0x2026)) && need.height() <= room.height()
+           && need.width() <= room.width();
 }
 
 struct Kiosk {
@@ -215,34 +243,72 @@ private slots:
         QVERIFY(!pad->isVisible());
     }
 
-    // Two trainees share the tail: the name list; picking one records that person.
+    // Two trainees share the tail: the chooser on the result panel; a digit and Enter, or a tap
+    // on a name, records that person; Escape cancels.
     void nameList()
     {
         Kiosk k;
         QVERIFY(k.open());
         QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        edit->setFocus();
         TypeEntry(k.form, u"56789"_s);
-        auto* menu = k.get<QMenu>(u"PopupMenu2"_s);
-        QTRY_VERIFY(menu->isVisible());
-        QList<QAction*> items = menu->actions();
-        QCOMPARE(items.size(), 3);
-        QVERIFY(items.at(0)->isSeparator()); // the title
-        QCOMPARE(items.at(0)->text(), u"請選擇您的姓名"_s);
-        items.removeFirst();
-        QCOMPARE(items.at(0)->text(), u"&1  王小明\t100001"_s);
-        QCOMPARE(items.at(1)->objectName(), u"popup2N02"_s);
+        auto* chooser = k.get<QFrame>(u"PopupMenu2"_s);
+        QVERIFY(chooser->isVisible());
+        QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->text(), u"請選擇您的姓名"_s);
+        QCOMPARE(k.get<QLabel>(u"ResultIcon"_s)->accessibleName(), u"?"_s);
+        QCOMPARE(k.get<QPushButton>(u"popup2N01"_s)->text(), u"1  王小明  100001"_s);
+        QCOMPARE(k.get<QPushButton>(u"popup2N02"_s)->text(), u"2  陳大文  100002"_s);
+        QVERIFY(!k.get<QPushButton>(u"popup2N03"_s)->isVisible());
         QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 0);
+        // The entry keeps the keyboard: the chooser takes no focus.
+        QVERIFY(edit->hasFocus());
+        QVERIFY(!QApplication::activePopupWidget());
         k.shot(u"kiosk-name-chooser"_s);
-        // Key 2 chooses the second name.
-        QTest::keyClick(menu, Qt::Key_2);
-        QTRY_COMPARE(k.line(1), u"100002 陳大文 09:00簽到  "_s);
-        QVERIFY(!menu->isVisible());
+        TypeEntry(k.form, u"2"_s);
+        QCOMPARE(k.line(1), u"100002 陳大文 09:00簽到  "_s);
+        QVERIFY(!chooser->isVisible());
+
+        // A tap on a name.
+        k.env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 1)));
+        TypeEntry(k.form, u"56789"_s);
+        QTest::mouseClick(k.get<QPushButton>(u"popup2N01"_s), Qt::LeftButton);
+        QCOMPARE(k.line(1), u"100001 王小明 09:01簽到  "_s);
 
         // Escape cancels: nothing recorded.
         TypeEntry(k.form, u"56789"_s);
-        QTRY_VERIFY(menu->isVisible());
-        QTest::keyClick(menu, Qt::Key_Escape);
-        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY(chooser->isVisible());
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QVERIFY(!chooser->isVisible());
+        QVERIFY(!k.get<QFrame>(u"PanelResult"_s)->isVisible());
+        QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 2);
+    }
+
+    // A chooser left open takes no key of the next person: his tail signs him and nobody else;
+    // after the panel's seconds the chooser is gone and a lone digit chooses nobody.
+    void abandonedChooser()
+    {
+        Kiosk k;
+        k.env.settings->writeInt(Keys::ResultPanelSeconds, 1);
+        QVERIFY(k.open());
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        edit->setFocus();
+        TypeAtDoor(edit, u"56789"_s);
+        QTRY_VERIFY(k.get<QWidget>(u"PopupMenu2"_s)->isVisible());
+        TypeAtDoor(edit, u"12345"_s);
+        QTRY_COMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 1);
+        QCOMPARE(k.env.dm->QueryScalar(u"select IDNO from PSIO"_s).toString(), u"100003"_s);
+        QCOMPARE(k.line(1), u"100003 林一 09:00簽到  "_s);
+        QVERIFY(!k.get<QWidget>(u"PopupMenu2"_s)->isVisible());
+
+        // Walked away from the chooser: it ends with the panel, recording nothing.
+        edit->clear();
+        TypeAtDoor(edit, u"56789"_s);
+        QTRY_VERIFY(k.get<QWidget>(u"PopupMenu2"_s)->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!k.get<QWidget>(u"PopupMenu2"_s)->isVisible(), 5000);
+        edit->clear();
+        TypeAtDoor(edit, u"2"_s);
         QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 1);
     }
 
@@ -345,6 +411,12 @@ private slots:
         };
         int roster = 0;
         int help = 0;
+        int passwordAsked = 0;
+        // The roster is administration; the help is open to everyone.
+        k.form->onAskPassword = [&] {
+            ++passwordAsked;
+            return true;
+        };
         k.form->onOpenRoster = [&] { ++roster; };
         k.form->onOpenHelp = [&] { ++help; };
         QTest::mouseClick(k.get<QPushButton>(u"BitBtn11"_s), Qt::LeftButton);
@@ -354,6 +426,7 @@ private slots:
         QTest::mouseClick(k.get<QPushButton>(u"BitBtn19"_s), Qt::LeftButton);
         QCOMPARE(roster, 1);
         QCOMPARE(help, 1);
+        QCOMPARE(passwordAsked, 1);
         QCOMPARE(k.get<QPushButton>(u"BitBtn11"_s)->toolTip(), u"系統管理"_s);
         QCOMPARE(k.get<QPushButton>(u"BitBtn19"_s)->toolTip(), u"簽到說明"_s);
         QCOMPARE(k.get<QPushButton>(u"BitBtn25"_s)->toolTip(), u"學員資料"_s);
@@ -696,6 +769,110 @@ private slots:
         QVERIFY(edit->hasFocus());
     }
 
+    // The clock badge answered from the keyboard: F9 "知道了!", F10 "別再提了"; a legend names
+    // the function keys.
+    void clockBadgeFromKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("stillReminding");
+        QTest::newRow("F9") << int(Qt::Key_F9) << true;
+        QTest::newRow("F10") << int(Qt::Key_F10) << false;
+    }
+    void clockBadgeFromKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, stillReminding);
+        Kiosk k(false, true);
+        k.env.settings->writeBool(Keys::IOKeyboard, true);
+        QVERIFY(k.open());
+        auto* badge = k.get<QFrame>(u"PanelClockBadge"_s);
+        QTRY_VERIFY(badge->isVisible());
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key(key));
+        QVERIFY(!badge->isVisible());
+        QCOMPARE(k.env.state.ntpReminder, stillReminding);
+        QVERIFY(edit->hasFocus());
+        auto* legend = k.get<QLabel>(u"LabelKeys"_s);
+        QVERIFY(legend->isVisible());
+        for (const QString& part : {u"F7 自動"_s, u"F8 今日課程"_s, u"F9 知道了!"_s, u"F10 別再提了"_s})
+            QVERIFY2(legend->text().contains(part), qPrintable(legend->text()));
+        QVERIFY(legend->fontMetrics().horizontalAdvance(legend->text()) <= legend->width());
+    }
+
+    // With an administration password the kiosk is locked: "講習選定", "學員", "結束" and
+    // closing the window ask for it first; refused, nothing opens and the kiosk stays.
+    void lockedKiosk()
+    {
+        Kiosk k;
+        k.env.settings->write(Keys::SystemPass, AdminPassword::encode(u"1234"_s));
+        QVERIFY(k.open());
+        int asked = 0;
+        bool given = false;
+        k.form->onAskPassword = [&] {
+            ++asked;
+            return given;
+        };
+        int setup = 0;
+        int roster = 0;
+        k.form->onOpenSetup = [&] { ++setup; };
+        k.form->onOpenRoster = [&] { ++roster; };
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtn2"_s), Qt::LeftButton);
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtn25"_s), Qt::LeftButton);
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtnClose"_s), Qt::LeftButton);
+        k.form->close();
+        QCOMPARE(asked, 4);
+        QCOMPARE(setup, 0);
+        QCOMPARE(roster, 0);
+        QVERIFY(k.form->isVisible());
+        QVERIFY(k.env.dm->Con1().isOpen());
+
+        given = true;
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtn25"_s), Qt::LeftButton);
+        QTest::mouseClick(k.get<QPushButton>(u"BitBtn2"_s), Qt::LeftButton);
+        QCOMPARE(roster, 1);
+        QCOMPARE(setup, 1);
+        k.form->close();
+        QVERIFY(!k.form->isVisible());
+    }
+
+    // Administration screens left open go back to the kiosk after the idle time; input keeps
+    // them open. Nested and modal ones too.
+    void idleReturn()
+    {
+        QWidget kiosk;
+        kiosk.show();
+        IdleReturn idle(&kiosk, 400);
+        QDialog admin;
+        admin.show();
+        QDialog nested(&admin);
+        nested.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nested));
+        for (int i = 0; i < 6; ++i) {
+            QTest::qWait(150);
+            QTest::keyClick(&nested, Qt::Key_Shift);
+        }
+        QVERIFY(admin.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!admin.isVisible() && !nested.isVisible(), 3000);
+        QVERIFY(kiosk.isVisible());
+
+        // A modal screen opened by a click; a stand-in ends it if the return never comes.
+        QDialog modal;
+        int result = -1;
+        QTest::mouseClick(&kiosk, Qt::LeftButton);
+        QTimer::singleShot(0, &modal, [&] { result = modal.exec(); });
+        QTimer::singleShot(3000, &modal, [&] { modal.done(7); });
+        QTRY_VERIFY_WITH_TIMEOUT(result != -1, 5000);
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(kiosk.isVisible());
+
+        // Off: nothing closes.
+        idle.setIdleMs(0);
+        admin.show();
+        QTest::qWait(700);
+        QVERIFY(admin.isVisible());
+    }
+
     // No widget ever shows a whole national ID: signs by tail and by full ID, refusals, a roster
     // row without the stored identifier, and the name chooser of a shared tail.
     void noFullIdOnScreen()
@@ -733,9 +910,8 @@ private slots:
         QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), u"(*****77777)名冊缺員工編號"_s);
         edit->clear();
         TypeEntry(k.form, u"56789"_s);
-        QVERIFY(QTest::qWaitFor([&k] { return k.get<QMenu>(u"PopupMenu2"_s)->isVisible(); }));
+        QVERIFY(k.get<QFrame>(u"PopupMenu2"_s)->isVisible());
         check("chooser");
-        QTest::keyClick(k.get<QMenu>(u"PopupMenu2"_s), Qt::Key_Escape);
     }
 
     // The readiness line tells what a swipe records, or why it would be refused.
@@ -793,7 +969,7 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-    // A very long name is elided as a whole on the list and the panel, never wrapped mid-word.
+    // A very long name is elided as a whole on the list; the panel shows it whole, wrapped.
     void longNameElided()
     {
         Kiosk k;
@@ -813,9 +989,92 @@ private slots:
         QCOMPARE(line->cell(2)->text(), u"09:00"_s);
         QCOMPARE(line->cell(3)->text(), u"簽到"_s);
         auto* title = k.get<QLabel>(u"ResultTitle"_s);
-        QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
         QCOMPARE(title->toolTip(), name + u"  簽到"_s);
+        QVERIFY(FitsWhole(title));
         k.shot(u"kiosk-long-name"_s);
+    }
+
+    // The panel's texts fit by shrinking and wrapping, never by cutting, and its second line is
+    // read from two metres: green, amber, red and the chooser, each with its icon.
+    void resultReadable_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("glyph");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("minDetailPx");
+        for (const QSize& size : {QSize(1024, 768), QSize(1920, 1080)}) {
+            const QString at = QString::number(size.width()) + u'x' + QString::number(size.height());
+            // Readable from 2 m: about 1 cm high, 28 px on a 1024x768 screen, 36 on 1920x1080.
+            const int px = size.height() > 800 ? 36 : 28;
+            QTest::newRow(qPrintable(at + u" green"_s)) << size << u"43210"_s << u"✓"_s << u"王志明  簽到"_s << px;
+            QTest::newRow(qPrintable(at + u" amber"_s)) << size << u"43210 43210"_s << u"!"_s
+                                                         << u"王志明  已簽到 06:37"_s << px;
+            QTest::newRow(qPrintable(at + u" red"_s)) << size << u"00099"_s << u"✗"_s << u"(00099)無此身分證字號"_s << px;
+            QTest::newRow(qPrintable(at + u" chooser"_s)) << size << u"56789"_s << u"?"_s << u"請選擇您的姓名"_s << 20;
+        }
+    }
+    void resultReadable()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, entry);
+        QFETCH(QString, glyph);
+        QFETCH(QString, title);
+        QFETCH(int, minDetailPx);
+        Kiosk k;
+        AddPerson(*k.env.dm, u"1130000000100"_s, {u"G100043210"_s, u"王志明"_s, u"100010"_s, {}, u"學員"_s});
+        k.env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(6, 37)));
+        RunSql(*k.env.dm, u"update Course set TimeStart = '06:30'"_s);
+        QVERIFY(k.open(size));
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        QVERIFY(k.form->desk().ready());
+        for (const QString& e : entry.split(u' '))
+            TypeEntry(k.form, e);
+        auto* panel = k.get<QFrame>(u"PanelResult"_s);
+        QVERIFY(panel->isVisible());
+        auto* titleLabel = k.get<QLabel>(u"ResultTitle"_s);
+        auto* detail = k.get<QLabel>(u"ResultDetail"_s);
+        QCOMPARE(titleLabel->toolTip(), title);
+        QVERIFY2(FitsWhole(titleLabel), qPrintable(titleLabel->text()));
+        QVERIFY2(FitsWhole(detail), qPrintable(detail->text()));
+        QVERIFY(!detail->text().isEmpty());
+        QVERIFY2(detail->font().pixelSize() >= minDetailPx, qPrintable(QString::number(detail->font().pixelSize())));
+        // The name and the key word largest.
+        QVERIFY(titleLabel->font().pixelSize() >= detail->font().pixelSize());
+        // Most of the window's width; the prompt and the entry stay in sight.
+        QVERIFY2(panel->width() >= size.width() * 3 / 4, qPrintable(QString::number(panel->width())));
+        QVERIFY(!panel->geometry().intersects(k.get<QLineEdit>(u"Edit1"_s)->geometry()));
+        QVERIFY(!panel->geometry().intersects(k.get<QLabel>(u"Label10"_s)->geometry()));
+        if (glyph == u"✗"_s)
+            QCOMPARE(detail->text(), u"請洽櫃台"_s);
+        // An icon as well as the colour.
+        auto* icon = k.get<QLabel>(u"ResultIcon"_s);
+        QVERIFY(icon);
+        QCOMPARE(icon->accessibleName(), glyph);
+        QVERIFY(!icon->pixmap().isNull());
+        k.shot(u"result-"_s + QString::number(size.width()) + u'-' + QString::fromUtf8(QTest::currentDataTag()).section(u' ', 1));
+    }
+
+    // F7 outside a break: the panel says when the switch works, no dialog waits, and the
+    // previous person's green result is gone.
+    void breakSwitchKeyOutsideBreak()
+    {
+        Kiosk k;
+        AddCourse(*k.env.dm, u"1130000000100"_s, Period(u"2024/05/01"_s, u"12:10"_s, u"16:00"_s, u"B001"_s));
+        k.env.settings->writeBool(Keys::IOKeyboard, true);
+        QVERIFY(k.open());
+        QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+        auto* edit = k.get<QLineEdit>(u"Edit1"_s);
+        TypeEntry(k.form, u"12345"_s);
+        QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), u"林一  簽到"_s);
+        QTest::keyClick(edit, Qt::Key_F7);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(k.env.prompter.texts().isEmpty());
+        QVERIFY(k.get<QFrame>(u"PanelResult"_s)->isVisible());
+        QCOMPARE(k.get<QLabel>(u"ResultTitle"_s)->toolTip(), u"時間區間(12:00～12:10) 才會有自動 功能"_s);
+        // The next trainee's entry is recorded as usual.
+        TypeEntry(k.form, u"B223456789"_s);
+        QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO"_s).toInt(), 2);
     }
 
     // 1024x768 up to 1920x1080: the clock is never cut and the main parts do not overlap.
