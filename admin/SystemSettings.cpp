@@ -12,6 +12,7 @@
 #include "app/AppState.h"
 #include "app/Constants.h"
 #include "app/TDM.h"
+#include "kiosk/StrandedQueue.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,9 @@ bool SystemSettings::save(const Values& v)
         return false;
     }
 
+    if (!handOverQueue(v))
+        return false;
+
     // An untouched password keeps its stored text, even one that would not encode back the same.
     const QString pass = (!v.storedPassword.isEmpty() && v.password == AdminPassword::decode(v.storedPassword))
                              ? v.storedPassword
@@ -175,6 +179,26 @@ bool SystemSettings::save(const Values& v)
         m_ctx.prompter.message(error, Prompter::Kind::Error);
         return false;
     }
+    return true;
+}
+
+bool SystemSettings::handOverQueue(const Values& v)
+{
+    // The queue file stays in the data folder it was written in and is sent only in networked mode.
+    const QString folder = m_ctx.settings.read(Keys::DataBaseLocationPath);
+    const bool folderMoves = QDir::cleanPath(QDir::fromNativeSeparators(folder))
+                             != QDir::cleanPath(QDir::fromNativeSeparators(v.dataBasePath));
+    if (!m_ctx.settings.readBool(Keys::UseNetDB) || (v.useNetDb && !folderMoves))
+        return true;
+    const StrandedQueue::Outcome q =
+        StrandedQueue::sendFirst(m_ctx, folder, m_ctx.settings.read(Keys::NetDBConnection));
+    if (q.left() > 0)
+        return m_ctx.prompter.ask(StrandedQueue::warningText(q.left(), folder, StrandedQueue::When::BeforeChange) + u"\n仍要儲存設定嗎？"_s,
+                                  Prompter::Kind::Warning, {u"仍要儲存"_s, u"取消"_s}, 1)
+               == 0;
+    if (q.sent > 0)
+        m_ctx.prompter.message(u"已先將 "_s + QString::number(q.sent) + u" 筆離線簽到送到網路資料庫。"_s,
+                               Prompter::Kind::Information);
     return true;
 }
 

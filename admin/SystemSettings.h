@@ -78,8 +78,10 @@ public:
     Values load() const;
 
     // Refuses a computer number of other than 2 characters with "電腦編號長度只能2碼", and a
-    // networked-database connection text that holds a password; otherwise
-    // writes every key in the screen's order. False when refused or the file could not be
+    // networked-database connection text that holds a password. Signs still queued for the
+    // server, when the networked mode is turned off or the data folder changes, are sent first;
+    // those that cannot be are told with their count and the save goes on only when the operator
+    // says so. Otherwise writes every key in the screen's order. False when refused or the file could not be
     // written (reported).
     bool save(const Values& values);
     static bool computerNoValid(const QString& computerNo);
@@ -107,4 +109,7 @@ public:
 
 private:
     AppContext& m_ctx;
+    // Sends the signs the change would leave behind; false when some remain and the operator
+    // keeps the settings as they are.
+    bool handOverQueue(const Values& values);
 };

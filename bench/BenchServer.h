@@ -2,9 +2,13 @@
 // The PostgreSQL server a networked benchmark runs on, and a schema of the benchmark's own there.
 
 #include "Fun/Database.h"
+#include "Fun/SettingKeys.h"
+#include "Fun/Settings.h"
 #include "Fun/Statements.h"
+#include "app/AppPaths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <cstdio>
@@ -67,3 +71,24 @@ public:
     const QString name;
     QString connection; // connections of this text work in the schema
 };
+
+// A kiosk's program folder on the server: a copy of the built template `templatePath`, and
+// settings naming a data folder of its own ("data" inside), the networked mode on `connection`
+// and, when given, the computer number.
+inline bool LayOutNetworkedKiosk(const AppPaths& paths, const QString& templatePath, const QString& connection,
+                                 const QString& computerNo = {})
+{
+    const QString data = paths.programFolder() + QStringLiteral("/data");
+    if (!QDir().mkpath(data) || !QFile::copy(templatePath, paths.templateFile()))
+        return false;
+    QFile::setPermissions(paths.templateFile(), QFile::ReadOwner | QFile::WriteOwner);
+    Settings settings(paths.iniFile());
+    for (const SettingKey& k : {Keys::DataBaseLocationPath, Keys::BackupLocationPath, Keys::LifelongLearningPath,
+                                Keys::ImageFileLocationPath})
+        settings.write(k, QDir::toNativeSeparators(data));
+    settings.write(Keys::UseNetDB, QStringLiteral("True"));
+    settings.write(Keys::NetDBConnection, connection);
+    if (!computerNo.isEmpty())
+        settings.write(Keys::ComputerNo, computerNo);
+    return true;
+}

@@ -1,15 +1,21 @@
-// The kiosk on the networked database: PostgreSQL over a local socket with 1,000,000 signs and
-// 20,000 roster rows. Measures TolvinOK for a typed five-character entry, then two kiosk
-// processes signing 2,000 entries each at once over the same 500 people (no duplicate may be
-// stored). Prints the figures; exits non-zero when a target is missed.
+// The kiosk on the networked database: PostgreSQL over a local socket with 1,000,000 signs of
+// older workshops, 28,000 roster rows, and a served workshop of 10,000 trainees in its seventh
+// day, whose six earlier days hold 120,000 signs. Measures TolvinOK for a typed five-character
+// entry; then two kiosk processes signing out 2,000 people each at once, 200 of them at both
+// (each person stored once); then the morning peak: 20 kiosk processes, 300 trainees each
+// arriving over 60 seconds. Prints the figures; exits non-zero when a target is missed.
 //
 // Usage: bench_netdb [libpq connection text]
 //   default: the test server of TOLVIN_PG_INFO (scripts/pg-test-server.sh start <file>)
-// Works in a schema of its own, dropped at the end.
+// The figures count only on a durable server (fsync and synchronous commit on, as a site's):
+//   TOLVIN_PG_DURABLE=1 scripts/pg-test-server.sh start /tmp/durable.info
+//   TOLVIN_PG_INFO=/tmp/durable.info build/bench/bench_netdb
+// the benchmark says so when the server is not. Works in a schema of its own, dropped at the end.
 
 #include "bench/BenchPercentile.h"
 #include "bench/BenchServer.h"
 #include "Fun/Clock.h"
+#include "tests/support/ProgramContext.h"
 #include "tests/support/SettableClock.h"
 #include "Fun/Database.h"
 #include "Fun/DateText.h"
@@ -29,36 +35,57 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <numeric>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int Signs = 1000000;
-constexpr int RosterRows = 20000;
-constexpr int ServedTrainees = 2000;
+constexpr int ServedTrainees = 10000;
+constexpr int EarlierDays = 6;
 constexpr int Rounds = 2000;
-constexpr int RacePeople = 500;
-constexpr int RaceEntries = 2000;
+// The race: each kiosk signs out its own 1,800 people and the same 200 shared ones.
+constexpr int RaceOwn = 1800;
+constexpr int RaceShared = 200;
+// The morning peak: trainees not yet signed in, 300 to each kiosk, arriving over 60 s.
+constexpr int PeakKiosks = 20;
+constexpr int PeakTrainees = 300;
+constexpr int PeakSeconds = 60;
+constexpr int PeakFirst = 4000;
 
-// Workshop 0 is held today with the served trainees; the other rows and every sign belong to 39
-// older workshops. Filled on the server in a few statements.
+// Workshop 0 runs a week up to today with the served trainees, who signed in and out on each
+// earlier day; the other rows and the million signs belong to 39 older workshops. Filled on the
+// server in a few statements.
 bool fill(const QSqlDatabase& db)
 {
+    const QString served = QString::number(ServedTrainees - 1);
     const QStringList statements = {
         u"insert into Courses (CourseId, Echelon, Course, DateStart, DateEnd, DateBet, TimeStart, TimeEnd, Bookin, "
         "SignType, Signer) select '1130000' || lpad(w::text, 4, '0'), '00', '講習' || w, "
-        "to_char(date '2024-05-01' - 7 * w, 'YYYY/MM/DD'), to_char(date '2024-05-01' - 7 * w, 'YYYY/MM/DD'), '1', "
-        "'09:00', '17:00', true, '110000', '外部' from generate_series(0, 39) w"_s,
+        "to_char(date '2024-05-01' - 7 * w - case when w = 0 then "_s + QString::number(EarlierDays)
+            + u" else 0 end, 'YYYY/MM/DD'), to_char(date '2024-05-01' - 7 * w, 'YYYY/MM/DD'), case when w = 0 then "
+              "repeat('1', "_s + QString::number(EarlierDays + 1) + u") else '1' end, "
+              "'09:00', '17:00', true, '110000', '外部' from generate_series(0, 39) w"_s,
         u"insert into Course (INDEX_KEY, Subject, CNo4, DateStart, TimeStart, TimeEnd, Hours) select "
         "'1130000' || lpad(w::text, 4, '0') || '00', '法規', 'A001', to_char(date '2024-05-01' - 7 * w, "
-        "'YYYY/MM/DD'), '09:00', '17:00', 8 from generate_series(0, 39) w"_s,
+        "'YYYY/MM/DD'), '09:00', '17:00', 8 from generate_series(1, 39) w"_s,
+        u"insert into Course (INDEX_KEY, Subject, CNo4, DateStart, TimeStart, TimeEnd, Hours) select "
+        "'1130000000000', '法規', 'A001', to_char(date '2024-05-01' - d, 'YYYY/MM/DD'), '09:00', '17:00', 8 "
+        "from generate_series(0, "_s + QString::number(EarlierDays) + u") d"_s,
         u"insert into Booking (INDEX_KEY, ID, IDNO, NAME, CR_TYPE) select '1130000000000', 'A1000' || "
-        "lpad(p::text, 5, '0'), '00' || lpad(p::text, 5, '0'), '學員' || p, '逐筆' from generate_series(0, 1999) p"_s,
+        "lpad(p::text, 5, '0'), '00' || lpad(p::text, 5, '0'), '學員' || p, '逐筆' from generate_series(0, "_s
+            + served + u") p"_s,
+        u"insert into PSIO (DOOR, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, INDEX_KEY, NTP) select '00', "
+        "'00' || lpad(p::text, 5, '0'), lpad((extract(year from d) - 1911)::text, 3, '0') || to_char(d, 'MMDD'), "
+        "case when k = 0 then '085500' else '170500' end, k::text, 'KB', 'N', '1130000000000A00109:00', 'Y' "
+        "from generate_series(0, "_s + served + u") p, generate_series(0, 1) k, (select date '2024-05-01' - d as d "
+        "from generate_series(1, "_s + QString::number(EarlierDays) + u") d) days"_s,
         u"insert into Booking (INDEX_KEY, ID, IDNO, NAME, CR_TYPE) select '1130000' || lpad(w::text, 4, '0') || "
         "'00', 'A1' || lpad(w::text, 3, '0') || lpad(p::text, 5, '0'), lpad(w::text, 2, '0') || "
         "lpad(p::text, 5, '0'), '學員' || p, '逐筆' from generate_series(1, 39) w, generate_series(0, 461) p"_s,
@@ -79,6 +106,68 @@ bool fill(const QSqlDatabase& db)
     return true;
 }
 
+QString loadAverage()
+{
+    QFile f(u"/proc/loadavg"_s);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : u"?"_s;
+}
+
+// What kiosk processes printed: every sign's time and how it ended.
+struct Kiosks {
+    std::vector<double> ms;
+    int ok = 0;
+    int dup = 0;
+    int err = 0;
+};
+
+// One kiosk process per list of entries, each with a program and data folder of its own (its own
+// computer number, roster copy and queue) on the server `connection`; all start at once.
+Kiosks runKiosks(const QTemporaryDir& temp, const QString& connection, const QList<QStringList>& entries,
+                 const QString& time, const QString& kind, int paceMs)
+{
+    static int run = 0;
+    ++run;
+    const QString start = temp.filePath(u"start%1"_s.arg(run));
+    std::vector<std::unique_ptr<QProcess>> kiosks;
+    Kiosks out;
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const QString folder = temp.filePath(u"kiosk%1_%2"_s.arg(run).arg(k));
+        if (!LayOutNetworkedKiosk(AppPaths(folder), QStringLiteral(TOLVIN_TEMPLATE_PATH), connection,
+                                  PadNumber(int(k + 1), 2)))
+            return out;
+        QFile list(folder + u"/entries.txt"_s);
+        if (!list.open(QIODevice::WriteOnly))
+            return out;
+        list.write(entries.at(k).join(u'\n').toUtf8() + '\n');
+        list.close();
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(TOLVIN_KIOSKRACE_PATH),
+                 {folder, start, list.fileName(), time, kind, QString::number(paceMs)});
+        kiosks.push_back(std::move(p));
+    }
+    for (auto& k : kiosks) {
+        if (!k->waitForReadyRead(300000)) {
+            std::fprintf(stderr, "a kiosk did not start: %s\n", k->readAllStandardError().constData());
+            out.err += 1;
+        }
+        k->readLine();
+    }
+    QFile(start).open(QIODevice::WriteOnly);
+    for (auto& k : kiosks) {
+        k->waitForFinished(600000);
+        for (const QByteArray& line : k->readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = line.split(' ');
+            if (f.size() == 3) {
+                out.ms.push_back(f[1].toDouble());
+                out.ok += f[2] == "ok";
+                out.dup += f[2] == "dup";
+                out.err += f[2] == "err";
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -92,25 +181,21 @@ int main(int argc, char** argv)
 
     QTemporaryDir temp;
     const AppPaths paths(temp.path());
-    QFile::copy(QStringLiteral(TOLVIN_TEMPLATE_PATH), paths.templateFile());
-    QFile::setPermissions(paths.templateFile(), QFile::ReadOwner | QFile::WriteOwner);
-    Settings settings(paths.iniFile());
-    for (const SettingKey& k : {Keys::DataBaseLocationPath, Keys::BackupLocationPath, Keys::LifelongLearningPath,
-                                Keys::ImageFileLocationPath})
-        settings.write(k, QDir::toNativeSeparators(temp.path() + u"/data"_s));
-    settings.write(Keys::UseNetDB, u"True"_s);
-    settings.write(Keys::NetDBConnection, text);
-    AppState state;
-    SettableClock clock(QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
-    ScriptedPrompter prompter;
-    TDM dm(paths.templateFile());
-    AppContext ctx{paths, dm, settings, state, clock, prompter};
+    if (!LayOutNetworkedKiosk(paths, QStringLiteral(TOLVIN_TEMPLATE_PATH), text))
+        return 2;
+    ProgramContext program(paths.programFolder());
+    TDM& dm = program.dm;
+    SettableClock& clock = program.clock;
+    ScriptedPrompter& prompter = program.prompter;
+    AppContext& ctx = program.ctx;
     int rc = 0;
     {
         if (!OpenWorkingDatabase(ctx).opened) {
             std::fprintf(stderr, "%s\n", qPrintable(prompter.texts().join(u" | "_s)));
             return 2;
         }
+        const QString fsync = dm.QueryScalar(u"select current_setting('fsync')"_s).toString();
+        const QString syncCommit = dm.QueryScalar(u"select current_setting('synchronous_commit')"_s).toString();
         QElapsedTimer t;
         t.start();
         if (!fill(dm.Con1()))
@@ -137,56 +222,67 @@ int main(int argc, char** argv)
             }
         }
 
-        // Two kiosk processes, 2,000 sign-outs each over the same 500 people, in their own orders.
-        const QString start = temp.filePath(u"start"_s);
-        QProcess kiosks[2];
+        // Two kiosk processes sign out 2,000 people each at 12:00:00, 200 of them at both, each in
+        // its own order.
+        QList<QStringList> raceEntries(2);
+        QList<int> shared(RaceShared);
+        std::iota(shared.begin(), shared.end(), 2 * RaceOwn);
         for (int k = 0; k < 2; ++k) {
-            QFile entries(temp.filePath(u"entries%1.txt"_s.arg(k)));
-            if (!entries.open(QIODevice::WriteOnly))
-                return 2;
-            QRandomGenerator random(quint32(k + 1));
-            for (int i = 0; i < RaceEntries; ++i)
-                entries.write((u"0"_s + PadNumber(random.bounded(RacePeople), 4)).toUtf8() + '\n');
-            entries.close();
-            kiosks[k].start(QStringLiteral(TOLVIN_KIOSKRACE_PATH),
-                            {paths.programFolder(), start, entries.fileName(), u"12:00:00"_s, u"1"_s});
-            if (!kiosks[k].waitForReadyRead(120000))
-                return 2;
-            kiosks[k].readLine();
+            QList<int> people(RaceOwn);
+            std::iota(people.begin(), people.end(), k * RaceOwn);
+            people += shared;
+            std::shuffle(people.begin(), people.end(), std::mt19937(unsigned(k + 1)));
+            for (const int p : people)
+                raceEntries[k].append(u"0"_s + PadNumber(p, 4));
         }
-        QFile(start).open(QIODevice::WriteOnly);
-        std::vector<double> race;
-        int failed = 0;
-        for (QProcess& k : kiosks) {
-            k.waitForFinished(600000);
-            for (const QByteArray& line : k.readAllStandardOutput().split('\n')) {
-                const QList<QByteArray> f = line.split(' ');
-                if (f.size() == 3) {
-                    race.push_back(f[1].toDouble());
-                    failed += f[2] == "err";
-                }
-            }
-        }
+        const Kiosks race = runKiosks(temp, text, raceEntries, u"12:00:00"_s, u"1"_s, 0);
         const qint64 stored = dm.QueryScalar(u"select count(*) from PSIO where IOTYPE = '1' and IODATE = '1130501'"_s)
                                   .toLongLong();
         const qint64 people = dm.QueryScalar(u"select count(distinct IDNO) from PSIO where IOTYPE = '1' and IODATE = "
                                              "'1130501'"_s)
                                   .toLongLong();
 
+        // The morning peak: 20 kiosks, each with its own 300 trainees arriving one every 200 ms.
+        QList<QStringList> peakEntries(PeakKiosks);
+        for (int k = 0; k < PeakKiosks; ++k)
+            for (int i = 0; i < PeakTrainees; ++i)
+                peakEntries[k].append(u"0"_s + PadNumber(PeakFirst + k * PeakTrainees + i, 4));
+        const Kiosks peak = runKiosks(temp, text, peakEntries, u"09:40:00"_s, u"0"_s, PeakSeconds * 1000 / PeakTrainees);
+        const QString peakPeople = u"IOTYPE = '0' and IODATE = '1130501' and IDNO >= '00"_s + PadNumber(PeakFirst, 5)
+                                   + u"' and IDNO < '00"_s + PadNumber(PeakFirst + PeakKiosks * PeakTrainees, 5) + u"'"_s;
+        const qint64 peakRows = dm.QueryScalar(u"select count(*) from PSIO where "_s + peakPeople).toLongLong();
+        const qint64 peakDistinct = dm.QueryScalar(u"select count(distinct IDNO) from PSIO where "_s + peakPeople).toLongLong();
+        const qint64 peakLost = qMax<qint64>(0, qint64(peak.ok) - peakDistinct);
+        const qint64 peakDoubled = peakRows - peakDistinct;
+
+        std::printf("server: fsync %s, synchronous_commit %s\n", qPrintable(fsync), qPrintable(syncCommit));
         std::printf("TolvinOK on PostgreSQL (typed 5 characters, %d signs): median %.2f ms, p99 %.2f ms, max %.2f ms\n",
                     Rounds, Percentile(sign, 0.5), Percentile(sign, 0.99), Percentile(sign, 1.0));
-        std::printf("two kiosks, %zu entries over %d people: median %.2f ms, p99 %.2f ms; %lld signs stored for %lld "
-                    "people, %d failed\n",
-                    race.size(), RacePeople, Percentile(race, 0.5), Percentile(race, 0.99), stored, people, failed);
+        std::printf("two kiosks, %zu entries over %d people (%d at both): median %.2f ms, p99 %.2f ms; %d stored, %d "
+                    "repeats, %d failed; %lld signs on the server for %lld people\n",
+                    race.ms.size(), 2 * RaceOwn + RaceShared, RaceShared, Percentile(race.ms, 0.5),
+                    Percentile(race.ms, 0.99), race.ok, race.dup, race.err, stored, people);
+        std::printf("morning peak, %d kiosks x %d trainees over %d s: %zu signs, median %.2f ms, p99 %.2f ms, max "
+                    "%.2f ms; %d confirmed, %d failed; %lld lost, %lld doubled\n",
+                    PeakKiosks, PeakTrainees, PeakSeconds, peak.ms.size(), Percentile(peak.ms, 0.5),
+                    Percentile(peak.ms, 0.99), Percentile(peak.ms, 1.0), peak.ok, peak.err, peakLost, peakDoubled);
+        std::printf("load average %s\n", qPrintable(loadAverage()));
         bool ok = true;
         const auto target = [&ok](bool met, const char* what) {
             std::printf("%s %s\n", met ? "met   " : "MISSED", what);
             ok = ok && met;
         };
+        target(fsync == u"on"_s && syncCommit == u"on"_s, "durable server (fsync and synchronous_commit on)");
         target(Percentile(sign, 0.5) < 5.0, "TolvinOK median < 5 ms");
         target(Percentile(sign, 0.99) < 20.0, "TolvinOK p99 < 20 ms");
-        target(stored == people && failed == 0 && race.size() == 2 * RaceEntries, "two kiosks: no duplicate");
-        target(Percentile(race, 0.99) < 20.0, "two kiosks: p99 < 20 ms");
+        target(stored == people && stored == 2 * RaceOwn + RaceShared && race.err == 0
+                   && race.ok == 2 * RaceOwn + RaceShared && race.dup == RaceShared,
+               "two kiosks: each person stored once");
+        target(Percentile(race.ms, 0.99) < 20.0, "two kiosks: p99 < 20 ms");
+        target(peak.err == 0 && peak.ok == PeakKiosks * PeakTrainees && peakLost == 0 && peakDoubled == 0
+                   && peakRows == PeakKiosks * PeakTrainees,
+               "morning peak: 0 lost, 0 doubled");
+        target(Percentile(peak.ms, 0.99) < 50.0, "morning peak: sign p99 < 50 ms");
         rc = ok ? 0 : 1;
         dm.closeWorking();
     }

@@ -1,6 +1,9 @@
 // The offline queue sent to the server: 1,000 signs a kiosk queued while the server was away,
 // sent through the sign store (duplicate rule on arrival, once only) to PostgreSQL over a local
-// socket holding 1,000,000 signs. Prints the time; exits non-zero above 5 s.
+// socket holding 1,000,000 signs. Then a kiosk working offline signs trainees back to back while
+// its thread sends 3,000 queued signs, against the same kiosk signing with nothing to send (the
+// floor), in alternating rounds. Prints the figures; exits non-zero when a target is missed
+// (replay < 5 s; signing during a send p99 < 100 ms and none refused).
 //
 // Usage: bench_queuereplay [libpq connection text]
 //   default: the test server of TOLVIN_PG_INFO (scripts/pg-test-server.sh start <file>)
@@ -8,6 +11,7 @@
 
 #include "bench/BenchServer.h"
 #include "Fun/Clock.h"
+#include "tests/support/ProgramContext.h"
 #include "tests/support/SettableClock.h"
 #include "Fun/Database.h"
 #include "Fun/DateText.h"
@@ -19,10 +23,17 @@
 #include "app/AppState.h"
 #include "app/NetDatabase.h"
 #include "app/TDM.h"
+#include "app/WorkingDatabase.h"
+#include "bench/BenchPercentile.h"
+#include "Fun/SettingKeys.h"
+#include "kiosk/KioskDesk.h"
+#include "kiosk/OfflineDesk.h"
 #include "kiosk/SignQueue.h"
 #include "kiosk/SignQueueSender.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QThread>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -38,6 +49,123 @@ QString loadAverage()
 {
     QFile f(u"/proc/loadavg"_s);
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : u"?"_s;
+}
+constexpr int SendQueued = 3000;
+constexpr int Rounds = 2;
+constexpr int FloorSigns = 150;
+constexpr int Trainees = 4000;
+
+struct Samples {
+    std::vector<double> ms;
+    int refused = 0;
+};
+
+// One sign at the kiosk: the next trainee's entry, timed.
+void signNext(KioskDesk& desk, int& next, Samples& into)
+{
+    QElapsedTimer t;
+    t.start();
+    desk.entryConfirmed(PadNumber(next++, 5));
+    into.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    if (desk.result().tone != SignResult::Tone::Stored && into.refused++ == 0)
+        std::fprintf(stderr, "refused: %s %s\n", qPrintable(desk.result().title),
+                     qPrintable(desk.identification().errorText));
+}
+
+// The kiosk of a served workshop with `Trainees` people, offline on its roster copy, signing
+// while its thread sends what an earlier offline time left in the queue.
+int signingDuringSend(const QString& connection)
+{
+    QTemporaryDir dir;
+    const AppPaths paths(dir.path());
+    if (!LayOutNetworkedKiosk(paths, QStringLiteral(TOLVIN_TEMPLATE_PATH), connection))
+        return 2;
+    ProgramContext program(paths.programFolder());
+    TDM& dm = program.dm;
+    AppContext& ctx = program.ctx;
+    if (!OpenWorkingDatabase(ctx).opened)
+        return 2;
+    QString error;
+    for (const QString& sql : QStringList{
+         u"insert into Courses (CourseId, Echelon, Course, DateStart, DateEnd, DateBet, TimeStart, TimeEnd, Bookin, "
+          "SignType, Signer) values ('11300000777', '00', '講習', '2024/05/01', '2024/05/01', '1', '09:00', '17:00', "
+          "true, '110000', '外部')"_s,
+          u"insert into Course (INDEX_KEY, Subject, CNo4, DateStart, TimeStart, TimeEnd, Hours) values "
+          "('1130000077700', '法規', 'A001', '2024/05/01', '09:00', '17:00', 8)"_s,
+          u"insert into Booking (INDEX_KEY, ID, IDNO, NAME, CR_TYPE) select '1130000077700', 'B1' || "
+          "lpad(p::text, 8, '0'), 'P' || lpad(p::text, 9, '0'), '學員' || p, '逐筆' from generate_series(0, "_s
+              + QString::number(Trainees - 1) + u") p"_s,
+          u"analyze"_s})
+        if (!ExecSqlQuiet(sql, dm.Con1(), {}, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 2;
+        }
+    KioskDesk desk(ctx, KioskDevices{});
+    desk.offlineDesk().retryMs = 100;
+    if (!desk.FormActivate()) // on the server: the roster copy is taken
+        return 2;
+    SignQueue queue(desk.offlineDesk().queuePath());
+    if (!queue.open(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+    const QString key = u"1130000077700A001"_s;
+    int waiting = 0; // queued signs of earlier offline times, each a person of its own
+    const auto fillQueue = [&] {
+        for (int i = 0; i < SendQueued; ++i, ++waiting) {
+            QueuedSign s{0, {u"W"_s + PadNumber(waiting, 9), u"1130501"_s, u"083000"_s, u"0"_s, key, u"KB"_s, u"02"_s},
+                         u"N"_s, key, false};
+            if (!queue.enqueue(s, &error))
+                return false;
+        }
+        return true;
+    };
+    if (!fillQueue() || !desk.FormActivate() || !desk.offline()) { // signs wait: offline, and sending
+        std::fprintf(stderr, "the kiosk did not start offline: %s\n", qPrintable(error));
+        return 2;
+    }
+    desk.kindClick(u"0"_s, true);
+    Samples floor;
+    Samples during;
+    int next = 0;
+    double sendSeconds = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        if (round > 0 && !fillQueue())
+            return 2;
+        QElapsedTimer send;
+        send.start();
+        while (queue.pendingCount() > 0 && next < Trainees - FloorSigns && send.elapsed() < 120000)
+            signNext(desk, next, during);
+        sendSeconds += double(send.elapsed()) / 1000.0;
+        for (int i = 0; i < FloorSigns && next < Trainees; ++i) // the queue holds only the kiosk's own now
+            signNext(desk, next, floor);
+        QElapsedTimer wait;
+        wait.start();
+        while (queue.pendingCount() > 0 && wait.elapsed() < 30000)
+            QThread::msleep(20);
+    }
+    std::printf("signing offline during a send of %d queued signs (%d rounds, %.1f s sending): %zu signs, median "
+                "%.2f ms, p99 %.2f ms, max %.2f ms, %d refused\n",
+                SendQueued, Rounds, sendSeconds, during.ms.size(), Percentile(during.ms, 0.5),
+                Percentile(during.ms, 0.99), Percentile(during.ms, 1.0), during.refused);
+    std::printf("floor, nothing to send: %zu signs, median %.2f ms, p99 %.2f ms, max %.2f ms, %d refused\n",
+                floor.ms.size(), Percentile(floor.ms, 0.5), Percentile(floor.ms, 0.99), Percentile(floor.ms, 1.0),
+                floor.refused);
+    // Every sign, queued before or taken now, reached the server once.
+    QString check;
+    const qint64 stored = OpenPostgresConnection(u"benchCheck"_s, connection, &check)
+                              ? QueryScalarOn(u"select count(*) from PSIO where INDEX_KEY like '11300000777%'"_s,
+                                              QSqlDatabase::database(u"benchCheck"_s, false), {}, &check)
+                                    .toLongLong()
+                              : -1;
+    CloseConnection(u"benchCheck"_s);
+    const qint64 confirmed = qint64(waiting) + next - during.refused - floor.refused;
+    std::printf("on the server: %lld signs of %lld confirmed %s\n", stored, confirmed, qPrintable(check));
+    const bool met = !during.ms.empty() && Percentile(during.ms, 0.99) < 100.0 && during.refused == 0
+                     && floor.refused == 0 && queue.pendingCount() == 0 && stored == confirmed;
+    std::printf("%s signing during a send: p99 < 100 ms, none refused, queue sent (load average %s)\n",
+                met ? "met   " : "MISSED", qPrintable(loadAverage()));
+    return met ? 0 : 1;
 }
 } // namespace
 
@@ -104,6 +232,10 @@ int main(int argc, char** argv)
             if (!pass.done || stored != Queued - Repeats || repeats != Repeats || seconds >= 5.0)
                 rc = 1;
         }
+    }
+    if (rc != 2) {
+        const int during = signingDuringSend(connection);
+        rc = during == 0 ? rc : during;
     }
     return rc;
 }

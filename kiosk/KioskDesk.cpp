@@ -52,11 +52,6 @@ namespace {
 const QString OkWave = u"TolvinOK.wav"_s;
 const QString DupWave = u"TolvinDup.wav"_s;
 const QString ErrorWave = u"TolvinError.wav"_s;
-
-// The longest a sign waits for the database server: another kiosk's lock may take
-// SignBusyWaitMs, a sign itself a few milliseconds.
-constexpr int ServerDeadlineMs = SignStore::SignBusyWaitMs + 1000;
-
 } // namespace
 
 KioskDesk::KioskDesk(AppContext& context, const KioskDevices& devs)
@@ -688,7 +683,7 @@ void KioskDesk::TolvinOK(QString identifier)
     }
 
     // However the server fails, the screen is free again within this; the sign then goes offline.
-    const StatementDeadline deadline(ctx.dm.Con1(), ServerDeadlineMs);
+    const StatementDeadline deadline(ctx.dm.Con1(), SignStore::ServerDeadlineMs);
     m_ident.preBooking = m_preBooking;
     m_ident.servedKey = ctx.state.servedWorkshopKey;
     QString id = identifier;

@@ -12,6 +12,8 @@
 #include "kiosk/RosterCopy.h"
 #include "kiosk/SignQueue.h"
 #include "kiosk/SignQueueThread.h"
+#include "kiosk/StrandedQueue.h"
+#include "Fun/Prompter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,8 +85,8 @@ void OfflineDesk::goOffline()
 bool OfflineDesk::activate()
 {
     if (!networked()) {
-        m_thread.reset();
         m_offline = false;
+        handOver();
         return false;
     }
     const bool waiting = openQueue(nullptr) && m_queue->pendingCount() > 0;
@@ -105,6 +107,23 @@ bool OfflineDesk::activate()
         return true;
     }
     return false;
+}
+
+void OfflineDesk::handOver()
+{
+    // Signs queued before the networked mode was turned off still belong on the server: they are
+    // sent when it answers, and told until then.
+    const int left = QFileInfo::exists(queuePath()) && openQueue(nullptr) ? m_queue->pendingCount() : 0;
+    if (left == 0 || connectionText().trimmed().isEmpty()) {
+        m_thread.reset();
+    } else if (!m_thread) {
+        m_thread = std::make_unique<SignQueueThread>(m_ctx, queuePath(), connectionText(), retryMs);
+        m_thread->start();
+    }
+    if (left > 0)
+        m_ctx.prompter.message(StrandedQueue::warningText(left, m_ctx.settings.read(Keys::DataBaseLocationPath),
+                                                           StrandedQueue::When::AfterChange),
+                               Prompter::Kind::Warning);
 }
 
 void OfflineDesk::activated()

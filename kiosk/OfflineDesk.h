@@ -66,4 +66,6 @@ private:
     bool serverAnswers(QString* why) const;
     QString m_reason;
     void goOffline();
+    // Without the networked mode: the signs still queued are sent when the server answers, and told.
+    void handOver();
 };

@@ -6,6 +6,7 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -49,7 +50,10 @@ bool SignQueue::open(QString* error)
         QFile::setPermissions(m_path, ownerOnly); // one made before it was kept to its owner
     if (!OpenSqliteConnection(m_connection, m_path, error))
         return false;
-    return ExecSqlQuiet(u"CREATE TABLE IF NOT EXISTS SignQueue ("
+    // The kiosk and its sender share the file: each holds the write lock only for a few
+    // statements, so either waits no longer for the other than the kiosk waits for a sign.
+    return ExecSqlQuiet(u"PRAGMA busy_timeout = "_s + QString::number(SignStore::SignBusyWaitMs), db(), {}, error)
+           && ExecSqlQuiet(u"CREATE TABLE IF NOT EXISTS SignQueue ("
                         "QID INTEGER PRIMARY KEY AUTOINCREMENT, IDNO text, IODATE text, IOTIME text, IOTYPE text, "
                         "INDEX_KEY text, IOWay text, DOOR text, NTP text, SAME_KEY text, REPEAT_OK integer NOT NULL, "
                         "QUEUED_AT text, STATE integer NOT NULL DEFAULT 0, EARLIER text, SENT_AT text, LAST_ERROR text)"_s,
@@ -114,14 +118,20 @@ bool SignQueue::markSent(qint64 qid, State state, const QString& earlierTime, QS
                         error);
 }
 
-bool SignQueue::beginMarks(QString* error)
+bool SignQueue::markAll(const QList<Mark>& marks, QString* error)
 {
-    return ExecSqlQuiet(u"BEGIN"_s, db(), {}, error);
-}
-
-bool SignQueue::commitMarks(QString* error)
-{
-    if (ExecSqlQuiet(u"COMMIT"_s, db(), {}, error))
+    if (marks.isEmpty())
+        return true;
+    if (!ExecSqlQuiet(u"BEGIN IMMEDIATE"_s, db(), {}, error))
+        return false;
+    const QString now = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    QSqlQuery q(db());
+    bool ok = q.prepare(u"update SignQueue set STATE = ?, EARLIER = ?, SENT_AT = ?, LAST_ERROR = NULL where QID = ?"_s);
+    if (!ok && error)
+        *error = q.lastError().text();
+    for (qsizetype i = 0; ok && i < marks.size(); ++i)
+        ok = RunPrepared(q, {int(marks.at(i).state), marks.at(i).earlierTime, now, marks.at(i).qid}, error);
+    if (ok && ExecSqlQuiet(u"COMMIT"_s, db(), {}, error))
         return true;
     (void)ExecSqlQuiet(u"ROLLBACK"_s, db()); // the marks are redone by sending again
     return false;

@@ -47,10 +47,16 @@ public:
     QList<QueuedSign> pending(int limit) const;
     // Notes what the server made of a sign; `earlierTime` of the sign that made it a repeat.
     [[nodiscard]] bool markSent(qint64 qid, State state, const QString& earlierTime, QString* error = nullptr);
-    // Several marks in one transaction: one write to disk instead of one per sign. Marks lost in
-    // a crash only make their signs be sent again, which stores nothing twice.
-    [[nodiscard]] bool beginMarks(QString* error = nullptr);
-    [[nodiscard]] bool commitMarks(QString* error = nullptr);
+    // What the server made of one sign, to be noted in the file.
+    struct Mark {
+        qint64 qid = 0;
+        State state = State::Stored;
+        QString earlierTime;
+    };
+    // Several marks in one short transaction: one write to disk instead of one per sign, and the
+    // file's write lock is held only for these updates. Marks lost in a crash only make their
+    // signs be sent again, which stores nothing twice.
+    [[nodiscard]] bool markAll(const QList<Mark>& marks, QString* error = nullptr);
     // Notes why sending failed, for support; the sign stays pending.
     void noteFailure(qint64 qid, const QString& error);
     int pendingCount() const;

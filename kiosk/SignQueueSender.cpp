@@ -3,8 +3,9 @@
 #include <QElapsedTimer>
 
 namespace {
-// The marks of a few signs are committed together, but never held long: the kiosk adds its own
-// signs to the same file meanwhile and must not wait for the write lock.
+// The results of a few signs are noted together, one write to disk for all of them. The file's
+// write lock is taken only for noting them, never while the server is asked: the kiosk adds its
+// own signs to the same file meanwhile.
 constexpr int MarksPerCommit = 50;
 constexpr int MarkHoldMs = 50;
 } // namespace
@@ -12,20 +13,22 @@ constexpr int MarkHoldMs = 50;
 SignQueueSender::Pass SignQueueSender::sendPending(SignQueue& queue, const SignStore& store, const SentHook& sent)
 {
     Pass pass;
-    int open = 0; // marks not yet committed
-    QElapsedTimer held;
-    const auto commit = [&] {
-        if (open == 0)
+    QList<SignQueue::Mark> marks;                          // results not yet on disk
+    QList<std::pair<QueuedSign, SignQueue::State>> marked; // told to `sent` once on disk
+    QElapsedTimer oldest;
+    const auto note = [&] {
+        if (marks.isEmpty())
             return true;
-        open = 0;
-        return queue.commitMarks(&pass.error);
-    };
-    QList<std::pair<QueuedSign, SignQueue::State>> marked; // told to `sent` once committed
-    const auto tell = [&] {
-        if (sent)
+        // A failed note leaves the rows pending; sending them again finds them stored.
+        const bool ok = queue.markAll(marks, &pass.error);
+        if (ok)
+            pass.sent += int(marks.size());
+        if (ok && sent)
             for (const auto& [s, state] : marked)
                 sent(s, state);
+        marks.clear();
         marked.clear();
+        return ok;
     };
     for (;;) {
         const QList<QueuedSign> batch = queue.pending(200);
@@ -38,35 +41,22 @@ SignQueueSender::Pass SignQueueSender::sendPending(SignQueue& queue, const SignS
                 store.recordOnce(s.sign, s.ntp, SignStore::sameDayUnder(s.sameKey, s.sign.date), s.repeatAllowed);
             if (r.outcome == RecordResult::Outcome::Failed) {
                 const QString why = r.failedStep + u' ' + r.error;
-                if (commit())
-                    tell();
+                (void)note(); // what was sent before stays sent
                 pass.error = why;
                 queue.noteFailure(s.qid, why);
                 return pass;
             }
             const SignQueue::State state = r.outcome == RecordResult::Outcome::Duplicate ? SignQueue::State::Duplicate
                                                                                            : SignQueue::State::Stored;
-            if (open == 0) {
-                if (!queue.beginMarks(&pass.error))
-                    return pass;
-                held.start();
-            }
-            // A failed mark leaves the row pending; sending it again finds it stored (see above).
-            if (!queue.markSent(s.qid, state, r.earlierTime, &pass.error)) {
-                (void)queue.commitMarks(); // keeps what was marked before; the rest is sent again
-                return pass;
-            }
-            ++open;
-            ++pass.sent;
+            if (marks.isEmpty())
+                oldest.start();
+            marks.append({s.qid, state, r.earlierTime});
             marked.append({s, state});
-            if (open >= MarksPerCommit || held.elapsed() >= MarkHoldMs) {
-                if (!commit())
-                    return pass;
-                tell();
-            }
+            if ((marks.size() >= MarksPerCommit || oldest.elapsed() >= MarkHoldMs) && !note())
+                return pass;
         }
-        if (!commit())
+        // The next batch is read from the file: the marks must be there first.
+        if (!note())
             return pass;
-        tell();
     }
 }

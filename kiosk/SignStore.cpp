@@ -1,6 +1,7 @@
 #include "kiosk/SignStore.h"
 
 #include "Fun/SqlDialect.h"
+#include "Fun/StatementDeadline.h"
 #include "Fun/Statements.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
@@ -158,7 +159,8 @@ RecordResult SignStore::record(const NewSign& sign, const SqlCondition& sameSign
 RecordResult SignStore::recordOnce(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign,
                                    bool repeatAllowed) const
 {
-    return write(sign, ntp, sameSign, repeatAllowed, true, -1);
+    const StatementDeadline deadline(recordingDb(), ServerDeadlineMs);
+    return write(sign, ntp, sameSign, repeatAllowed, true, SignBusyWaitMs);
 }
 
 RecordResult SignStore::write(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign,
@@ -197,9 +199,23 @@ RecordResult SignStore::write(const NewSign& sign, const QString& ntp, const Sql
             return r;
         }
     }
-    if (!repeatAllowed)
-        (void)earlierSign(sign, sameSign, r);
-    if (r.outcome != RecordResult::Outcome::Duplicate) {
+    bool later = false;
+    const qint64 first = repeatAllowed ? 0 : firstOfKind(sign, sameSign, r, later);
+    if (r.outcome == RecordResult::Outcome::Duplicate && later) {
+        // A sign taken later reached the database first (another kiosk online while this one
+        // was offline): this sign takes its row, with its own time, way and door, so the row
+        // names this sign's photo; the later one is the repeat.
+        QSqlQuery q(db);
+        if (!PrepareAndRun(q, u"update PSIO set IOTIME = ?, IOWay = ?, DOOR = ?, NTP = ?, INDEX_KEY = ? where RID = ?"_s,
+                           {sign.time, sign.way, sign.door, ntp, sign.key, first}, &r.error)) {
+            (void)tx.exec(u"ROLLBACK"_s); // nothing changed
+            r.outcome = RecordResult::Outcome::Failed;
+            r.failedStep = u"update PSIO"_s;
+            return r;
+        }
+        r.outcome = RecordResult::Outcome::Stored;
+        r.laterStored = true;
+    } else if (r.outcome != RecordResult::Outcome::Duplicate) {
         QSqlQuery q(db);
         if (!PrepareAndRun(q, InsertSql,
                            {sign.idno, sign.date, sign.time, sign.kind, sign.key, sign.way, sign.door,
@@ -225,16 +241,26 @@ RecordResult SignStore::write(const NewSign& sign, const QString& ntp, const Sql
 
 bool SignStore::earlierSign(const NewSign& sign, const SqlCondition& sameSign, RecordResult& r) const
 {
+    bool later = false;
+    return firstOfKind(sign, sameSign, r, later) > 0;
+}
+
+qint64 SignStore::firstOfKind(const NewSign& sign, const SqlCondition& sameSign, RecordResult& r, bool& later) const
+{
+    // The sign taken first stands, whatever order the signs reached the database in.
     QSqlQuery q(recordingDb());
-    SqlCondition sql{u"select IOTIME, IOWay from PSIO where IDNO = ? and IOTYPE = ? and "_s, {sign.idno, sign.kind}};
+    SqlCondition sql{u"select RID, IODATE, IOTIME, IOWay from PSIO where IDNO = ? and IOTYPE = ? and "_s,
+                     {sign.idno, sign.kind}};
     sql += sameSign;
-    sql += u" order by RID limit 1"_s;
+    sql += u" order by IODATE, IOTIME, RID limit 1"_s;
     if (!PrepareAndRun(q, sql.sql, sql.args, &r.error) || !q.next())
-        return false;
+        return 0;
     r.outcome = RecordResult::Outcome::Duplicate;
-    r.earlierTime = q.value(0).toString().trimmed();
-    r.earlierWay = q.value(1).toString().trimmed();
-    return true;
+    r.earlierTime = q.value(2).toString().trimmed();
+    r.earlierWay = q.value(3).toString().trimmed();
+    // Only a later sign of the same day gives way (a date compares as text only within a day's rule).
+    later = q.value(1).toString().trimmed() == sign.date && r.earlierTime > sign.time;
+    return q.value(0).toLongLong();
 }
 
 int SignStore::count(const QString& keyPrefix, const QString& kind, const QString& rocDate) const

@@ -43,6 +43,9 @@ struct RecordResult {
     QString failedStep;  // "BEGIN IMMEDIATE", the insert statement or "COMMIT"
     QString error;       // the engine's text
     bool alreadyThere = false; // recordOnce found the very sign stored by an earlier try
+    // Stored: the sign took the row of a later sign of the same day (whose time and way are
+    // earlierTime and earlierWay), which is the repeat now.
+    bool laterStored = false;
 };
 
 class SignStore final
@@ -58,6 +61,10 @@ public:
     // sign that cannot be stored within that is reported on the panel and swiped again, instead
     // of freezing the screen for the connection's five seconds.
     static constexpr int SignBusyWaitMs = 1500;
+    // However the server fails (a hung process, a pulled cable), a sign's statements are cut off
+    // after this (another kiosk's lock may take SignBusyWaitMs, a sign a few milliseconds): the
+    // kiosk's screen and the sender of its queue are free again.
+    static constexpr int ServerDeadlineMs = SignBusyWaitMs + 1000;
     // The key kiosks on one server take turns on while recording a person's sign of a day.
     static QString PersonDayKey(const QString& idno, const QString& rocDate) { return idno + u'|' + rocDate; }
 
@@ -72,11 +79,12 @@ public:
     // kind, key and door) is already stored, an earlier try stored it before the sender could note
     // that; it is reported as Stored with `alreadyThere` and not written twice. The check runs in
     // the same transaction and under the same person-and-day lock as the insert.
-    // `ntp` is the clock mark taken with the sign ("Y"/"N").
+    // `ntp` is the clock mark taken with the sign ("Y"/"N"). Waits for the server as briefly as
+    // the kiosk does (SignBusyWaitMs for a lock, ServerDeadlineMs in all).
     [[nodiscard]] RecordResult recordOnce(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign,
                                           bool repeatAllowed = false) const;
     // Whether the person already has a sign of `sign`'s kind within `sameSign`: sets `r` to a
-    // Duplicate with that sign's time and way (a failed lookup leaves `r.error`).
+    // Duplicate with the time and way of the one taken first (a failed lookup leaves `r.error`).
     bool earlierSign(const NewSign& sign, const SqlCondition& sameSign, RecordResult& r) const;
     // The kiosk's duplicate rule: the same day under the course sign key (a prefix).
     static SqlCondition sameDayUnder(const QString& keyPrefix, const QString& rocDate);
@@ -131,6 +139,9 @@ private:
     const AppContext& m_ctx;
     QSqlDatabase m_db;
     QSqlDatabase recordingDb() const;
+    // earlierSign(), giving the row of the sign found (0 when none).
+    // `later`: that sign is of the same day and was taken after `sign`.
+    qint64 firstOfKind(const NewSign& sign, const SqlCondition& sameSign, RecordResult& r, bool& later) const;
     // `lockWaitMs`: how long to wait for another writer, -1 for the connection's own wait.
     RecordResult write(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign, bool repeatAllowed,
                        bool once, int lockWaitMs) const;

@@ -6,6 +6,10 @@
 #   scripts/pg-test-server.sh stop  <info-file>   stop the one named there and remove its folder
 #   scripts/pg-test-server.sh pause <info-file>   stop it, keeping its folder (clients lose their connections)
 #   scripts/pg-test-server.sh resume <info-file>  start a paused one again on the same folder
+#   scripts/pg-test-server.sh kill <info-file>    stop it at once, as a crash would (immediate mode)
+#
+# With TOLVIN_PG_DURABLE=1 at start the server writes every commit to disk before it answers
+# (fsync and synchronous commit on), as a site's server does; otherwise it runs for speed.
 #
 # The server refuses to run as root: as root it runs as the system user "tolvinpg" (created when
 # missing). The database superuser is "tolvin", trusted on the socket only.
@@ -14,7 +18,7 @@ set -euo pipefail
 cmd=${1:-}
 info=${2:-}
 if [ -z "$cmd" ] || [ -z "$info" ]; then
-  echo "usage: $0 start|stop|pause|resume <info-file>" >&2
+  echo "usage: $0 start|stop|pause|resume|kill <info-file>" >&2
   exit 2
 fi
 
@@ -37,9 +41,11 @@ folder_of() {
 }
 
 run_server() {
-  # Speed over durability: the cluster is thrown away after the run.
+  # Speed over durability unless asked at start: the cluster is thrown away after the run.
+  local durability="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+  [ -f "$1/durable" ] && durability="-c fsync=on -c synchronous_commit=on -c full_page_writes=on"
   as_server_user "$PGBIN/pg_ctl" -D "$1/data" -l "$1/server.log" -w -t 60 \
-    -o "-k $1 -c listen_addresses='' -p 5432 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+    -o "-k $1 -c listen_addresses='' -p 5432 $durability -c max_connections=200" \
     start >/dev/null || { cat "$1/server.log" >&2; exit 1; }
 }
 
@@ -65,6 +71,7 @@ case "$cmd" in
     [ "$(id -u)" -eq 0 ] && chown tolvinpg "$dir"
     as_server_user "$PGBIN/initdb" -D "$dir/data" -U tolvin --auth=trust -E UTF8 --locale=C.UTF-8 \
       --no-sync >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
+    [ "${TOLVIN_PG_DURABLE:-0}" = 1 ] && touch "$dir/durable"
     run_server "$dir"
     # Once for every test schema (they search "public" after their own).
     "$PGBIN/psql" -q -h "$dir" -p 5432 -U tolvin -d postgres -c 'create extension citext' >/dev/null
@@ -87,8 +94,12 @@ case "$cmd" in
   resume)
     run_server "$(folder_of)"
     ;;
+  kill)
+    dir=$(folder_of)
+    as_server_user "$PGBIN/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null
+    ;;
   *)
-    echo "usage: $0 start|stop|pause|resume <info-file>" >&2
+    echo "usage: $0 start|stop|pause|resume|kill <info-file>" >&2
     exit 2
     ;;
 esac

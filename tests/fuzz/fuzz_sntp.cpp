@@ -2,9 +2,10 @@
 #include "kiosk/SntpPacket.h"
 #include "tests/fuzz/FuzzInput.h"
 
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QDateTime sent = QDateTime(QDate(2024, 5, 1), QTime(9, 30), QTimeZone::UTC);
+    const QDateTime sent = QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC);
     const quint64 stamp = Sntp::ToNtpTimestamp(sent);
     const QByteArray reply = Fuzz::bytes(data, size);
     const auto server = Sntp::ServerTimeFromReply(reply, stamp, sent, sent.addMSecs(40));

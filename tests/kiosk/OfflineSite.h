@@ -6,13 +6,18 @@
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
 #include "app/WorkingDatabase.h"
+#include "kiosk/KioskDesk.h"
 #include "tests/support/Builders.h"
+#include "tests/support/FreezingProxy.h"
 #include "tests/support/PgCluster.h"
+#include "tests/support/PgServer.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QtTest>
+#include <memory>
 
 inline qint64 queryCount(const QSqlDatabase& db, const QString& sql, const SqlArgs& args = {})
 {
@@ -42,6 +47,42 @@ struct OwnSite {
         return true;
     }
 };
+
+// A kiosk's site on a schema of its own of the shared test server, reached through a proxy that
+// can freeze (a hung server process), with a workshop and its class period today.
+struct ProxiedSite {
+    std::unique_ptr<FreezingProxy> proxy;
+    TestEnv env{false};
+    QString key;
+    QString error;
+    bool open()
+    {
+        const QString schema = PgServer::freshSchema(&error);
+        if (schema.isEmpty())
+            return false;
+        proxy = std::make_unique<FreezingProxy>(PgSocketPath(schema));
+        if (proxy->port() == 0 || !openOnServer(env, proxy->through(schema))) {
+            error = QStringLiteral("the kiosk did not open the server through the proxy");
+            return false;
+        }
+        key = AddWorkshop(*env.dm);
+        AddCourse(*env.dm, key);
+        return true;
+    }
+};
+
+// Runs the kiosk's timer until `done` or 30 s.
+template <typename F>
+bool tickUntil(KioskDesk& desk, F done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 30000) {
+        desk.timerTick();
+        QTest::qWait(50);
+    }
+    return done();
+}
 
 #define REQUIRE_CLUSTER(c)                                                                                   \
     if (qEnvironmentVariable("TOLVIN_PG_SCRIPT").isEmpty())                                                  \

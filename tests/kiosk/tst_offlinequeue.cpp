@@ -13,16 +13,20 @@
 #include "app/WorkingDatabase.h"
 #include "kiosk/KioskDesk.h"
 #include "kiosk/OfflineDesk.h"
+#include "kiosk/PhotoFiles.h"
 #include "kiosk/RosterCopy.h"
 #include "kiosk/SignQueue.h"
 #include "kiosk/SignQueueSender.h"
 #include "kiosk/SignQueueThread.h"
+#include "kiosk/StrandedQueue.h"
+#include "admin/SystemSettings.h"
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/kiosk/OfflineSite.h"
 #include "tests/support/Builders.h"
 #include "tests/support/FreezingProxy.h"
 #include "tests/support/PgCluster.h"
 #include "tests/support/PgServer.h"
+#include "tests/support/RivalWriter.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 #include "workshop/WorkshopRules.h"
@@ -31,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QtTest>
 #include <atomic>
@@ -44,19 +49,6 @@ using namespace Qt::StringLiterals;
 namespace {
 const char* const ReplayHome = "TOLVIN_QUEUE_REPLAY_HOME";
 constexpr int ReplaySigns = 1500;
-
-// Runs the kiosk's timer until `done` or 30 s.
-template <typename F>
-bool tickUntil(KioskDesk& desk, F done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 30000) {
-        desk.timerTick();
-        QTest::qWait(50);
-    }
-    return done();
-}
 
 QueuedSign queued(const QString& idno, const QString& time, const QString& door, const QString& kind = u"0"_s)
 {
@@ -187,16 +179,11 @@ private slots:
     void serverStopsAnswering()
     {
         REQUIRE_SERVER();
-        QString error;
-        const QString schema = PgServer::freshSchema(&error);
-        QVERIFY2(!schema.isEmpty(), qPrintable(error));
-        FreezingProxy proxy(PgSocketPath(schema));
-        QVERIFY(proxy.port() > 0);
-        TestEnv env(false);
-        QVERIFY(openOnServer(env, proxy.through(schema)));
-        const QString key = AddWorkshop(*env.dm);
-        AddCourse(*env.dm, key);
-        const QStringList ids = AddTrainees(*env.dm, key, 3);
+        ProxiedSite site;
+        QVERIFY2(site.open(), qPrintable(site.error));
+        TestEnv& env = site.env;
+        FreezingProxy& proxy = *site.proxy;
+        const QStringList ids = AddTrainees(*env.dm, site.key, 3);
         FakeSoundPlayer sound;
         KioskDesk desk(*env.ctx, KioskDevices{nullptr, &sound});
         desk.offlineDesk().retryMs = 100;
@@ -225,6 +212,91 @@ private slots:
         QCOMPARE(EngineOf(db), SqlEngine::Postgres);
         QCOMPARE(queryCount(db, u"select count(*) from PSIO"_s), 2);
         QCOMPARE(queryCount(db, u"select count(distinct IDNO) from PSIO"_s), 2);
+    }
+
+    // The server hangs while the queue is being sent: the kiosk goes on signing at once, none
+    // refused, and the sender gives up within the kiosk's own deadline instead of waiting on.
+    void sendingLeavesTheKioskFree()
+    {
+        REQUIRE_SERVER();
+        ProxiedSite site;
+        QVERIFY2(site.open(), qPrintable(site.error));
+        TestEnv& env = site.env;
+        FreezingProxy& proxy = *site.proxy;
+        const QStringList ids = AddTrainees(*env.dm, site.key, 4);
+        FakeSoundPlayer sound;
+        KioskDesk desk(*env.ctx, KioskDevices{nullptr, &sound});
+        desk.offlineDesk().retryMs = 100;
+        QVERIFY(desk.FormActivate()); // on the server: the roster copy is taken
+        constexpr int Waiting = 1000;
+        SignQueue watch(desk.offlineDesk().queuePath());
+        QVERIFY(watch.open());
+        for (int i = 0; i < Waiting; ++i) {
+            QueuedSign s = queued(u"W"_s + PadNumber(i, 9), u"083000"_s, u"02"_s);
+            QVERIFY(watch.enqueue(s));
+        }
+        QVERIFY(desk.FormActivate()); // signs of an earlier run wait: offline, and sending
+        QVERIFY(desk.offline());
+        desk.kindClick(u"0"_s, true);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.count(SignQueue::State::Stored) > 0, 10000);
+        proxy.freeze();
+        const auto thawed = qScopeGuard([&] { proxy.thaw(); }); // before the kiosk ends its sender
+        QElapsedTimer frozen;
+        frozen.start();
+        for (const QString& id : ids) {
+            env.clock.advanceSecs(20);
+            QElapsedTimer took;
+            took.start();
+            desk.entryConfirmed(id.right(5));
+            QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed()) + u" ms"_s));
+            QCOMPARE(desk.result().tone, SignResult::Tone::Stored);
+        }
+        // The sender's statement is cut off like the kiosk's: its failure is noted on the row.
+        QVERIFY(OpenSqliteConnection(u"queueWatch"_s, watch.path()));
+        const auto failures = [] {
+            return queryCount(QSqlDatabase::database(u"queueWatch"_s, false),
+                              u"select count(*) from SignQueue where LAST_ERROR is not null"_s);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(failures() > 0, 10000);
+        const qint64 gaveUp = frozen.elapsed();
+        CloseConnection(u"queueWatch"_s);
+        QVERIFY2(gaveUp < SignStore::ServerDeadlineMs + 1000, qPrintable(QString::number(gaveUp) + u" ms"_s));
+        proxy.thaw();
+        QVERIFY(tickUntil(desk, [&] { return !desk.offline(); }));
+        const QSqlDatabase db = env.dm->Con1();
+        QCOMPARE(queryCount(db, u"select count(*) from PSIO"_s), qint64(Waiting + ids.size()));
+        QCOMPARE(queryCount(db, u"select count(distinct IDNO) from PSIO"_s), qint64(Waiting + ids.size()));
+    }
+
+    // Another kiosk holds the lock of the person's day: the sender waits for it no longer than
+    // a kiosk would, and leaves the sign to a later pass on a connection still usable.
+    void senderWaitsForLocksLikeTheKiosk()
+    {
+        REQUIRE_SERVER();
+        TestEnv env(false);
+        const QString connection = PgServer::freshSchema();
+        QVERIFY(openOnServer(env, connection));
+        QTemporaryDir dir;
+        SignQueue queue(dir.filePath(SignQueue::FileName));
+        QVERIFY(queue.open());
+        QueuedSign s = queued(u"L100000001"_s, u"090000"_s, u"01"_s);
+        QVERIFY(queue.enqueue(s));
+        NewSign rivalSign = s.sign;
+        rivalSign.time = u"090100"_s;
+        rivalSign.door = u"02"_s;
+        RivalWriter rival(DatabaseAddress::server(connection), rivalSign, 4000);
+        QVERIFY(rival.waitUntilLocked());
+        QElapsedTimer took;
+        took.start();
+        const SignQueueSender::Pass pass = SignQueueSender::sendPending(queue, SignStore(*env.ctx));
+        const qint64 waited = took.elapsed();
+        QVERIFY2(!pass.done, "the sender waited for the other kiosk's commit");
+        QVERIFY2(waited < SignStore::ServerDeadlineMs, qPrintable(QString::number(waited) + u" ms"_s));
+        QCOMPARE(queue.pendingCount(), 1);
+        QVERIFY2(rival.finish(), qPrintable(rival.error()));
+        // The next pass finds the other kiosk's sign, a later one: this earlier sign takes its row.
+        QVERIFY(SignQueueSender::sendPending(queue, SignStore(*env.ctx)).done);
+        QCOMPARE(queryCount(env.dm->Con1(), u"select count(*) from PSIO where IDNO = 'L100000001'"_s), 1);
     }
 
     // A kiosk that starts while the server is away works on the roster copy of its last
@@ -327,8 +399,63 @@ private slots:
         QCOMPARE(b.queuedTime(u"A100000001"_s, u"0"_s, u"1130501"_s, u"11300000001"_s), u"090001"_s);
     }
 
+    // A kiosk took a sign offline; another took the same person's sign of the kind later, online,
+    // which reached the server first. The sign taken first wins when it arrives: it takes the
+    // row with its own time, way and door (so the row names its photo); the later one, sent
+    // again from a queue, is the repeat. Every kind keeps its first sign.
+    void firstTakenSignWins_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("sign-in") << u"0"_s;
+        QTest::newRow("sign-out") << u"1"_s;
+        QTest::newRow("kind 3") << u"3"_s;
+    }
+    void firstTakenSignWins()
+    {
+        QFETCH(QString, kind);
+        REQUIRE_SERVER();
+        TestEnv env(false);
+        QVERIFY(openOnServer(env, PgServer::freshSchema()));
+        QTemporaryDir dir;
+        SignQueue a(dir.filePath(u"a.db"_s));
+        SignQueue b(dir.filePath(u"b.db"_s));
+        QVERIFY(a.open() && b.open());
+        QueuedSign offline = queued(u"F100000001"_s, u"090000"_s, u"01"_s, kind);
+        offline.sign.way = u"SC"_s;
+        QVERIFY(a.enqueue(offline));
+        const SignStore store(*env.ctx);
+        NewSign online = offline.sign;
+        online.time = u"090020"_s;
+        online.way = u"KB"_s;
+        online.door = u"02"_s;
+        const RecordResult taken = store.record(online, SignStore::sameDayUnder(offline.sameKey, online.date));
+        QCOMPARE(taken.outcome, RecordResult::Outcome::Stored);
+
+        QVERIFY(SignQueueSender::sendPending(a, store).done);
+        QCOMPARE(a.count(SignQueue::State::Stored), 1);
+        const QSqlDatabase db = env.dm->Con1();
+        QCOMPARE(queryCount(db, u"select count(*) from PSIO where IDNO = 'F100000001'"_s), 1);
+        QSqlQuery row(db);
+        QVERIFY(row.exec(u"select IOTIME, IOWay, DOOR, IODATE, IOTYPE from PSIO where IDNO = 'F100000001'"_s) && row.next());
+        QCOMPARE(row.value(0).toString(), u"090000"_s);
+        QCOMPARE(row.value(1).toString(), u"SC"_s);
+        QCOMPARE(row.value(2).toString(), u"01"_s);
+        const QString served = u"1130000000100"_s;
+        QCOMPARE(PhotoFileName({served, u"F100000001"_s, row.value(3).toString(), row.value(0).toString(),
+                                row.value(4).toString(), row.value(1).toString()}),
+                 PhotoFileName({served, offline.sign.idno, offline.sign.date, offline.sign.time, kind, u"SC"_s}));
+
+        // The later sign arriving once more (from a queue) is the repeat of the first.
+        QueuedSign later{0, online, u"N"_s, offline.sameKey, false};
+        QVERIFY(b.enqueue(later));
+        QVERIFY(SignQueueSender::sendPending(b, store).done);
+        QCOMPARE(b.count(SignQueue::State::Duplicate), 1);
+        QCOMPARE(b.queuedTime(u"F100000001"_s, kind, u"1130501"_s, u"11300000001"_s), u"090000"_s);
+        QCOMPARE(queryCount(db, u"select count(*) from PSIO where IDNO = 'F100000001'"_s), 1);
+    }
+
     // Two kiosks send their queues at once, each with a sign of the same 60 people: every person
-    // is stored once, and each sign is either the stored one or a repeat.
+    // is stored once, with the sign taken first.
     void twoQueuesSentAtOnce()
     {
         REQUIRE_SERVER();
@@ -352,18 +479,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(a.serverReached() && b.serverReached(), 30000);
         a.finish();
         b.finish();
-        int stored = 0;
-        int repeats = 0;
+        // Kiosk 0 took every sign a second earlier: its signs stand, each stored once, whichever
+        // queue reached the server first. A sign of kiosk 1 that came first was stored, then gave
+        // its row to the earlier one.
+        QList<int> stored;
+        QList<int> repeats;
         for (const QString& f : files) {
             SignQueue queue(f);
             QVERIFY(queue.open());
             QCOMPARE(queue.pendingCount(), 0);
-            stored += queue.count(SignQueue::State::Stored);
-            repeats += queue.count(SignQueue::State::Duplicate);
+            stored.append(queue.count(SignQueue::State::Stored));
+            repeats.append(queue.count(SignQueue::State::Duplicate));
         }
-        QCOMPARE(stored, 60);
-        QCOMPARE(repeats, 60);
+        QCOMPARE(stored[0], 60);
+        QCOMPARE(repeats[0], 0);
+        QCOMPARE(stored[1] + repeats[1], 60);
         QCOMPARE(queryCount(env.dm->Con1(), u"select count(*) from PSIO"_s), 60);
+        QCOMPARE(queryCount(env.dm->Con1(), u"select count(*) from PSIO where IOTIME = '090000' and DOOR = '00'"_s), 60);
         QCOMPARE(queryCount(env.dm->Con1(), u"select count(distinct IDNO) from PSIO"_s), 60);
     }
 
@@ -446,6 +578,95 @@ private slots:
         const QSqlDatabase db = env.dm->Con1();
         QCOMPARE(queryCount(db, u"select count(*) from PSIO"_s), qint64(ReplaySigns));
         QCOMPARE(queryCount(db, u"select count(distinct IDNO) from PSIO"_s), qint64(ReplaySigns));
+    }
+
+    // Turning the networked mode off or moving the data folder would leave the queue file's
+    // signs behind: they are sent first when the server answers; otherwise the operator is told
+    // how many wait and the settings stay as they are unless the operator saves anyway.
+    void settingsChangeSendsQueueFirst_data()
+    {
+        QTest::addColumn<bool>("keepNetworked");
+        QTest::addColumn<bool>("serverUp");
+        QTest::newRow("networked off, server up") << false << true;
+        QTest::newRow("folder moved, server up") << true << true;
+        QTest::newRow("networked off, server away") << false << false;
+        QTest::newRow("folder moved, server away") << true << false;
+    }
+    void settingsChangeSendsQueueFirst()
+    {
+        QFETCH(bool, keepNetworked);
+        QFETCH(bool, serverUp);
+        REQUIRE_SERVER();
+        TestEnv env(false);
+        const QString connection = PgServer::freshSchema();
+        QVERIFY(openOnServer(env, connection));
+        {
+            SignQueue queue(env.dataFolder() + u"/"_s + SignQueue::FileName);
+            QVERIFY(queue.open());
+            for (int i = 0; i < 3; ++i) {
+                QueuedSign s = queued(u"H"_s + PadNumber(i, 9), u"090000"_s, u"01"_s);
+                QVERIFY(queue.enqueue(s));
+            }
+        }
+        if (!serverUp)
+            env.settings->write(Keys::NetDBConnection, u"host=/nonexistent-tolvin-server port=5432 dbname=x user=y"_s);
+        SystemSettings logic(*env.ctx);
+        SystemSettings::Values v = logic.load();
+        v.useNetDb = keepNetworked;
+        if (keepNetworked)
+            v.dataBasePath = QDir::toNativeSeparators(env.root() + u"/elsewhere"_s);
+        env.prompter.setNextAnswer(1); // keep the settings when asked
+        const bool saved = logic.save(v);
+        SignQueue queue(env.dataFolder() + u"/"_s + SignQueue::FileName);
+        QVERIFY(queue.open());
+        if (serverUp) {
+            QVERIFY(saved);
+            QCOMPARE(env.prompter.texts(), QStringList{u"已先將 3 筆離線簽到送到網路資料庫。"_s});
+            QCOMPARE(queue.pendingCount(), 0);
+            QCOMPARE(queryCount(env.dm->Con1(), u"select count(*) from PSIO where IDNO like 'H%'"_s), 3);
+        } else {
+            QVERIFY(!saved);
+            QCOMPARE(env.prompter.shown().size(), 1);
+            const QString told = env.prompter.lastText();
+            QVERIFY2(told.startsWith(u"此電腦尚有 3 筆離線簽到未送到網路資料庫"_s), qPrintable(told));
+            QCOMPARE(env.settings->readBool(Keys::UseNetDB), true);
+            QCOMPARE(queue.pendingCount(), 3);
+        }
+    }
+
+    // A kiosk started after the networked mode was turned off tells how many queued signs wait,
+    // and sends them once the server answers.
+    void networkedOffStillSendsQueue()
+    {
+        REQUIRE_SERVER();
+        TestEnv env(false);
+        const QString connection = PgServer::freshSchema();
+        QVERIFY(openOnServer(env, connection));
+        {
+            SignQueue queue(env.dataFolder() + u"/"_s + SignQueue::FileName);
+            QVERIFY(queue.open());
+            for (int i = 0; i < 2; ++i) {
+                QueuedSign s = queued(u"J"_s + PadNumber(i, 9), u"090000"_s, u"01"_s);
+                QVERIFY(queue.enqueue(s));
+            }
+        }
+        env.settings->write(Keys::UseNetDB, u"False"_s);
+        env.dm->closeWorking();
+        QVERIFY(QFile::copy(env.paths->templateFile(), env.workingDbPath()));
+        QFile::setPermissions(env.workingDbPath(), QFile::ReadOwner | QFile::WriteOwner);
+        KioskDesk desk(*env.ctx, KioskDevices{});
+        desk.offlineDesk().retryMs = 100;
+        (void)desk.FormActivate();
+        QVERIFY2(env.prompter.texts().contains(StrandedQueue::warningText(2, env.settings->read(Keys::DataBaseLocationPath),
+                                                                          StrandedQueue::When::AfterChange)),
+                 qPrintable(env.prompter.texts().join(u" | "_s)));
+        QVERIFY(!desk.offline());
+        SignQueue queue(env.dataFolder() + u"/"_s + SignQueue::FileName);
+        QVERIFY(queue.open());
+        QTRY_COMPARE_WITH_TIMEOUT(queue.pendingCount(), 0, 15000);
+        QVERIFY(OpenPostgresConnection(u"serverCheck"_s, connection));
+        QCOMPARE(queryCount(QSqlDatabase::database(u"serverCheck"_s, false), u"select count(*) from PSIO"_s), 2);
+        CloseConnection(u"serverCheck"_s);
     }
 
     // Rows sent long ago leave the queue file when it is opened; rows still to send stay however old.

@@ -16,6 +16,7 @@
 #include "app/AppState.h"
 #include "app/TDM.h"
 #include "tests/kiosk/KioskFakes.h"
+#include "tests/support/ProgramContext.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QProcess>
@@ -40,15 +41,10 @@ class TestSignLoop : public QObject
 private slots:
     void recordUntilKilled()
     {
-        const AppPaths paths(qEnvironmentVariable(LoopHome));
-        Settings settings(paths.iniFile());
-        AppState state;
-        SettableClock clock(QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
-        ScriptedPrompter prompter;
-        TDM dm(paths.templateFile());
-        AppContext ctx{paths, dm, settings, state, clock, prompter};
+        ProgramContext program(qEnvironmentVariable(LoopHome));
+        TDM& dm = program.dm;
         FakeSoundPlayer sound;
-        KioskDesk desk(ctx, KioskDevices{});
+        KioskDesk desk(program.ctx, KioskDevices{});
         QVERIFY(desk.FormActivate());
         desk.kindClick(u"0"_s, true);
         QCOMPARE(desk.checkedKind(), u"0"_s);

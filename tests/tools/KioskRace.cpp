@@ -1,9 +1,10 @@
 // A kiosk without a screen, for tests and benchmarks that need several kiosk processes on one
 // database: activates on the program folder it is given (its "Tolvin.ini" names the database),
 // waits until the start file exists so that every process begins at once, signs each entry in
-// turn and prints one line per sign: "<entry> <ms> ok|dup|err".
+// turn and prints one line per sign: "<entry> <ms> ok|dup|err". With a pace, entry i is signed
+// i * pace milliseconds after the start (a trainee arriving), not at once after the one before.
 //
-// Usage: tolvin_kioskrace <program folder> <start file> <entries file> [HH:MM:SS [kind]]
+// Usage: tolvin_kioskrace <program folder> <start file> <entries file> [HH:MM:SS [kind [pace ms]]]
 
 #include "Fun/Clock.h"
 #include "tests/support/SettableClock.h"
@@ -27,7 +28,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: tolvin_kioskrace <program folder> <start file> <entries file> [HH:MM:SS [kind]]\n");
+        std::fprintf(stderr, "usage: tolvin_kioskrace <program folder> <start file> <entries file> "
+                             "[HH:MM:SS [kind [pace ms]]]\n");
         return 2;
     }
     const AppPaths paths(QString::fromLocal8Bit(argv[1]));
@@ -55,10 +57,20 @@ int main(int argc, char** argv)
     }
     std::printf("ready\n");
     std::fflush(stdout);
+    const int paceMs = argc > 6 ? QString::fromLocal8Bit(argv[6]).toInt() : 0;
     while (!QFile::exists(startFile))
         QThread::msleep(1);
 
+    QElapsedTimer since;
+    since.start();
+    qint64 due = 0;
     for (const QString& entry : entries) {
+        if (paceMs > 0) {
+            desk.timerTick(); // the screen's timer runs between trainees
+            if (since.elapsed() < due)
+                QThread::msleep(quint64(due - since.elapsed()));
+            due += paceMs;
+        }
         const qsizetype before = prompter.shown().size();
         QElapsedTimer t;
         t.start();
