@@ -237,7 +237,7 @@ bool copyAll(const QSqlDatabase& templateDb, const QSqlDatabase& source, const Q
 bool kioskRightsMissing(const QSqlDatabase& db)
 {
     return QueryScalarOn(u"select case when to_regclass('psio') is null or not exists (select from pg_roles where "
-                         "rolname = ?) then false else not has_table_privilege(?, 'psio', 'DELETE') end"_s,
+                         "rolname = ?) then false else not has_column_privilege(?, 'psio', 'iotime', 'UPDATE') end"_s,
                          db, {KioskRole, KioskRole})
         .toBool();
 }
@@ -356,6 +356,9 @@ bool GrantKioskRights(const QSqlDatabase& db, QString* error)
     QStringList grants{u"grant usage on schema "_s + schema + u" to "_s + role,
                        u"grant select on all tables in schema "_s + schema + u" to "_s + role,
                        u"grant insert, delete on psio to "_s + role,
+                       // A queued sign taken earlier takes the row of a later one that arrived
+                       // first: its time, way, door and key only, never whose sign it is.
+                       u"grant update (iotime, ioway, door, ntp, index_key) on psio to "_s + role,
                        u"grant insert on booking, timelog to "_s + role,
                        u"grant update on rosterstamp to "_s + role};
     for (const QString& table : {u"psio"_s, u"booking"_s, u"timelog"_s}) {

@@ -39,9 +39,10 @@ bool CopyWorkingDatabaseToNet(const Settings& settings, const QString& templateP
 QString CopyReportText(const TableCounts& counts);
 
 // The role the kiosk PCs log in as (scripts/netdb-roles.sql creates it). It may read every table
-// and write only what signing needs: a sign (insert into PSIO), the delete of a sign shown in the
-// kiosk's list (delete on PSIO), a walk-in's roster row (insert into Booking, whose trigger counts
-// it in RosterStamp) and the clock check's log line (insert into TimeLog).
+// and write only what signing needs: a sign (insert into PSIO), an earlier queued sign taking the
+// row of a later one (update of PSIO's time, way, door, NTP and key), the delete of a sign shown
+// in the kiosk's list (delete on PSIO), a walk-in's roster row (insert into Booking, whose trigger
+// counts it in RosterStamp) and the clock check's log line (insert into TimeLog).
 inline const QString KioskRole = QStringLiteral("tolvin_kiosk");
 
 // Gives KioskRole those rights on the tables of the current schema, when the role exists and the
