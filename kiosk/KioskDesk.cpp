@@ -335,7 +335,7 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
         identifierCheck();
     } else {
         const OpenWorkingDatabaseResult opened =
-            OpenWorkingDatabase(ctx, showConversion, [this] { identifierCheck(); }, ServerDeadlineMs);
+            OpenWorkingDatabase(ctx, showConversion, [this] { identifierCheck(); }, SignStore::ServerDeadlineMs);
         if (!opened.opened && s.readBool(Keys::UseNetDB))
             m_openError = opened.error;
     }
@@ -343,12 +343,12 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
     {
         // The screen's thread waits for the server no longer than a sign does: a server that
         // stops answering cuts the connection, and the next sign finds the kiosk offline.
-        const StatementDeadline deadline(ctx.dm.Con1(), ServerDeadlineMs);
+        const StatementDeadline deadline(ctx.dm.Con1(), SignStore::ServerDeadlineMs);
         if (!workshopChosen() && CheckVDefaultChoice())
             takeUpWorkshop(true);
     }
     {
-        const StatementDeadline deadline(ctx.dm.Con1(), ServerDeadlineMs);
+        const StatementDeadline deadline(ctx.dm.Con1(), SignStore::ServerDeadlineMs);
         m_offline->activated();
     }
 
@@ -363,7 +363,7 @@ void KioskDesk::identifierCheck()
 {
     bool hasTitle = true;
     {
-        const StatementDeadline deadline(ctx.dm.Con1(), ServerDeadlineMs);
+        const StatementDeadline deadline(ctx.dm.Con1(), SignStore::ServerDeadlineMs);
         m_ident.idnoCaption = Identification::readIdnoCaption(ctx.dm.Con1());
         // The default store kind follows the caption just read.
         m_ident.saveKind = ctx.settings.read(Keys::IdStoreKind, idKindDefault(Keys::IdStoreKind));

@@ -302,10 +302,10 @@ private slots:
             k.desk.kindClick(u"1"_s, true);
             QCOMPARE(k.desk.checkedKind(), u"1"_s);
         } else if (failure == u"sign"_s) {
-            QVERIFY(RefusingTrigger(u"refuse"_s, u"PSIO"_s).install(k.env.dm->Con1(), technical));
+            QVERIFY(RefusingTrigger(u"refuse"_s, u"PSIO"_s).install(FixtureDb(*k.env.dm), technical));
         } else {
             k.desk.setSaveColumn(u"CARDID"_s);
-            QVERIFY(RefusingTrigger(u"refuse"_s, u"Booking"_s).install(k.env.dm->Con1(), technical));
+            QVERIFY(RefusingTrigger(u"refuse"_s, u"Booking"_s).install(FixtureDb(*k.env.dm), technical));
         }
         k.desk.entryConfirmed(u"12345"_s);
         const KioskView v = k.desk.view();
