@@ -17,6 +17,8 @@ QString ConversionProgress::tableText() const
         return u"資料庫檢查中 "_s;
     case Stage::Index:
         return u"建立索引 "_s + table;
+    case Stage::Reading:
+        return u"讀取舊資料庫："_s + table;
     }
     return {};
 }
@@ -24,7 +26,7 @@ QString ConversionProgress::tableText() const
 QString ConversionProgress::rowText() const
 {
     // A backup of the networked database counts rows (of all tables) as it goes.
-    if (stage != Stage::Rows && !(stage == Stage::Backup && !table.isEmpty()))
+    if (stage != Stage::Rows && stage != Stage::Reading && !(stage == Stage::Backup && !table.isEmpty()))
         return {};
     return QString::number(maximum) + u"筆之 第 "_s + QString::number(value) + u"      "_s;
 }
@@ -40,7 +42,7 @@ int scaled(qint64 v, qint64 maximum)
 
 int ConversionProgress::barMinimum() const
 {
-    return stage == Stage::Rows || stage == Stage::Finished ? 1 : 0;
+    return stage == Stage::Rows || stage == Stage::Reading || stage == Stage::Finished ? 1 : 0;
 }
 
 int ConversionProgress::barMaximum() const
@@ -49,6 +51,7 @@ int ConversionProgress::barMaximum() const
     case Stage::Backup:
         return scaled(maximum, maximum);
     case Stage::Rows:
+    case Stage::Reading:
     case Stage::Finished:
         return scaled(maximum + 1, maximum + 1);
     case Stage::Checking:
@@ -64,6 +67,7 @@ int ConversionProgress::barValue() const
     case Stage::Backup:
         return scaled(value, maximum);
     case Stage::Rows:
+    case Stage::Reading:
         return scaled(std::max<qint64>(1, value), maximum + 1);
     case Stage::Finished:
         return barMaximum();

@@ -12,6 +12,7 @@ struct ConversionProgress {
         Finished, // `table` is done
         Checking, // checking the rebuilt database; no known end
         Index,    // building index `table` on the networked database; no known end
+        Reading,  // reading `table` of an old Access database to import; value is the current row
     };
     Stage stage = Stage::Backup;
     QString table;

@@ -61,6 +61,10 @@ public:
 
     const Failure& failure() const { return m_failure; }
 
+    // Whether a program other than this one has the working database open (its connections here
+    // are closed).
+    bool inUseElsewhere();
+
     // The three files for the database folder (setting "DataBaseLocationPath") and the template.
     static Files FilesFor(const QString& databaseFolder, const QString& templateFile);
     // "<backup folder>/<name>" from the two screen fields.
@@ -81,9 +85,6 @@ private:
     bool carrySiteTables();
     bool runChecked(sqlite3* db, const QString& table, const QString& sql, const QString& kind);
     bool checkRebuilt();
-    // Whether a program other than this one has the working database open (its connections here
-    // are closed).
-    bool inUseElsewhere();
     bool putInPlace();
 
     // Reads every row of `oldTable`, reporting progress under `table`; rows whose `key` is blank

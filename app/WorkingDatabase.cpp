@@ -6,6 +6,8 @@
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/StatementDeadline.h"
+#include "admin/JetReader.h"
+#include "admin/LegacyImport.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
 #include "app/Constants.h"
@@ -91,6 +93,14 @@ OpenWorkingDatabaseResult OpenWorkingDatabase(AppContext& ctx, const std::functi
             return result;
         }
         QFile::setPermissions(workingPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    }
+
+    // The old program's Access database in the working place cannot be opened, only imported.
+    if (!useNetDB && JetReader::IsJetFile(workingPath)) {
+        ctx.dm.closeWorking();
+        result.error = LegacyImport::JetWorkingDatabaseAdvice(workingPath);
+        ctx.prompter.message(result.error, Prompter::Kind::Warning);
+        return result;
     }
 
     // 4-6. The networked database is opened from its own setting; an empty one gets the

@@ -2,6 +2,7 @@
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/ui/MessageBoxPrompter.h"
+#include "admin/LegacyImport.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
 #include "app/AppState.h"
@@ -61,6 +62,13 @@ int main(int argc, char** argv)
         }
         std::printf("%s\n", qPrintable(CopyReportText(counts)));
         return 0;
+    }
+
+    // "--import-legacy <file>": the old program's Access database into the working database,
+    // without a window, then end.
+    if (argc == 3 && qstrcmp(argv[1], "--import-legacy") == 0) {
+        QCoreApplication tool(argc, argv);
+        return LegacyImport::CommandLine(programFolder(), QString::fromLocal8Bit(argv[2]));
     }
 
     // A second start ends at once, before any window exists.

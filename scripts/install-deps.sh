@@ -18,6 +18,8 @@ PACKAGES=(
   xvfb xauth imagemagick sqlite3 poppler-utils
   openssl libssl-dev ca-certificates
   postgresql
+  # Reading old Access databases (the library) and mdb-export (checks the tests' fixtures).
+  mdbtools-dev mdbtools
 )
 
 missing=()

@@ -6,11 +6,14 @@
 #include "Fun/SqlDialect.h"
 #include "Fun/Settings.h"
 #include "admin/DatabaseConversion.h"
+#include "admin/LegacyImport.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
 #include "app/TDM.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,6 +49,12 @@ TfrmCopyTable::TfrmCopyTable(AppContext& ctx, QWidget* parent) : QDialog(parent)
     m_cancel = new QPushButton(u"取消"_s, this);
     m_cancel->setObjectName(u"BtnCancel"_s);
     m_cancel->setAutoDefault(false);
+    m_importLegacy = new QPushButton(u"匯入舊版 Access 資料庫…"_s, this);
+    m_importLegacy->setObjectName(u"BtnImportLegacy"_s);
+    m_importLegacy->setAutoDefault(false);
+    m_chooseFile = [](QWidget* parent, const QString& folder) {
+        return QFileDialog::getOpenFileName(parent, u"選擇舊版簽到系統的資料庫"_s, folder, u"Access 資料庫 (*.mdb)"_s);
+    };
     m_tableLabel = new QLabel(this);
     m_tableLabel->setObjectName(u"LabelTable"_s);
     m_rowLabel = new QLabel(this);
@@ -68,6 +77,7 @@ TfrmCopyTable::TfrmCopyTable(AppContext& ctx, QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_backupOnly);
     buttons->addStretch();
+    buttons->addWidget(m_importLegacy);
     buttons->addWidget(m_start);
     buttons->addWidget(m_cancel);
 
@@ -78,6 +88,9 @@ TfrmCopyTable::TfrmCopyTable(AppContext& ctx, QWidget* parent) : QDialog(parent)
         auto* source = new QLabel(u"資料來源：網路資料庫"_s, this);
         source->setObjectName(u"LabelSource"_s);
         layout->addWidget(source);
+        // The import fills the working database file; the server is filled from that file.
+        m_importLegacy->setEnabled(false);
+        m_importLegacy->setToolTip(u"匯入只寫入本機資料庫檔案；請先在本機匯入，再以「複製到網路資料庫」帶到伺服器。"_s);
     }
     layout->addLayout(grid);
     layout->addLayout(buttons);
@@ -89,6 +102,7 @@ TfrmCopyTable::TfrmCopyTable(AppContext& ctx, QWidget* parent) : QDialog(parent)
 
     connect(m_backupOnly, &QCheckBox::toggled, this, &TfrmCopyTable::BackupOnlyClick);
     connect(m_start, &QPushButton::clicked, this, &TfrmCopyTable::StartClick);
+    connect(m_importLegacy, &QPushButton::clicked, this, &TfrmCopyTable::ImportLegacyClick);
     connect(m_cancel, &QPushButton::clicked, this, &TfrmCopyTable::reject);
 }
 
@@ -114,7 +128,8 @@ void TfrmCopyTable::showProgress(const ConversionProgress& p)
     // Every row reports; the screen repaints a few times a second, which keeps it alive without
     // spending the run on painting. Only these widgets are painted: no other event (a timer
     // that reaches for the closed database) runs in the middle of the conversion.
-    const bool counting = p.stage == ConversionProgress::Stage::Rows || p.stage == ConversionProgress::Stage::Backup;
+    const bool counting = p.stage == ConversionProgress::Stage::Rows || p.stage == ConversionProgress::Stage::Reading ||
+                          p.stage == ConversionProgress::Stage::Backup;
     if (m_sincePaint.isValid() && m_sincePaint.elapsed() < 100 && counting)
         return;
     m_sincePaint.start();
@@ -127,15 +142,44 @@ void TfrmCopyTable::showProgress(const ConversionProgress& p)
     m_bar->repaint();
 }
 
+void TfrmCopyTable::running(bool on)
+{
+    if (on) {
+        m_tableLabel->show();
+        m_rowLabel->show();
+        m_bar->show();
+        m_sincePaint.invalidate();
+    }
+    m_start->setEnabled(!on);
+    m_cancel->setEnabled(!on);
+    m_importLegacy->setEnabled(!on && EngineOf(m_ctx.dm.Con1()) != SqlEngine::Postgres);
+}
+
+void TfrmCopyTable::ImportLegacyClick()
+{
+    const QString dataFolder = m_ctx.settings.read(Keys::DataBaseLocationPath);
+    const QString file = m_chooseFile(this, QDir::fromNativeSeparators(dataFolder));
+    if (file.isEmpty())
+        return;
+    if (m_ctx.prompter.ask(u"匯入會以舊資料庫 "_s + QDir::toNativeSeparators(file) +
+                               u" 的內容取代目前的資料庫；目前的資料庫會先備份為 "_s + m_backupName->text() + u"。\n確定要匯入嗎？"_s,
+                           Prompter::Kind::Confirmation, {u"匯入"_s, u"取消"_s}, 1) != 0)
+        return;
+    running(true);
+    LegacyImport importer({file, dataFolder, m_ctx.paths.templateFile(),
+                         DatabaseConversion::BackupFilePath(m_backupPath->text(), m_backupName->text())},
+                        [this](const ConversionProgress& p) { showProgress(p); });
+    const LegacyImport::Result result = importer.run(m_ctx.dm);
+    running(false);
+    m_ctx.prompter.message(LegacyImport::ReportText(result), result.ok ? Prompter::Kind::Information : Prompter::Kind::Error);
+    if (result.ok)
+        accept();
+}
+
 void TfrmCopyTable::StartClick()
 {
     const QString dataFolder = m_ctx.settings.read(Keys::DataBaseLocationPath);
-    m_tableLabel->show();
-    m_rowLabel->show();
-    m_bar->show();
-    m_start->setEnabled(false);
-    m_cancel->setEnabled(false);
-    m_sincePaint.invalidate();
+    running(true);
 
     DatabaseConversion conversion(DatabaseConversion::FilesFor(dataFolder, m_ctx.paths.templateFile()),
                                   [this](const ConversionProgress& p) { showProgress(p); });
@@ -143,8 +187,7 @@ void TfrmCopyTable::StartClick()
         m_ctx.dm, DatabaseConversion::BackupFilePath(m_backupPath->text(), m_backupName->text()),
         m_backupOnly->isChecked());
 
-    m_start->setEnabled(true);
-    m_cancel->setEnabled(true);
+    running(false);
     if (!result.message.isEmpty())
         m_ctx.prompter.message(result.message, result.ok ? Prompter::Kind::Information : Prompter::Kind::Error);
     if (result.ok)

@@ -3,6 +3,7 @@
 #include "admin/UpdateInstaller.h"
 #include "admin/UpdateManifest.h"
 #include "admin/UpdateOutcome.h"
+#include "admin/UpdatePackage.h"
 #include "admin/UpdateSignature.h"
 #include "admin/VersionCompare.h"
 #include "tests/support/TestRegistry.h"
@@ -308,6 +309,45 @@ private slots:
 
     // The real updater program in a temporary program folder: it waits for no running program,
     // replaces the file, keeps the old copy and starts the program again.
+    // The signing tool as a site uses it: a key pair, then a package of files from a folder
+    // whose signature the public half accepts; a package naming the settings file is refused.
+    void signingTool()
+    {
+        const QString tool = QCoreApplication::applicationDirPath() + u"/../signUpdate"_s;
+        if (!QFileInfo::exists(tool))
+            QSKIP("signing tool not built");
+        QTemporaryDir dir;
+        const auto run = [&](const QStringList& args) {
+            QProcess p;
+            p.start(tool, args);
+            if (!p.waitForFinished(30000))
+                return -1;
+            return p.exitCode();
+        };
+        const QString privatePem = dir.filePath(u"private.pem"_s);
+        const QString publicPem = dir.filePath(u"public.pem"_s);
+        QCOMPARE(run({u"--make-key"_s, privatePem, publicPem}), 0);
+        QVERIFY(run({u"--make-key"_s, privatePem, publicPem}) != 0); // never overwrites a key
+        const QString from = dir.filePath(u"program"_s);
+        writeFile(from + u"/runUpdate"_s, "#!/bin/sh\n");
+        writeFile(from + u"/sounds/TolvinOK.wav"_s, "RIFF");
+        writeFile(from + u"/Tolvin.ini"_s, "[Base]\n");
+        const QString out = dir.filePath(u"publish"_s);
+        QCOMPARE(run({u"--key"_s, privatePem, u"--version"_s, u"1.2.0.0"_s, u"--from"_s, from, u"--out"_s, out,
+                      u"runUpdate"_s, u"sounds/TolvinOK.wav"_s}),
+                 0);
+        QCOMPARE(readFile(out + u'/' + UpdateVersionName()).trimmed(), QByteArray("1.2.0.0"));
+        QString error;
+        QVERIFY2(UpdateSignature::VerifyFile(readFile(publicPem), out + u'/' + UpdatePackageName(),
+                                             UpdateSignature::SignatureFromFileText(readFile(out + u'/' + UpdateSignatureName())),
+                                             &error),
+                 qPrintable(error));
+        const QString refused = dir.filePath(u"refused"_s);
+        QVERIFY(run({u"--key"_s, privatePem, u"--version"_s, u"1.2.0.0"_s, u"--from"_s, from, u"--out"_s, refused,
+                     u"runUpdate"_s, u"Tolvin.ini"_s}) != 0);
+        QVERIFY(!QFileInfo::exists(refused + u'/' + UpdatePackageName()));
+    }
+
     void updaterProgram_data()
     {
         QTest::addColumn<bool>("settingsListed");
