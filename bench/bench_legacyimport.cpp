@@ -83,7 +83,7 @@ int main(int argc, char** argv)
         // DOOR, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, Web, INDEX_KEY, RID, RID2, SEATS, NTP
         return QList<QVariant>{u"01"_s, idOf(i % RosterRows), u"11305%1"_s.arg(1 + i % 28, 2, 10, QChar(u'0')),
                                u"%1"_s.arg(80000 + i % 90000, 6, 10, QChar(u'0')), QString::number(1 + i % 2), u"K"_s,
-                               u"0"_s, i % 3 ? QVariant(u""_s) : QVariant(), workshopKey(i % Workshops) + u"A00109:00"_s,
+                               u"0"_s, i % 3 ? QVariant(u""_s) : QVariant(), QString(workshopKey(i % Workshops) + u"A00109:00"_s),
                                i + 1, QVariant(), u"第%1排"_s.arg(i % 30), QVariant()};
     };
     JetFixture::Table& booking = *JetFixture::Find(tables, u"Booking"_s);
