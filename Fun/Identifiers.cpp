@@ -34,7 +34,7 @@ QString WorkshopNumberProblem(const QString& number, int maxLength)
     const int max = maxLength > 0 ? maxLength : 11;
     if (number.isEmpty() || number.size() > max || !allLettersOrDigits(number))
         return u"講習編號 "_s + shown(number) + u" 不正確：講習編號須為 1 至 "_s + QString::number(max)
-               + u" 位英文字母或數字，請確認資料來源後再試"_s;
+               + u" 位英文字母或數字；請更正講習編號，或洽主辦機關確認"_s;
     return QString();
 }
 

@@ -10,7 +10,6 @@
 #include <zip.h>
 
 #include <memory>
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -66,7 +65,10 @@ bool isSymlinkEntry(zip_t* za, zip_uint64_t i)
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(za, i, 0, &system, &attributes) != 0)
         return false;
-    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+    // The Unix file type in the upper half of the attributes; 0120000 is a symbolic link.
+    constexpr zip_uint32_t TypeMask = 0170000;
+    constexpr zip_uint32_t SymbolicLink = 0120000;
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & TypeMask) == SymbolicLink;
 }
 
 } // namespace

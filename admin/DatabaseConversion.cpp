@@ -1,6 +1,7 @@
 #include "admin/DatabaseConversion.h"
 
 #include "Fun/Files.h"
+#include "Fun/LikePrefix.h"
 #include "Fun/Statements.h"
 #include "admin/SqliteBackup.h"
 #include "admin/SqliteHeartbeat.h"
@@ -136,13 +137,6 @@ bool isBlankKey(const QVariant& v)
 QString keyedCondition(const QString& key)
 {
     return quoted(key) + u" IS NOT NULL AND trim(CAST("_s + quoted(key) + u" AS TEXT), ' ' || char(9, 10, 13)) <> ''"_s;
-}
-
-QString likePrefix(const QString& text)
-{
-    QString t = text;
-    t.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
-    return t + u'%';
 }
 
 // "1130501" (ROC year) as "2024/05/01"; "" when it is not such a date.
@@ -714,7 +708,7 @@ QString DatabaseConversion::courseStart(const QString& key15, const QString& roc
         date.isEmpty()
             ? QString()
             : QueryScalarOn(u" select TimeStart from Course where INDEX_KEY like ? escape '\\' and CNo4 = ? and DateStart = ? "_s,
-                            m_old, {likePrefix(key15.left(11)), key15.mid(11, 4), date})
+                            m_old, {LikePrefix(key15.left(11)), key15.mid(11, 4), date})
                   .toString();
     m_courseStarts.insert(cacheKey, start);
     return start;

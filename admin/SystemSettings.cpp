@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <QFileInfo>
 
 #include <QAtomicInt>
@@ -85,6 +86,11 @@ SystemSettings::Values SystemSettings::load() const
     v.idDisplayKind = s.read(Keys::IdDisplayKind);
     v.manualSuccessSound = s.readBool(Keys::ManualSuccessSound);
 
+    v.ntpServer = s.read(Keys::NtpServer);
+    v.fullScreen = s.readBool(Keys::KioskFullScreen);
+    v.spokenConfirmation = s.readBool(Keys::SpokenConfirmation);
+    v.resultSeconds = s.read(Keys::ResultPanelSeconds);
+
     v.useNetDb = s.readBool(Keys::UseNetDB);
     v.netDbConnection = s.read(Keys::NetDBConnection);
 
@@ -105,29 +111,15 @@ bool SystemSettings::computerNoValid(const QString& computerNo)
     return computerNo.size() == ComputerNoLength;
 }
 
-bool SystemSettings::save(const Values& v)
+QList<IniFile::Entry> SystemSettings::entriesOf(const Values& v)
 {
-    if (!computerNoValid(v.computerNo)) {
-        m_ctx.prompter.message(u"電腦編號長度只能2碼"_s, Prompter::Kind::Warning);
-        return false;
-    }
-    // The settings file is readable by anyone at the PC: the password stays in .pgpass.
-    if (QString why; (v.useNetDb || !v.netDbConnection.trimmed().isEmpty())
-                     && NetDbConnectOptions(v.netDbConnection, &why).isEmpty()) {
-        m_ctx.prompter.message(why, Prompter::Kind::Warning);
-        return false;
-    }
-
-    if (!handOverQueue(v))
-        return false;
-
     // An untouched password keeps its stored text, even one that would not encode back the same.
     const QString pass = (!v.storedPassword.isEmpty() && v.password == AdminPassword::decode(v.storedPassword))
                              ? v.storedPassword
                              : AdminPassword::encode(v.password);
     const QString empty;
 
-    const QList<IniFile::Entry> entries{
+    return {
         entry(Keys::CompanyName, v.companyName),
         entry(Keys::CommissionNo, v.commissionNo),
         entry(Keys::ComputerNo, v.computerNo),
@@ -170,7 +162,44 @@ bool SystemSettings::save(const Values& v)
         entry(Keys::UpdateUrl, v.updateUrl),
         entry(Keys::UseNetDB, Settings::boolText(v.useNetDb)),
         entry(Keys::NetDBConnection, v.netDbConnection.trimmed()),
+        entry(Keys::NtpServer, v.ntpServer.trimmed()),
+        entry(Keys::KioskFullScreen, Settings::boolText(v.fullScreen)),
+        entry(Keys::SpokenConfirmation, Settings::boolText(v.spokenConfirmation)),
+        entry(Keys::ResultPanelSeconds, v.resultSeconds.trimmed()),
     };
+}
+
+bool SystemSettings::save(const Values& v, const Values* loaded)
+{
+    if (!computerNoValid(v.computerNo)) {
+        m_ctx.prompter.message(u"電腦編號長度只能2碼"_s, Prompter::Kind::Warning);
+        return false;
+    }
+    // The settings file is readable by anyone at the PC: the password stays in .pgpass.
+    if (QString why; (v.useNetDb || !v.netDbConnection.trimmed().isEmpty())
+                     && NetDbConnectOptions(v.netDbConnection, &why).isEmpty()) {
+        m_ctx.prompter.message(why, Prompter::Kind::Warning);
+        return false;
+    }
+
+    if (!handOverQueue(v))
+        return false;
+
+    QList<IniFile::Entry> entries = entriesOf(v);
+    if (loaded) {
+        const QList<IniFile::Entry> before = entriesOf(*loaded);
+        QList<IniFile::Entry> changed;
+        for (const IniFile::Entry& e : entries) {
+            const bool same = std::any_of(before.begin(), before.end(), [&e](const IniFile::Entry& b) {
+                return b.section == e.section && b.key == e.key && b.value == e.value;
+            });
+            if (!same)
+                changed.append(e);
+        }
+        if (changed.isEmpty())
+            return true;
+        entries = changed;
+    }
 
     // One replacement of the file in this order: a failed write leaves every key as it was
     // instead of half the screen's values.

@@ -3,6 +3,9 @@
 // screen's own defaults, the save with its fixed order and forced values, the drive change,
 // creating the data folders with a fresh working database, and statements on the template.
 
+#include "Fun/IniFile.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +54,12 @@ public:
         QString idDisplayKind;
         bool manualSuccessSound = true;
 
+        // Kiosk.
+        QString ntpServer;
+        bool fullScreen = false;
+        bool spokenConfirmation = false;
+        QString resultSeconds;
+
         // Networked database (several kiosks on one server).
         bool useNetDb = false;
         QString netDbConnection;
@@ -81,9 +90,10 @@ public:
     // networked-database connection text that holds a password. Signs still queued for the
     // server, when the networked mode is turned off or the data folder changes, are sent first;
     // those that cannot be are told with their count and the save goes on only when the operator
-    // says so. Otherwise writes every key in the screen's order. False when refused or the file could not be
-    // written (reported).
-    bool save(const Values& values);
+    // says so. Otherwise writes every key in the screen's order; given the values as loaded,
+    // only the keys the operator changed, so a default shown on the screen never overwrites a
+    // key nobody touched. False when refused or the file could not be written (reported).
+    bool save(const Values& values, const Values* loaded = nullptr);
     static bool computerNoValid(const QString& computerNo);
 
     // Six slot fields to the stored text: each padded with "0000" on the right and cut to 4.
@@ -108,6 +118,9 @@ public:
     bool runTemplateScript(const QString& script);
 
 private:
+    // Every key of the values, in the screen's order.
+    static QList<IniFile::Entry> entriesOf(const Values& v);
+
     AppContext& m_ctx;
     // Sends the signs the change would leave behind; false when some remain and the operator
     // keeps the settings as they are.

@@ -53,7 +53,7 @@ QString loadAverage()
 constexpr int SendQueued = 3000;
 constexpr int Rounds = 2;
 constexpr int FloorSigns = 150;
-constexpr int Trainees = 4000;
+constexpr int Trainees = 10000;
 
 struct Samples {
     std::vector<double> ms;

@@ -7,6 +7,7 @@
 // --reuse measures again on the database an earlier run left in the folder)
 
 #include "Fun/DateText.h"
+#include "Fun/LikePrefix.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
@@ -203,8 +204,8 @@ int main(int argc, char** argv)
     int small = 0;
     int large = 0;
     if (reuse) {
-        small = dm.QueryScalar(u"select count(*) from PSIO where INDEX_KEY like ?"_s, {QString(number(1) + u'%')}).toInt();
-        large = dm.QueryScalar(u"select count(*) from PSIO where INDEX_KEY like ?"_s, {QString(number(2) + u'%')}).toInt();
+        small = dm.QueryScalar(u"select count(*) from PSIO where INDEX_KEY like ? ESCAPE '\\'"_s, {LikePrefix(number(1))}).toInt();
+        large = dm.QueryScalar(u"select count(*) from PSIO where INDEX_KEY like ? ESCAPE '\\'"_s, {LikePrefix(number(2))}).toInt();
     } else if (!fillOthers(dm) || !addWorkshop(dm, 1, 300, &small) || !addWorkshop(dm, 2, 600, &large)) {
         return 2;
     }

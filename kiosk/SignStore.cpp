@@ -1,5 +1,6 @@
 #include "kiosk/SignStore.h"
 
+#include "Fun/LikePrefix.h"
 #include "Fun/SqlDialect.h"
 #include "Fun/StatementDeadline.h"
 #include "Fun/Statements.h"
@@ -25,16 +26,11 @@ const QString SignStore::InsertSql = u"insert into PSIO (IDNO, IODATE, IOTIME, I
 
 namespace {
 const QString ListedWhere =
-    u" from psio where INDEX_KEY like ? and IDNO = ? and IOTYPE = ? and IODATE = ? and IOTIME like ? "_s;
+    u" from psio where INDEX_KEY like ? ESCAPE '\\' and IDNO = ? and IOTYPE = ? and IODATE = ? and IOTIME like ? ESCAPE '\\' "_s;
 
 SqlArgs listedArgs(const SignStore::ListedSign& s)
 {
-    return {QString(s.courseId + u'%'), s.idno, s.kind, s.rocDate, QString(s.timePrefix + u'%')};
-}
-
-QString likePrefix(const QString& prefix)
-{
-    return prefix + u'%';
+    return {LikePrefix(s.courseId), s.idno, s.kind, s.rocDate, LikePrefix(s.timePrefix)};
 }
 
 bool isWholeNumber(const QSqlField& f)
@@ -148,7 +144,7 @@ QSqlDatabase SignStore::recordingDb() const
 
 SqlCondition SignStore::sameDayUnder(const QString& keyPrefix, const QString& rocDate)
 {
-    return {u"INDEX_KEY like ? and IODATE = ?"_s, {likePrefix(keyPrefix), rocDate}};
+    return {u"INDEX_KEY like ? ESCAPE '\\' and IODATE = ?"_s, {LikePrefix(keyPrefix), rocDate}};
 }
 
 RecordResult SignStore::record(const NewSign& sign, const SqlCondition& sameSign, bool repeatAllowed) const
@@ -266,14 +262,14 @@ qint64 SignStore::firstOfKind(const NewSign& sign, const SqlCondition& sameSign,
 int SignStore::count(const QString& keyPrefix, const QString& kind, const QString& rocDate) const
 {
     return m_ctx.dm
-        .QueryScalar(u"select count(*) from psio where INDEX_KEY like ? and IOTYPE = ? and IODATE = ? "_s,
-                     {likePrefix(keyPrefix), kind, rocDate})
+        .QueryScalar(u"select count(*) from psio where INDEX_KEY like ? ESCAPE '\\' and IOTYPE = ? and IODATE = ? "_s,
+                     {LikePrefix(keyPrefix), kind, rocDate})
         .toInt();
 }
 
 int SignStore::countOfWorkshop(const QString& courseId) const
 {
-    return m_ctx.dm.QueryScalar(u"select count(*) from PSIO where INDEX_KEY LIKE ?"_s, {likePrefix(courseId)}).toInt();
+    return m_ctx.dm.QueryScalar(u"select count(*) from PSIO where INDEX_KEY LIKE ? ESCAPE '\\'"_s, {LikePrefix(courseId)}).toInt();
 }
 
 int SignStore::countUnderKeyOn(const QString& indexKey, const QString& rocDate) const
@@ -286,8 +282,8 @@ QString SignStore::timeOf(const QString& keyPrefix, const QString& idno, const Q
                           const QString& rocDate) const
 {
     return m_ctx.dm
-        .QueryScalar(u"select IOTIME from psio where INDEX_KEY like ? and IDNO = ? and IOTYPE = ? and IODATE = ? "_s,
-                     {likePrefix(keyPrefix), idno, kind, rocDate})
+        .QueryScalar(u"select IOTIME from psio where INDEX_KEY like ? ESCAPE '\\' and IDNO = ? and IOTYPE = ? and IODATE = ? "_s,
+                     {LikePrefix(keyPrefix), idno, kind, rocDate})
         .toString();
 }
 
@@ -316,14 +312,14 @@ bool SignStore::removeListed(const ListedSign& sign) const
 bool SignStore::update(int rid, const QList<QPair<QString, QVariant>>& values, const QString& courseId,
                        QString* error) const
 {
-    return UpdateColumnsByRid(u"PSIO"_s, rid, values, m_ctx.dm.Con1(), error, u" and INDEX_KEY like ?"_s,
-                              {likePrefix(courseId)});
+    return UpdateColumnsByRid(u"PSIO"_s, rid, values, m_ctx.dm.Con1(), error, u" and INDEX_KEY like ? ESCAPE '\\'"_s,
+                              {LikePrefix(courseId)});
 }
 
 bool SignStore::remove(int rid, const QString& courseId, QString* error) const
 {
     QSqlQuery q(m_ctx.dm.Con1());
-    if (!PrepareAndRun(q, u"delete from PSIO where RID = ? and INDEX_KEY like ?"_s, {rid, likePrefix(courseId)}, error))
+    if (!PrepareAndRun(q, u"delete from PSIO where RID = ? and INDEX_KEY like ? ESCAPE '\\'"_s, {rid, LikePrefix(courseId)}, error))
         return false;
     if (q.numRowsAffected() < 1) {
         if (error)
@@ -335,8 +331,8 @@ bool SignStore::remove(int rid, const QString& courseId, QString* error) const
 
 bool SignStore::markSigners(const QString& courseId) const
 {
-    return ExecSqlOn(u"UPDATE PSPN SET STATUS = 'A' WHERE IDNO IN ( SELECT IDNO FROM PSIO WHERE INDEX_KEY like ? )"_s,
-                     m_ctx.dm.Con1(), &m_ctx.prompter, {likePrefix(courseId)});
+    return ExecSqlOn(u"UPDATE PSPN SET STATUS = 'A' WHERE IDNO IN ( SELECT IDNO FROM PSIO WHERE INDEX_KEY like ? ESCAPE '\\' )"_s,
+                     m_ctx.dm.Con1(), &m_ctx.prompter, {LikePrefix(courseId)});
 }
 
 bool SignStore::columns(QStringList* names, QList<bool>* wholeNumbers, QString* error) const
@@ -357,7 +353,7 @@ bool SignStore::forEachSign(const QString& workshopNumber, const std::function<v
 {
     QSqlQuery q(m_ctx.dm.Con1());
     q.setForwardOnly(true);
-    if (!PrepareAndRun(q, u"select * from PSIO where INDEX_KEY LIKE ? order by RID"_s, {likePrefix(workshopNumber)},
+    if (!PrepareAndRun(q, u"select * from PSIO where INDEX_KEY LIKE ? ESCAPE '\\' order by RID"_s, {LikePrefix(workshopNumber)},
                        error))
         return false;
     while (q.next())

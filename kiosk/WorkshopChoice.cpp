@@ -1,6 +1,7 @@
 #include "kiosk/WorkshopChoice.h"
 
 #include "Fun/DateText.h"
+#include "Fun/LikePrefix.h"
 #include "Fun/Statements.h"
 #include "workshop/WorkshopRules.h"
 
@@ -29,7 +30,7 @@ QList<WorkshopRow> loadRows(const QSqlDatabase& db, const QString& sql, const QV
 
 const QString courseLineSql = u"select COALESCE(CNo4,'') || ':' || COALESCE(Subject,'') || '(' || "
                               "COALESCE(TimeStart,'') || ')' as codeSubject from Course "
-                              "where INDEX_KEY like ? and DateStart = ? "_s;
+                              "where INDEX_KEY like ? ESCAPE '\\' and DateStart = ? "_s;
 
 } // namespace
 
@@ -117,7 +118,7 @@ std::optional<WorkshopRow> WorkshopChoice::CheckVDefaultChoice(const QSqlDatabas
 QStringList WorkshopChoice::courseLines(const QSqlDatabase& db, const QString& workshopKey, const QDate& today)
 {
     return QueryColumnListOn(u"codeSubject"_s, courseLineSql + u"order by TimeStart"_s, db,
-                             {QString(workshopKey + u'%'), dateText(today)});
+                             {LikePrefix(workshopKey), dateText(today)});
 }
 
 QString WorkshopChoice::preselectCourse(const QSqlDatabase& db, const QString& workshopKey, const QDate& today,
@@ -128,10 +129,10 @@ QString WorkshopChoice::preselectCourse(const QSqlDatabase& db, const QString& w
     QSqlQuery q(db);
     if (!PrepareAndRun(q,
                        u"select COALESCE(CNo4,'') || ':' || COALESCE(Subject,'') || '(' || COALESCE(TimeStart,'') || ')', "
-                       "COALESCE(TimeEnd,'') from Course where INDEX_KEY like ? and DateStart = ? "
+                       "COALESCE(TimeEnd,'') from Course where INDEX_KEY like ? ESCAPE '\\' and DateStart = ? "
                        "and ( ( TimeStart <= ? and ? <= TimeEnd ) or ( TimeStart <= ? and ? <= TimeEnd ) ) "
                        "order by TimeStart"_s,
-                       {QString(workshopKey + u'%'), dateText(today), t1, t1, t2, t2}))
+                       {LikePrefix(workshopKey), dateText(today), t1, t1, t2, t2}))
         return {};
     // A course running or about to start wins over one that has just ended: arriving trainees
     // must not be signed out of the earlier one.

@@ -5,6 +5,7 @@
 #include "Fun/Dialogs.h"
 #include "Fun/ErrorText.h"
 #include "Fun/GridText.h"
+#include "Fun/LikePrefix.h"
 #include "Fun/Serial.h"
 #include "Fun/Settings.h"
 #include "Fun/SqlDialect.h"
@@ -116,8 +117,8 @@ Roster::FieldLayout Roster::fieldLayout(const QString& field) const
 QStringList Roster::distinctValues(const QString& column) const
 {
     return m_ctx.dm.QueryColumnList(
-        {}, u"select Distinct "_s + column + u"  from Booking  where Index_key Like ? order by 1"_s,
-        {QString(m_key + u'%')});
+        {}, u"select Distinct "_s + column + u"  from Booking  where Index_key Like ? ESCAPE '\\' order by 1"_s,
+        {LikePrefix(m_key)});
 }
 
 QString Roster::idSearchValue(const QString& fragment, const QString& previous)
@@ -132,8 +133,8 @@ SqlCondition Roster::signScope(const QString& column) const
         return {column + u" = ?"_s, {m_key}};
     // A course sign key is longer than a workshop key; the length keeps out the workshop keys
     // of the other echelons, which begin with the same CourseId.
-    return {u"("_s + column + u" = ? or ("_s + column + u" like ? and length("_s + column + u") > ?))"_s,
-            {m_key, QString(courseId + u'%'), int(m_key.size())}};
+    return {u"("_s + column + u" = ? or ("_s + column + u" like ? ESCAPE '\\' and length("_s + column + u") > ?))"_s,
+            {m_key, LikePrefix(courseId), int(m_key.size())}};
 }
 
 SqlCondition Roster::columnExpression(const QString& column, const QString& person) const
@@ -293,7 +294,12 @@ QVariantMap Roster::newRowValues() const
     return {{u"INDEX_KEY"_s, m_key},
             {u"CR_TYPE"_s, u"逐筆"_s},
             {u"CR_DATE"_s, FormatDateText(u"YYYY/MM/DD"_s, m_ctx.clock.today())},
-            {u"JOBTYPE"_s, u"講師"_s}};
+            {u"JOBTYPE"_s, jobTypes().first()}};
+}
+
+QStringList Roster::jobTypes()
+{
+    return {u"學員"_s, u"講師"_s};
 }
 
 QVariantMap Roster::loadRow(int rid) const

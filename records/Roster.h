@@ -89,6 +89,8 @@ public:
 
     // Detail editing.
     static QStringList detailFields();
+    // The roles a roster row can have: "學員" (trainee) first, "講師" (lecturer).
+    static QStringList jobTypes();
     QVariantMap newRowValues() const;
     QVariantMap loadRow(int rid) const;
     int insertRow(const QVariantMap& values);

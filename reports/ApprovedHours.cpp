@@ -2,6 +2,7 @@
 
 #include "Fun/DateText.h"
 #include "Fun/GridText.h"
+#include "Fun/LikePrefix.h"
 #include "Fun/Prompter.h"
 #include "Fun/Statements.h"
 #include "Fun/TextToInt.h"
@@ -349,9 +350,9 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
     if (!number.isEmpty()) {
         QSqlQuery q(db);
         if (!ReportTables::Select(q,
-                                  u"select IDNO, IODATE, IOTIME, IOTYPE, INDEX_KEY from PSIO where INDEX_KEY like ? "
+                                  u"select IDNO, IODATE, IOTIME, IOTYPE, INDEX_KEY from PSIO where INDEX_KEY like ? ESCAPE '\\' "
                                   "and IODATE >= ? order by INDEX_KEY, IDNO, IODATE"_s,
-                                  {QString(number + u'%'), rocOf(in.dateStart)}, &engine))
+                                  {LikePrefix(number), rocOf(in.dateStart)}, &engine))
             return failed(error, engine);
         QMap<QString, QList<Sign>> byDate;
         while (q.next()) {

@@ -1,6 +1,7 @@
 #include "reports/AttendanceEvaluation.h"
 
 #include "Fun/DateText.h"
+#include "Fun/LikePrefix.h"
 #include "Fun/Prompter.h"
 #include "Fun/Statements.h"
 #include "Fun/TextToInt.h"
@@ -87,8 +88,8 @@ EvaluationResult AttendanceEvaluation::EvaluateClassPeriod(const ReportInputs& i
         r.pickedDateText = pickedDateText;
         r.courseCode = courseCode;
         r.signPrefix = courseId + courseCode;
-        r.lecturerId = m_dm.QueryScalar(u"select TeacherID from Course where INDEX_KEY like ? and CNO4 = ?"_s,
-                                        {QString(courseId + u'%'), courseCode.left(4)})
+        r.lecturerId = m_dm.QueryScalar(u"select TeacherID from Course where INDEX_KEY like ? ESCAPE '\\' and CNO4 = ?"_s,
+                                        {LikePrefix(courseId), courseCode.left(4)})
                            .toString();
     }
     if (in.dateStart != in.dateEnd)
@@ -104,9 +105,9 @@ EvaluationResult AttendanceEvaluation::EvaluateClassPeriod(const ReportInputs& i
         QSqlQuery q(m_dm.Con1());
         QString error;
         if (!ReportTables::Select(q,
-                                  u"select IDNO, IODATE, IOTIME, IOTYPE, IOWay from PSIO where INDEX_KEY like ? "
+                                  u"select IDNO, IODATE, IOTIME, IOTYPE, IOWay from PSIO where INDEX_KEY like ? ESCAPE '\\' "
                                   "and IODATE = ? order by IDNO, IODATE, IOTIME"_s,
-                                  {QString(r.signPrefix + u'%'), r.rocDate}, &error)) {
+                                  {LikePrefix(r.signPrefix), r.rocDate}, &error)) {
             fail(r, error);
             return r;
         }
@@ -199,8 +200,8 @@ EvaluationResult AttendanceEvaluation::EvaluateClassPeriod(const ReportInputs& i
     }
     finish(true);
 
-    r.expected = m_dm.QueryScalar(u" select count(*) from  Booking where INDEX_KEY LIKE ? and JOBTYPE = ?"_s,
-                                  {QString(in.workshopKey + u'%'), u"學員"_s})
+    r.expected = m_dm.QueryScalar(u" select count(*) from  Booking where INDEX_KEY LIKE ? ESCAPE '\\' and JOBTYPE = ?"_s,
+                                  {LikePrefix(in.workshopKey), u"學員"_s})
                      .toInt();
     r.present = int(rows.size() - r.lecturers.size());
     // Signers who are not on the roster count as present; they never make anyone less absent.

@@ -1,5 +1,6 @@
 #include "reports/SignSheets.h"
 
+#include "Fun/LikePrefix.h"
 #include "Fun/Prompter.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
@@ -72,8 +73,8 @@ QList<SheetTemplate::Row> SignSheets::RosterRows(const QString& workshopKey, con
         }
     }
 
-    QString sql = u"select * from Booking where INDEX_KEY LIKE ?"_s;
-    QVariantList args{QVariant(workshopKey + u"%"_s)};
+    QString sql = u"select * from Booking where INDEX_KEY LIKE ? ESCAPE '\\'"_s;
+    QVariantList args{LikePrefix(workshopKey)};
     if (!ev.lecturers.isEmpty()) {
         // When lecturers signed: the trainees, the period's lecturer and those who signed.
         QStringList marks(ev.lecturers.size(), u"?"_s);

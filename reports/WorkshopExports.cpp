@@ -1,6 +1,7 @@
 #include "reports/WorkshopExports.h"
 
 #include "Fun/GridText.h"
+#include "Fun/LikePrefix.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "app/TDM.h"
@@ -108,11 +109,11 @@ ExportResult WorkshopExports::SignCsv(const ReportInputs& in, const QString& fol
         {u"IOWay"_s, u"IOWay"_s}, {u"RID"_s, u"RID"_s},          {u"NET"_s, u"NET"_s},
         {u"Web"_s, u"Web"_s},     {u"SEATS"_s, u"SEATS"_s},      {u"RID2"_s, u"RID2"_s},
         {u"NTP"_s, u"NTP"_s}};
-    const int total = m_dm.QueryScalar(u"select count(*) from PSIO where INDEX_KEY LIKE ?"_s,
-                                       {QVariant(in.courseId + u"%"_s)}).toInt();
+    const int total = m_dm.QueryScalar(u"select count(*) from PSIO where INDEX_KEY LIKE ? ESCAPE '\\'"_s,
+                                       {LikePrefix(in.courseId)}).toInt();
     progress.begin(qMax(1, total));
     QSqlQuery q(m_dm.Con1());
-    if (!runQuery(q, u"select * from PSIO where INDEX_KEY LIKE ? order by RID"_s, {QVariant(in.courseId + u"%"_s)}, r)) {
+    if (!runQuery(q, u"select * from PSIO where INDEX_KEY LIKE ? ESCAPE '\\' order by RID"_s, {LikePrefix(in.courseId)}, r)) {
         progress.end();
         return r;
     }

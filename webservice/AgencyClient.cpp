@@ -91,6 +91,7 @@ HttpOptions AgencyClient::options() const
     HttpOptions o = HttpOptionsFromSettings(m_ctx.settings);
     o.cookies = &m_ctx.state.webCookies;
     o.headers = {{"Accept", AcceptHeader}, {"User-Agent", UserAgentHeader}};
+    o.cancel = cancel;
     return o;
 }
 
@@ -214,7 +215,10 @@ AgencyClient::PackageResult AgencyClient::UploadPackage(const QString& clssno, c
     using O = PackageResult::Outcome;
     if (r.failure == HttpReply::Failure::Status) {
         out.outcome = r.status == 404 ? O::NotFound : r.status == 500 ? O::ServerError : O::OtherStatus;
-        out.text = r.status == 404 ? u"發生錯誤 : "_s : r.status == 500 ? u"發生錯誤:"_s : QString();
+        // Any other refusal (403 and the like) is said too: the package did not arrive.
+        out.text = r.status == 404   ? u"發生錯誤 : "_s
+                   : r.status == 500 ? u"發生錯誤:"_s
+                                     : r.message() + u",資料未上傳;請確認憑證驗證與連線網址後再試"_s;
     } else if (!r.ok()) {
         out.outcome = O::Failed;
         out.text = r.message();
@@ -236,7 +240,6 @@ bool AgencyClient::ReportPackageUpload(Prompter& prompter, const PackageResult& 
         prompter.message(result.text, Prompter::Kind::Information);
         return true;
     case O::OtherStatus:
-        return false;
     case O::NotFound:
     case O::ServerError:
     case O::Failed:
@@ -252,11 +255,11 @@ QString AgencyClient::UploadProgressText(qint64 sent, qint64 total)
     return u"資料上傳進度 "_s + QString::number(percent) + u" ％"_s;
 }
 
-bool AgencyClient::DownloadSignPackage(const QString& workshopNumber, QByteArray* zip, QString* error)
+bool AgencyClient::DownloadSignPackage(const QString& workshopNumber, const QString& filePath, QString* error)
 {
-    const HttpReply r = get(u"/sctstulist/api/downloadZip?clssno="_s + urlPart(workshopNumber));
+    HttpClient client(options());
+    const HttpReply r = client.download(serviceUrl(u"/sctstulist/api/downloadZip?clssno="_s + urlPart(workshopNumber)), filePath);
     if (!r.ok())
         return fail(error, r.message());
-    *zip = r.body;
     return true;
 }

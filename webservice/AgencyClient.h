@@ -31,6 +31,8 @@ public:
     std::function<bool(const QUrl&)> openBrowser;
     // Progress of a package upload: bytes sent and total.
     HttpProgress uploadProgress;
+    // The progress panel's cancel, for every request (none: requests cannot be cancelled).
+    HttpCancel* cancel = nullptr;
 
     // GET ".../getCheckToken?untcod=<commission number>": the reply's "token" becomes the
     // certificate token, then the browser opens the certificate page. Returns at once. When no
@@ -58,13 +60,14 @@ public:
     // "uploadzip" ("application/jpg"); progress through `uploadProgress`.
     PackageResult UploadPackage(const QString& clssno, const QString& filePath);
     // Shows the outcome as the upload's caller does: the server's text, "上傳資料時發生錯誤!!",
-    // "發生錯誤 : " (404), "發生錯誤:" (500), nothing for another status, the failure's message.
+    // "發生錯誤 : " (404), "發生錯誤:" (500), the status for another one, the failure's message.
     // Returns whether the calling operation goes on (not after 404, 500 or a failure).
     static bool ReportPackageUpload(Prompter& prompter, const PackageResult& result);
     // "資料上傳進度 " + percent (to the nearest whole number) + " ％".
     static QString UploadProgressText(qint64 sent, qint64 total);
 
-    bool DownloadSignPackage(const QString& workshopNumber, QByteArray* zip, QString* error);
+    // The reply body is streamed to `filePath`, which is replaced only by a complete reply.
+    bool DownloadSignPackage(const QString& workshopNumber, const QString& filePath, QString* error);
 
     // "<connection address><path>".
     QUrl serviceUrl(const QString& pathAndQuery) const;

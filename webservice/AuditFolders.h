@@ -1,7 +1,9 @@
 #pragma once
 // The folders and packages of the exchange with the agency, all below the image folder
 // (setting "ImageFileLocationPath") and named by the course number (the first course-number-
-// length characters of the workshop key). Paths come back with native separators.
+// length characters of the workshop key). Paths come back with native separators. The number
+// comes from data: it must keep its rule (problem()), and every path named by it is built with
+// PathInside, so it stays below the image folder; a path that would not is returned empty.
 
 #include <QString>
 
@@ -11,6 +13,9 @@ class AuditFolders final
 {
 public:
     AuditFolders(const Settings& settings, const QString& workshopKey);
+
+    // "" when the course number keeps its rule, else the message for the operator.
+    QString problem() const;
 
     QString imageFolder() const { return m_root; }
     QString courseNumber() const { return m_number; }
@@ -37,6 +42,9 @@ public:
     static QString Join(const QString& a, const QString& b);
 
 private:
+    QString inside(const QString& relative) const;
+
     QString m_root;
+    int m_length = 0;
     QString m_number;
 };

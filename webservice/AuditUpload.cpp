@@ -35,6 +35,12 @@ bool AuditUpload::start(const QString& kind, const Workshop& w, bool needsPhotoF
         return false;
     }
     m_ctx.state.currentWorkshopKey = WorkshopRules::workshopKey(w.courseId, w.echelon);
+    // The number names the folders and packages of the flow.
+    const QString problem = AuditFolders(m_ctx.settings, m_ctx.state.currentWorkshopKey).problem();
+    if (!problem.isEmpty()) {
+        m_ctx.prompter.message(problem, Prompter::Kind::Error);
+        return false;
+    }
     // The packages take the photos from the workshop folder; under another rule they are not there.
     if (needsPhotoFolder && !AuditFolders::PhotosByCourse(m_ctx.settings)) {
         m_ctx.prompter.message(AuditFolders::WrongRuleMessage, Prompter::Kind::Warning);

@@ -1,6 +1,7 @@
 #include "webservice/HttpClient.h"
 
 #include "Fun/Settings.h"
+#include "webservice/HttpCancel.h"
 
 #include <QCursor>
 #include <QEventLoop>
@@ -56,6 +57,7 @@ HttpOptions HttpOptionsFromSettings(const Settings& settings)
     const int secs = settings.readInt(Keys::NetTimeoutSeconds);
     // A missing, zero or unreadable value keeps the default: a request must never wait for ever.
     o.timeoutMs = (secs > 0 ? secs : Keys::NetTimeoutSeconds.defaultValue.toInt()) * 1000;
+    o.deadlineMs = qMax(600000, 20 * o.timeoutMs);
     o.caFile = settings.read(Keys::TrustedCaFile).trimmed();
     return o;
 }
@@ -69,6 +71,14 @@ QString HttpReply::message() const
         return u"無法連線至 "_s + host + u",請確認網路連線是否正常\n"_s + errorText;
     case Failure::Timeout:
         return u"連線逾時: "_s + host + u" 沒有回應,請確認網路連線是否正常"_s;
+    case Failure::Deadline:
+        return u"連線逾時: "_s + host + u" 在 "_s + QString::number(deadlineSeconds)
+               + u" 秒內未完成傳送,已中止;請確認網路連線後再試"_s;
+    case Failure::Redirect:
+        return u"網站 "_s + host + u" 要求轉往其他網址 "_s + redirectTo
+               + u",為保護資料已拒絕;請確認連線網址設定,或洽主辦機關"_s;
+    case Failure::Cancelled:
+        return u"已取消與 "_s + host + u" 的連線作業"_s;
     case Failure::Certificate:
         return u"網站 "_s + host + u" 的憑證驗證失敗,連線已中止;請確認連線網址或信任憑證檔設定\n"_s + errorText;
     case Failure::Status:
@@ -88,8 +98,9 @@ public:
         nam.setCookieJar(jar); // owned by the manager
     }
 
+    // `post`: the request sends a body, and follows no redirect at all.
     HttpReply run(const QUrl& url, const HttpHeaders& headers, const Sender& send, const HttpProgress& progress,
-                  bool uploadProgress, QIODevice* sink);
+                  bool uploadProgress, QIODevice* sink, bool post = false);
 
     const HttpOptions& options;
     QNetworkAccessManager nam;
@@ -97,7 +108,7 @@ public:
 };
 
 HttpReply HttpClient::Private::run(const QUrl& url, const HttpHeaders& headers, const Sender& send,
-                                   const HttpProgress& progress, bool uploadProgress, QIODevice* sink)
+                                   const HttpProgress& progress, bool uploadProgress, QIODevice* sink, bool post)
 {
     HttpReply out;
     out.host = url.host();
@@ -117,6 +128,9 @@ HttpReply HttpClient::Private::run(const QUrl& url, const HttpHeaders& headers, 
 
     QNetworkRequest request(url);
     request.setSslConfiguration(tls);
+    // Qt's default follows a redirect to any host; the token and the package must not follow.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         post ? QNetworkRequest::ManualRedirectPolicy : QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto& [name, value] : options.headers)
         request.setRawHeader(name, value);
     for (const auto& [name, value] : headers)
@@ -130,7 +144,12 @@ HttpReply HttpClient::Private::run(const QUrl& url, const HttpHeaders& headers, 
     QTimer idle;
     idle.setSingleShot(true);
     idle.setInterval(qMax(1, options.timeoutMs));
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setInterval(qMax(1, options.deadlineMs));
     bool timedOut = false;
+    bool pastDeadline = false;
+    bool cancelled = false;
     QStringList tlsErrors;
     bool sinkFailed = false;
 
@@ -161,14 +180,31 @@ HttpReply HttpClient::Private::run(const QUrl& url, const HttpHeaders& headers, 
         timedOut = true;
         reply->abort();
     });
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        pastDeadline = true;
+        reply->abort();
+    });
+    if (options.cancel)
+        QObject::connect(options.cancel, &HttpCancel::cancelRequested, &loop, [&] {
+            cancelled = true;
+            reply->abort();
+        });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
 
     idle.start();
+    deadline.start();
     if (!reply->isFinished()) {
         const BusyCursor busy;
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // With a cancel at hand the loop takes input, which the panel lets through to its cancel
+        // button only; without one no input is taken, so no second request can start.
+        if (options.cancel)
+            options.cancel->setWaiting(true);
+        loop.exec(options.cancel ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (options.cancel)
+            options.cancel->setWaiting(false);
     }
     idle.stop();
+    deadline.stop();
 
     const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
     if (!sink)
@@ -177,9 +213,19 @@ HttpReply HttpClient::Private::run(const QUrl& url, const HttpHeaders& headers, 
         sinkFailed = true;
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     out.errorText = reply->errorString();
+    const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
 
-    if (timedOut) {
+    if (cancelled) {
+        out.failure = HttpReply::Failure::Cancelled;
+    } else if (pastDeadline) {
+        out.failure = HttpReply::Failure::Deadline;
+        out.deadlineSeconds = (options.deadlineMs + 999) / 1000;
+    } else if (timedOut) {
         out.failure = HttpReply::Failure::Timeout;
+    } else if ((out.status >= 300 && out.status < 400) || reply->error() == QNetworkReply::InsecureRedirectError) {
+        // A redirect still standing at the end was not followed: another origin, or a post.
+        out.failure = HttpReply::Failure::Redirect;
+        out.redirectTo = url.resolved(location).toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
     } else if (!tlsErrors.isEmpty() || reply->error() == QNetworkReply::SslHandshakeFailedError) {
         out.failure = HttpReply::Failure::Certificate;
         if (!tlsErrors.isEmpty())
@@ -255,7 +301,7 @@ HttpReply HttpClient::postForm(const QUrl& url, const HttpFields& fields)
                       req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded"_ba);
                       return nam.post(req, body);
                   },
-                  {}, true, nullptr);
+                  {}, true, nullptr, true);
 }
 
 HttpReply HttpClient::postMultipart(const QUrl& url, const QList<HttpPart>& parts, const HttpProgress& progress)
@@ -291,6 +337,6 @@ HttpReply HttpClient::postMultipart(const QUrl& url, const QList<HttpPart>& part
                                multi->setParent(reply);
                                return reply;
                            },
-                           progress, true, nullptr);
+                           progress, true, nullptr, true);
     return out;
 }

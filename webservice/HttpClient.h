@@ -4,7 +4,10 @@
 // cursor) but takes no user input, so no second request can start meanwhile.
 //
 // Every request verifies the server certificate (TLS 1.2 or later; an extra CA file may be
-// trusted beside the system's), and gives up after a time without any data (HttpOptions).
+// trusted beside the system's), gives up after a time without any data and after an overall
+// deadline (a server trickling a byte now and then never ends the idle time), and can be
+// cancelled by the operator (HttpCancel). A redirect is followed only to the same origin
+// (scheme, host and port); posts follow none, so a form or a package is never sent elsewhere.
 // Cookies live in the caller's cookie list, so they are kept within the run.
 
 #include <QByteArray>
@@ -23,14 +26,19 @@ using HttpFields = QList<QPair<QString, QString>>;
 // Bytes done and total (-1 while the total is unknown).
 using HttpProgress = std::function<void(qint64 done, qint64 total)>;
 
+class HttpCancel;
+
 struct HttpOptions {
-    int timeoutMs = 30000;
+    int timeoutMs = 30000;   // without any data
+    int deadlineMs = 600000; // for the whole request, whatever arrives
     QString caFile; // extra trusted CA certificates (PEM); empty for the system's only
     QList<QNetworkCookie>* cookies = nullptr; // kept between requests when given
     HttpHeaders headers;                      // sent with every request
+    HttpCancel* cancel = nullptr;             // lets the operator end a waiting request
 };
 
-// Time-out and extra CA file from the settings ("連線逾時秒數", "信任憑證檔").
+// Time-out and extra CA file from the settings ("連線逾時秒數", "信任憑證檔"); the deadline is
+// twenty idle time-outs, at least ten minutes, so a large package on a slow line still arrives.
 HttpOptions HttpOptionsFromSettings(const Settings& settings);
 
 struct HttpPart {
@@ -42,13 +50,15 @@ struct HttpPart {
 };
 
 struct HttpReply {
-    enum class Failure { None, Connection, Certificate, Timeout, Status, File };
+    enum class Failure { None, Connection, Certificate, Timeout, Deadline, Redirect, Cancelled, Status, File };
 
     Failure failure = Failure::None;
     int status = 0;      // HTTP status, 0 when none was received
     QByteArray body;
     QString host;
     QString errorText;   // the network engine's own text
+    QString redirectTo;  // the address a refused redirect pointed at
+    int deadlineSeconds = 0;
 
     bool ok() const { return failure == Failure::None; }
     QString text() const { return QString::fromUtf8(body); }

@@ -1,5 +1,7 @@
 #include "webservice/RosterDocument.h"
 
+#include "Fun/LegacyText.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -14,10 +16,15 @@ QString trimmedRight(const QString& s)
 
 } // namespace
 
-bool RosterDocument::Read(const QByteArray& utf8, QList<RosterTrainee>* trainees, QString* error)
+bool RosterDocument::Read(const QByteArray& document, QList<RosterTrainee>* trainees, QString* error)
 {
     trainees->clear();
-    const QString raw = QString::fromUtf8(utf8);
+    // A roster saved by a Windows program may be Big5: read as the settings file is, never with
+    // replacement characters in place of the names.
+    QByteArray data = document;
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    const QString raw = DecodeUtf8OrLegacy(data);
     QStringList lines = raw.split(u'\n');
     // The last trainee has no line feed after it; its "null" values become "" (empty once the
     // quotes are gone).

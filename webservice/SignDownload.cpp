@@ -1,6 +1,8 @@
 #include "webservice/SignDownload.h"
 
 #include "Fun/Files.h"
+#include "Fun/Identifiers.h"
+#include "Fun/SafePath.h"
 #include "Fun/Prompter.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
@@ -22,47 +24,49 @@
 
 using namespace Qt::StringLiterals;
 
-const QString SignDownload::UnzipFail = u" unzip fail "_s;
-
 SignDownload::Result SignDownload::run(const QString& courseId)
 {
     const QString number = courseId.trimmed();
     CertificateGuard guard(m_ctx, m_client);
     if (!guard.pass(CertificateGuard::Operation::DownloadSigns, number))
         return {};
+    // The number names the downloaded file and the extraction folder.
+    const QString problem = WorkshopNumberProblem(number, m_ctx.settings.readInt(Keys::CourseIdLength));
+    if (!problem.isEmpty()) {
+        m_ctx.prompter.message(problem, Prompter::Kind::Error);
+        return {};
+    }
 
     const AuditFolders folders(m_ctx.settings, m_ctx.state.currentWorkshopKey);
     panel.step(QString());
     QString error;
-    if (!ForceFolder(folders.downloadFolder(), &error) || !ForceFolder(folders.extractionFolder(number), &error)) {
+    QString zipPath;
+    if (!ForceFolder(folders.downloadFolder(), &error)
+        || !PathInside(folders.downloadFolder(), number + u".zip"_s, &zipPath, &error)) {
         panel.close();
         m_ctx.prompter.message(error, Prompter::Kind::Error);
         return {};
     }
 
-    const QString zipPath = folders.downloadZip(number);
     QFile::remove(zipPath);
     panel.step(u"刷卡紀錄下載"_s);
-    QByteArray zip;
-    if (!m_client.DownloadSignPackage(number, &zip, &error) || !WriteFileAtomically(zipPath, zip, &error)) {
+    if (!m_client.DownloadSignPackage(number, zipPath, &error)) {
         panel.close();
         m_ctx.prompter.message(error, Prompter::Kind::Error);
         return {};
     }
 
-    if (QFileInfo::exists(zipPath)) {
-        panel.step(u"解壓下載檔案"_s);
-        bool refused = false;
-        if (!UnzipToFolder(folders.downloadFolder(), number + u".zip"_s, number, &error, qint64(4) << 30, &refused)) {
-            if (refused) {
-                // A package that would write outside its folder (or is too large) is not trusted
-                // at all: nothing of it is imported.
-                panel.close();
-                m_ctx.prompter.message(u"下載的檔案內容不安全，未匯入任何資料："_s + error, Prompter::Kind::Error);
-                return {};
-            }
-            m_ctx.prompter.message(UnzipFail, Prompter::Kind::Warning);
-        }
+    panel.step(u"解壓下載檔案"_s);
+    // The extraction folder is replaced as a whole: a package that cannot be unpacked leaves no
+    // earlier sign file behind to be imported as if it were new.
+    const ZipExtractResult unpacked = ExtractZip(zipPath, folders.downloadFolder(), number, DownloadLimits());
+    if (!unpacked.ok()) {
+        panel.close();
+        m_ctx.prompter.message((unpacked.refused() ? u"下載的檔案內容不安全，未匯入任何資料："_s
+                                                   : u"下載的刷卡紀錄無法解壓縮，未匯入任何資料；請稍後再試，或洽主辦機關確認："_s)
+                                   + unpacked.error,
+                               Prompter::Kind::Error);
+        return {};
     }
 
     panel.step(u"匯入檔案"_s);
@@ -71,18 +75,33 @@ SignDownload::Result SignDownload::run(const QString& courseId)
     return r;
 }
 
+ZipLimits SignDownload::DownloadLimits()
+{
+    // Photos of some kilobytes and one sign file; far above any real workshop.
+    ZipLimits limits;
+    limits.maxEntryBytes = qint64(256) << 20;
+    limits.maxTotalBytes = qint64(4) << 30;
+    return limits;
+}
+
 SignDownload::Result SignDownload::importSignFile(const QString& workshopNumber)
 {
     Result r;
     const AuditFolders folders(m_ctx.settings, m_ctx.state.currentWorkshopKey);
-    const QString extraction = folders.extractionFolder(workshopNumber);
-    QFile file(AuditFolders::Join(extraction, workshopNumber + u".csv"_s));
+    QString extraction, csvPath, error;
+    if (!PathInside(folders.downloadFolder(), workshopNumber, &extraction, &error)
+        || !PathInside(extraction, workshopNumber + u".csv"_s, &csvPath, &error)) {
+        m_ctx.prompter.message(error, Prompter::Kind::Error);
+        return r;
+    }
+    QFile file(csvPath);
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
         m_ctx.prompter.message(u"無資料匯入"_s, Prompter::Kind::Information);
         return r;
     }
 
     QList<DownloadedSign> signs;
+    QString problem;
     for (const QStringList& f : SignFile::Read(file.readAll())) {
         if (f.size() < SignFile::FieldCount) {
             ++r.skipped;
@@ -100,10 +119,21 @@ SignDownload::Result SignDownload::importSignFile(const QString& workshopNumber)
         s.indexKey = f.at(8);
         s.rid2 = TextToInt(f.at(10), &m_ctx.prompter);
         s.ntp = f.at(12);
+        // The computer number, the key and the photo name all come from outside: a line that
+        // breaks their rules refuses the whole file.
+        if (problem.isEmpty())
+            problem = ComputerNumberProblem(s.door);
+        if (problem.isEmpty())
+            problem = CourseSignKeyProblem(s.indexKey, workshopNumber);
+        if (problem.isEmpty())
+            problem = FileNameProblem(PhotoFileName({m_ctx.state.currentWorkshopKey, s.idno, s.ioDate, s.ioTime, s.ioType, s.ioWay}));
         signs.append(s);
     }
+    if (!problem.isEmpty()) {
+        m_ctx.prompter.message(u"刷卡紀錄檔內容不正確，未匯入任何資料："_s + problem, Prompter::Kind::Error);
+        return r;
+    }
 
-    QString error;
     const SignStore store(m_ctx);
     if (!store.merge(signs, &error)) {
         m_ctx.prompter.message(u"刷卡紀錄匯入失敗，資料未變更："_s + error, Prompter::Kind::Error);

@@ -2,8 +2,11 @@
 // "刷卡紀錄下載彙整" of the workshop screen: fetches the signs and photos that the workshop's other
 // PCs uploaded to the agency and merges them into PSIO and the photo folder. A sign already
 // present (same IDNO, IOTYPE, IODATE, IOTIME and DOOR, in any workshop) is changed, not added
-// again; a local photo is never replaced by a downloaded one.
+// again; a local photo is never replaced by a downloaded one. The workshop number, the package
+// and every line of its sign file are checked before anything is written; a package or file
+// that breaks a rule is refused whole.
 
+#include "Fun/ZipExtract.h"
 #include "webservice/ExchangePanel.h"
 
 #include <QString>
@@ -34,7 +37,8 @@ public:
     // transaction; shows the count messages (or "無資料匯入").
     Result importSignFile(const QString& workshopNumber);
 
-    static const QString UnzipFail;
+    // Limits on the unpacked sign package.
+    static ZipLimits DownloadLimits();
 
 private:
     AppContext& m_ctx;

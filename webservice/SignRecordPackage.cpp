@@ -2,6 +2,7 @@
 
 #include "Fun/Files.h"
 #include "Fun/Prompter.h"
+#include "Fun/SafePath.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/ZipWriter.h"
@@ -20,14 +21,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-void removeFolder(const QString& folder)
-{
-    DeleteFolderFiles(folder, u"*"_s, true);
-    QDir().rmdir(QDir::fromNativeSeparators(folder));
-}
-} // namespace
-
 SignRecordPackage::Result SignRecordPackage::build(const QString& courseId)
 {
     Result r;
@@ -38,6 +31,12 @@ SignRecordPackage::Result SignRecordPackage::build(const QString& courseId)
     }
     const QString key = m_ctx.state.currentWorkshopKey;
     const AuditFolders folders(m_ctx.settings, key);
+    if (!folders.problem().isEmpty()) {
+        prompter.message(folders.problem(), Prompter::Kind::Error);
+        return r;
+    }
+    // Folders are deleted only inside the image folder.
+    const auto removeFolder = [&folders](const QString& folder) { (void)DeleteFolderInside(folders.imageFolder(), folder); };
     const QString computerNo = m_ctx.settings.read(Keys::ComputerNo);
 
     const SignStore store(m_ctx);

@@ -3,6 +3,8 @@
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
 #include "Fun/Dialogs.h"
+#include "Fun/Identifiers.h"
+#include "Fun/LikePrefix.h"
 #include "Fun/Prompter.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
@@ -28,9 +30,11 @@ QString dateFromRoc(const QString& roc)
     return FormatDateText(DateFormat, ParseDateText(roc.trimmed(), u"YYYMMDD"_s));
 }
 
+} // namespace
+
 // Statements of one import on the working connection; the first failure is kept and every
-// later statement is skipped, so a transaction can be rolled back as a whole.
-class Batch final
+// later statement is skipped, so the transaction can be rolled back as a whole.
+class WorkshopImport::Batch final
 {
 public:
     explicit Batch(const QSqlDatabase& db) : m_db(db) {}
@@ -58,8 +62,6 @@ private:
     QSqlDatabase m_db;
     QString m_error;
 };
-
-} // namespace
 
 QString WorkshopImport::MemberText(const QJsonObject& o, const QString& name)
 {
@@ -122,82 +124,66 @@ bool WorkshopImport::Import(const WorkshopListRow& row, int element, int* count)
     if (!AskYesNo(m_ctx.prompter, u"匯入編號: "_s + row.clssno + u" 講習名稱:"_s + row.name + u" ??"_s))
         return false;
     const QString stamp = FormatDateText(u"YYYYMMDDHHMMSS"_s, m_ctx.clock.now());
+    const QString number = row.clssno.trimmed();
 
-    if (!storeWorkshop(row))
+    // Everything from the service is checked before anything is written: the number becomes a
+    // key, a LIKE prefix and a folder name.
+    QString problem = WorkshopNumberProblem(number, m_ctx.settings.readInt(Keys::CourseIdLength));
+    QJsonArray courses;
+    if (problem.isEmpty())
+        problem = readCourses(row, element, number, &courses);
+    if (!problem.isEmpty()) {
+        reportError(u"講習未匯入: "_s + number, problem);
         return false;
+    }
 
     QString token;
     QByteArray document;
     QString error;
-    if (!m_client.FetchServiceToken(&token, &error) || !m_client.FetchRosterDocument(row.clssno, token, &document, &error)) {
-        m_ctx.prompter.message(error, Prompter::Kind::Error);
+    if (!m_client.FetchServiceToken(&token, &error) || !m_client.FetchRosterDocument(number, token, &document, &error)) {
+        m_ctx.prompter.message(u"學員名冊無法下載,講習未匯入: "_s + number + u"\n"_s + error, Prompter::Kind::Error);
         return false;
     }
-    int handled = 0;
-    if (!refreshRoster(row.clssno, document, stamp, &handled))
-        return false;
-    if (count)
-        *count = handled;
-    m_ctx.prompter.message(u"匯入課程編號 :"_s + row.clssno + u" 及學員 "_s + QString::number(handled) + u"筆"_s,
-                           Prompter::Kind::Information);
-    return importCourses(row, element, stamp);
-}
-
-bool WorkshopImport::storeWorkshop(const WorkshopListRow& row)
-{
-    Batch b(m_ctx.dm.Con1());
-    // A workshop imported before is refreshed in every echelon.
-    if (b.exists(u"select count(*) from Courses where CourseId = ?"_s, {row.clssno.trimmed()}))
-        b.run(u"update Courses set Course = ?, DateStart = ?, DateEnd = ?, TotHours = ? where CourseId = ?"_s,
-              {row.name, row.start, row.end, row.hours, row.clssno});
-    else
-        b.run(u"insert into Courses (CourseId, Echelon, Course, DateStart, DateEnd, Charge, Signer, TotHours, Bookin) "
-              "values (?, '00', ?, ?, ?, ?, '外部', ?, ?)"_s,
-              {row.clssno, row.name, row.start, row.end, m_ctx.settings.read(Keys::CompanyName), row.hours, true});
-    if (!b.ok())
-        reportError(u"講習資料無法寫入: "_s + row.clssno, b.error());
-    return b.ok();
-}
-
-bool WorkshopImport::refreshRoster(const QString& number, const QByteArray& document, const QString& stamp, int* count)
-{
     QList<RosterTrainee> trainees;
-    QString error;
     if (!RosterDocument::Read(document, &trainees, &error)) {
-        reportError(u"學員名冊無法讀取: "_s + number, error);
+        reportError(u"學員名冊無法讀取,講習未匯入: "_s + number, error);
         return false;
     }
+    for (const RosterTrainee& t : std::as_const(trainees)) {
+        const QString why = FileNameProblem(t.sno);
+        if (!why.isEmpty()) {
+            reportError(u"學員名冊的身分證號不正確,講習未匯入: "_s + number, why);
+            return false;
+        }
+    }
+    if (trainees.isEmpty() && !confirmEmptyRoster(number, stamp))
+        return false;
+
+    // The workshop, its roster and its courses land together or not at all.
     QSqlDatabase db = m_ctx.dm.Con1();
-    // Every trainee and the clean-up land together: the clean-up must never see half a roster.
     if (!db.transaction()) {
-        reportError(u"學員名冊無法寫入: "_s + number, db.lastError().text());
+        reportError(u"講習匯入失敗,資料未變更: "_s + number, db.lastError().text());
         return false;
     }
     Batch b(db);
-    const QString key = number + u"00"_s;
-    for (const RosterTrainee& t : trainees) {
-        if (b.exists(u"select count(*) from Booking where INDEX_KEY LIKE ? and ID = ?"_s, {QString(number + u'%'), t.sno}))
-            b.run(u"update Booking set NAME = ?, Address = ?, Tel = ?, mobile = ?, email = ?, JobType = '學員', "
-                  "CR_DATE = ? where INDEX_KEY = ? and ID = ?"_s,
-                  {t.name, t.tnsadr, t.tel, t.mobile, t.email, stamp, key, t.sno});
-        else
-            b.run(u"insert into Booking (INDEX_KEY, ID, NAME, Address, Tel, mobile, email, JobType, CR_DATE) "
-                  "values (?, ?, ?, ?, ?, ?, ?, '學員', ?)"_s,
-                  {key, t.sno, t.name, t.tnsadr, t.tel, t.mobile, t.email, stamp});
-    }
-    // Rows without a stamp (entered by hand) are not the agency's and stay.
-    b.run(u"delete from Booking where INDEX_KEY LIKE ? and CR_DATE <> ? and CR_DATE <> ''"_s, {QString(number + u'%'), stamp});
+    storeWorkshop(b, row, number);
+    refreshRoster(b, number, trainees, stamp);
+    importCourses(b, courses, stamp);
     if (!b.ok() || !db.commit()) {
         const QString why = b.ok() ? db.lastError().text() : b.error();
         db.rollback();
-        reportError(u"學員名冊匯入失敗,名冊未變更: "_s + number, why);
+        reportError(u"講習匯入失敗,資料未變更: "_s + number, why);
         return false;
     }
-    *count = int(trainees.size());
+    if (count)
+        *count = int(trainees.size());
+    m_ctx.prompter.message(u"匯入課程編號 :"_s + number + u" 及學員 "_s + QString::number(trainees.size()) + u"筆"_s,
+                           Prompter::Kind::Information);
     return true;
 }
 
-bool WorkshopImport::importCourses(const WorkshopListRow& row, int element, const QString& stamp)
+QString WorkshopImport::readCourses(const WorkshopListRow& row, int element, const QString& number,
+                                    QJsonArray* courses) const
 {
     // JSON nulls read as empty texts (MemberText); replacing "null" in the text would also
     // break every value that merely contains those letters.
@@ -210,18 +196,68 @@ bool WorkshopImport::importCourses(const WorkshopListRow& row, int element, cons
         if (order.size() > 1)
             workshops = reply.value(order.at(1)).toArray();
     }
-    if (element < 0 || element >= workshops.size()) {
-        reportError(u"講習課程無法讀取: "_s + row.clssno, error.isEmpty() ? u"網站回應中沒有這個講習"_s : error);
-        return false;
+    if (element < 0 || element >= workshops.size())
+        return error.isEmpty() ? u"網站回應中沒有這個講習"_s : error;
+    *courses = workshops.at(element).toObject().value(u"sctcourse"_s).toArray();
+    for (const QJsonValue& v : std::as_const(*courses)) {
+        const QJsonObject c = v.toObject();
+        // A course keyed to another workshop (or to none) would rewrite that workshop's periods.
+        QString why = CoursePeriodKeyProblem(MemberText(c, u"index_key"_s).trimmed(), number);
+        const QString teacherId = MemberText(c, u"teacherid"_s);
+        if (why.isEmpty() && !teacherId.trimmed().isEmpty())
+            why = FileNameProblem(teacherId);
+        if (!why.isEmpty())
+            return why;
     }
-    const QJsonArray courses = workshops.at(element).toObject().value(u"sctcourse"_s).toArray();
+    return QString();
+}
 
-    QSqlDatabase db = m_ctx.dm.Con1();
-    if (!db.transaction()) {
-        reportError(u"講習課程無法寫入: "_s + row.clssno, db.lastError().text());
-        return false;
+bool WorkshopImport::confirmEmptyRoster(const QString& number, const QString& stamp)
+{
+    const int imported = m_ctx.dm
+                             .QueryScalar(u"select count(*) from Booking where INDEX_KEY LIKE ? ESCAPE '\\' "
+                                          "and JobType = '學員' and CR_DATE <> ? and CR_DATE <> ''"_s,
+                                          {LikePrefix(number), stamp})
+                             .toInt();
+    if (imported == 0)
+        return true;
+    return AskYesNo(m_ctx.prompter, u"主辦機關的學員名冊中沒有任何學員,匯入將刪除講習 "_s + number + u" 已匯入的 "_s
+                                        + QString::number(imported) + u" 位學員,是否繼續匯入?"_s);
+}
+
+void WorkshopImport::storeWorkshop(Batch& b, const WorkshopListRow& row, const QString& number) const
+{
+    // A workshop imported before is refreshed in every echelon.
+    if (b.exists(u"select count(*) from Courses where CourseId = ?"_s, {number}))
+        b.run(u"update Courses set Course = ?, DateStart = ?, DateEnd = ?, TotHours = ? where CourseId = ?"_s,
+              {row.name, row.start, row.end, row.hours, number});
+    else
+        b.run(u"insert into Courses (CourseId, Echelon, Course, DateStart, DateEnd, Charge, Signer, TotHours, Bookin) "
+              "values (?, '00', ?, ?, ?, ?, '外部', ?, ?)"_s,
+              {number, row.name, row.start, row.end, m_ctx.settings.read(Keys::CompanyName), row.hours, true});
+}
+
+void WorkshopImport::refreshRoster(Batch& b, const QString& number, const QList<RosterTrainee>& trainees,
+                                   const QString& stamp) const
+{
+    const QString key = number + u"00"_s;
+    for (const RosterTrainee& t : trainees) {
+        if (b.exists(u"select count(*) from Booking where INDEX_KEY LIKE ? ESCAPE '\\' and ID = ?"_s, {LikePrefix(number), t.sno}))
+            b.run(u"update Booking set NAME = ?, Address = ?, Tel = ?, mobile = ?, email = ?, JobType = '學員', "
+                  "CR_DATE = ? where INDEX_KEY = ? and ID = ?"_s,
+                  {t.name, t.tnsadr, t.tel, t.mobile, t.email, stamp, key, t.sno});
+        else
+            b.run(u"insert into Booking (INDEX_KEY, ID, NAME, Address, Tel, mobile, email, JobType, CR_DATE) "
+                  "values (?, ?, ?, ?, ?, ?, ?, '學員', ?)"_s,
+                  {key, t.sno, t.name, t.tnsadr, t.tel, t.mobile, t.email, stamp});
     }
-    Batch b(db);
+    // Rows without a stamp (entered by hand) are not the agency's and stay.
+    b.run(u"delete from Booking where INDEX_KEY LIKE ? ESCAPE '\\' and CR_DATE <> ? and CR_DATE <> ''"_s,
+          {LikePrefix(number), stamp});
+}
+
+void WorkshopImport::importCourses(Batch& b, const QJsonArray& courses, const QString& stamp) const
+{
     for (const QJsonValue& v : courses) {
         const QJsonObject c = v.toObject();
         auto m = [&c](const char* name) { return MemberText(c, QString::fromLatin1(name)); };
@@ -235,13 +271,13 @@ bool WorkshopImport::importCourses(const WorkshopListRow& row, int element, cons
         const SqlArgs values = {QString(indexKey + u"00"_s), m("subject"), m("cno2"), m("cno4"), m("datestart"),
                                 m("timestart"), m("timeend"), hoursValue, m("teacherid"), m("teacher"),
                                 m("noonrs"), m("noonre"), m("nightrs"), m("nightre"), m("r1"), m("r2"), m("r3"), stamp};
-        if (b.exists(u"select count(*) from Course where INDEX_KEY LIKE ? and DateStart = ? and TimeStart = ?"_s,
-                     {QString(indexKey + u'%'), date, start}))
+        if (b.exists(u"select count(*) from Course where INDEX_KEY LIKE ? ESCAPE '\\' and DateStart = ? and TimeStart = ?"_s,
+                     {LikePrefix(indexKey), date, start}))
             b.run(u"update Course set INDEX_KEY = ?, Subject = ?, CNo2 = ?, CNo4 = ?, DateStart = ?, TimeStart = ?, "
                   "TimeEnd = ?, Hours = ?, teacherID = ?, teacher = ?, noonRS = ?, noonRE = ?, nightRS = ?, "
                   "nightRE = ?, R1 = ?, R2 = ?, R3 = ?, CR_DATE = ? "
-                  "where INDEX_KEY LIKE ? and DateStart = ? and TimeStart = ?"_s,
-                  values + SqlArgs{QString(indexKey + u'%'), date, start});
+                  "where INDEX_KEY LIKE ? ESCAPE '\\' and DateStart = ? and TimeStart = ?"_s,
+                  values + SqlArgs{LikePrefix(indexKey), date, start});
         else
             b.run(u"insert into Course (INDEX_KEY, Subject, CNo2, CNo4, DateStart, TimeStart, TimeEnd, Hours, "
                   "teacherID, teacher, noonRS, noonRE, nightRS, nightRE, R1, R2, R3, CR_DATE) "
@@ -253,18 +289,12 @@ bool WorkshopImport::importCourses(const WorkshopListRow& row, int element, cons
         const QString teacherId = m("teacherid");
         if (teacherId.trimmed().isEmpty())
             continue;
-        if (b.exists(u"select count(*) from Booking where INDEX_KEY LIKE ? and ID = ?"_s, {QString(indexKey + u'%'), teacherId}))
+        if (b.exists(u"select count(*) from Booking where INDEX_KEY LIKE ? ESCAPE '\\' and ID = ?"_s,
+                     {LikePrefix(indexKey), teacherId}))
             b.run(u"update Booking set NAME = ?, JobType = '講師', CR_DATE = ? where INDEX_KEY = ? and ID = ?"_s,
                   {m("teacher"), stamp, QString(indexKey + u"00"_s), teacherId});
         else
             b.run(u"insert into Booking (INDEX_KEY, ID, NAME, JobType, CR_DATE) values (?, ?, ?, '講師', ?)"_s,
                   {QString(indexKey + u"00"_s), teacherId, m("teacher"), stamp});
     }
-    if (!b.ok() || !db.commit()) {
-        const QString why = b.ok() ? db.lastError().text() : b.error();
-        db.rollback();
-        reportError(u"講習課程匯入失敗,課程未變更: "_s + row.clssno, why);
-        return false;
-    }
-    return true;
 }

@@ -5,16 +5,20 @@
 // get the new import stamp and trainees no longer on the agency's roster are removed (rows
 // entered by hand, with no stamp, stay).
 //
-// Every value is bound; the roster refresh (every trainee, then the clean-up) and the courses
-// each run in one transaction, so a failure leaves them as they were.
+// Everything the service sends is checked before anything is written (the workshop number, the
+// courses' keys, the roster's ID numbers); a value that breaks its rule refuses the whole import.
+// Every value is bound; the workshop, its roster refresh and its courses run in one transaction,
+// so a failure anywhere leaves the database as it was.
 
 #include <QByteArray>
 #include <QDate>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
 struct AppContext;
+struct RosterTrainee;
 class AgencyClient;
 
 // One row of the list panel below its title row.
@@ -48,9 +52,14 @@ public:
     static QString MemberText(const QJsonObject& o, const QString& name);
 
 private:
-    bool storeWorkshop(const WorkshopListRow& row);
-    bool refreshRoster(const QString& number, const QByteArray& document, const QString& stamp, int* count);
-    bool importCourses(const WorkshopListRow& row, int element, const QString& stamp);
+    class Batch;
+    // "" when the courses of element `element` all belong to `number`, else the reason.
+    QString readCourses(const WorkshopListRow& row, int element, const QString& number, QJsonArray* courses) const;
+    // An empty roster would remove every imported trainee: asked first, naming how many.
+    bool confirmEmptyRoster(const QString& number, const QString& stamp);
+    void storeWorkshop(Batch& b, const WorkshopListRow& row, const QString& number) const;
+    void refreshRoster(Batch& b, const QString& number, const QList<RosterTrainee>& trainees, const QString& stamp) const;
+    void importCourses(Batch& b, const QJsonArray& courses, const QString& stamp) const;
     void reportError(const QString& what, const QString& why) const;
 
     AppContext& m_ctx;

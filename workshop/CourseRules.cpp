@@ -3,6 +3,7 @@
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
 #include "Fun/Dialogs.h"
+#include "Fun/LikePrefix.h"
 #include "Fun/Search.h"
 #include "Fun/Settings.h"
 #include "Fun/SqlDialect.h"
@@ -216,8 +217,8 @@ void CourseRules::ADO_CourseAfterPost(const CourseRow& row, const QString& works
     if (id.size() != 10 || name.isEmpty())
         return;
     const int known = m_ctx.dm
-                          .QueryScalar(u"select count(*) from Booking where INDEX_KEY like ? and ID = ?"_s,
-                                       {QString(workshopKey + u'%'), id})
+                          .QueryScalar(u"select count(*) from Booking where INDEX_KEY like ? ESCAPE '\\' and ID = ?"_s,
+                                       {LikePrefix(workshopKey), id})
                           .toInt();
     // The course is stored; a lecturer missing from the roster is said, not hidden.
     if (known == 0)
@@ -238,8 +239,8 @@ bool CourseRules::remove(int rid) const
 QString CourseRules::lecturerIdFor(const QString& workshopKey, const QString& name) const
 {
     return m_ctx.dm
-        .QueryScalar(u"select ID from Booking where INDEX_KEY like ? and NAME = ?"_s,
-                     {QString(workshopKey + u'%'), name})
+        .QueryScalar(u"select ID from Booking where INDEX_KEY like ? ESCAPE '\\' and NAME = ?"_s,
+                     {LikePrefix(workshopKey), name})
         .toString();
 }
 

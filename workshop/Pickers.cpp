@@ -2,6 +2,7 @@
 
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
+#include "Fun/LikePrefix.h"
 #include "app/TDM.h"
 #include "workshop/PeriodDates.h"
 #include "workshop/WorkshopRules.h"
@@ -22,8 +23,8 @@ QStringList CourseEntries(const TDM& dm, const QString& workshopKey)
         u"codeSubject"_s,
         u"select COALESCE(CNo4,'') || ':' || COALESCE(DateStart,'') || '(' || COALESCE(TimeStart,'') || '-' "
         "|| COALESCE(TimeEnd,'') || '):' || COALESCE(Subject,'') as codeSubject from Course "
-        "where INDEX_KEY like ? order by DateStart, TimeStart"_s,
-        {QString(workshopKey + u'%')});
+        "where INDEX_KEY like ? ESCAPE '\\' order by DateStart, TimeStart"_s,
+        {LikePrefix(workshopKey)});
 }
 
 CourseEntryChoice ParseCourseEntry(const QString& entry, const QString& workshopKey, const Clock& clock)

@@ -2,6 +2,8 @@
 
 #include "Fun/DateText.h"
 #include "Fun/Dialogs.h"
+#include "Fun/Identifiers.h"
+#include "Fun/LikePrefix.h"
 #include "Fun/Serial.h"
 #include "Fun/Settings.h"
 #include "app/AppContext.h"
@@ -145,6 +147,13 @@ bool WorkshopStore::save(WorkshopRecord& rec)
     r.courseId = r.courseId.trimmed();
     // The echelon is made two-digit before the duplicate check, so "1" and "01" are one number.
     r.echelon = WorkshopRules::twoDigitEchelon(r.echelon);
+    // A typed number keeps the rule of numbers from the agency: it becomes a folder name and a
+    // LIKE prefix.
+    const QString problem = WorkshopNumberProblem(r.courseId, courseIdLength());
+    if (!problem.isEmpty()) {
+        m_ctx.prompter.message(problem, Prompter::Kind::Warning);
+        return false;
+    }
 
     // 1. The same number and echelon on another record.
     QSqlQuery dup(db);
@@ -205,8 +214,8 @@ bool WorkshopStore::save(WorkshopRecord& rec)
     const QString teacherId = r.teacherId.trimmed();
     const QString teacher = r.teacher.trimmed();
     if (teacherId.size() == 10 && !teacher.isEmpty()
-        && m_ctx.dm.QueryScalar(u"select count(*) from Booking where Index_key LIKE ? and ID = ?"_s,
-                                {QString(key + u'%'), teacherId})
+        && m_ctx.dm.QueryScalar(u"select count(*) from Booking where Index_key LIKE ? ESCAPE '\\' and ID = ?"_s,
+                                {LikePrefix(key), teacherId})
                    .toInt()
                == 0)
         // The workshop itself is stored; a lecturer missing from the roster is said, not hidden.

@@ -278,6 +278,18 @@ QWidget* TfmDBPath::buildGeneralPage()
     methodGrid->addWidget(m_inputKind, 1, 1, 1, 2);
     methodGrid->addWidget(new QLabel(u"顯示種類："_s, method), 2, 0);
     methodGrid->addWidget(m_displayKind, 2, 1, 1, 2);
+    m_ntpServer = makeEdit(u"NtpServer"_s, method);
+    m_fullScreen = new QCheckBox(u"全螢幕"_s, method);
+    m_fullScreen->setObjectName(u"KioskFullScreen"_s);
+    m_spoken = new QCheckBox(u"語音確認"_s, method);
+    m_spoken->setObjectName(u"SpokenConfirmation"_s);
+    m_resultSeconds = makeEdit(u"ResultPanelSeconds"_s, method, 2);
+    methodGrid->addWidget(new QLabel(u"校時伺服器："_s, method), 3, 0);
+    methodGrid->addWidget(m_ntpServer, 3, 1, 1, 2);
+    methodGrid->addWidget(m_fullScreen, 4, 0);
+    methodGrid->addWidget(m_spoken, 4, 1);
+    methodGrid->addWidget(new QLabel(u"結果顯示秒數："_s, method), 5, 0);
+    methodGrid->addWidget(m_resultSeconds, 5, 1);
 
     // Addresses.
     auto* addresses = new QGroupBox(page);
@@ -407,6 +419,10 @@ void TfmDBPath::fill(const SystemSettings::Values& v)
     setComboText(m_inputKind, v.idInputKind);
     setComboText(m_displayKind, v.idDisplayKind);
     m_successSound->setChecked(v.manualSuccessSound);
+    m_ntpServer->setText(v.ntpServer);
+    m_fullScreen->setChecked(v.fullScreen);
+    m_spoken->setChecked(v.spokenConfirmation);
+    m_resultSeconds->setText(v.resultSeconds);
 
     m_useNetDb->setChecked(v.useNetDb);
     m_netDb->setText(v.netDbConnection);
@@ -453,6 +469,10 @@ SystemSettings::Values TfmDBPath::collect() const
     v.idInputKind = m_inputKind->currentText();
     v.idDisplayKind = m_displayKind->currentText();
     v.manualSuccessSound = m_successSound->isChecked();
+    v.ntpServer = m_ntpServer->text();
+    v.fullScreen = m_fullScreen->isChecked();
+    v.spokenConfirmation = m_spoken->isChecked();
+    v.resultSeconds = m_resultSeconds->text();
 
     v.useNetDb = m_useNetDb->isChecked();
     v.netDbConnection = m_netDb->text();
@@ -471,12 +491,15 @@ SystemSettings::Values TfmDBPath::collect() const
 void TfmDBPath::SaveClick()
 {
     const SystemSettings::Values v = collect();
-    if (!m_logic.save(v)) {
+    // Only what the operator changed is written.
+    if (!m_logic.save(v, &m_loaded)) {
         if (!SystemSettings::computerNoValid(v.computerNo))
             m_computerNo->setFocus();
         return;
     }
-    // The next save carries the password as it now stands.
+    // What is on the screen is now what is stored; the next save carries the password as it
+    // now stands.
+    m_loaded = v;
     m_loaded.storedPassword = m_ctx.settings.read(Keys::SystemPass);
 }
 

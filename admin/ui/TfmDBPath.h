@@ -96,6 +96,11 @@ private:
     QComboBox* m_inputKind = nullptr;
     QComboBox* m_displayKind = nullptr;
     QCheckBox* m_successSound = nullptr;
+    // The kiosk at the door.
+    QLineEdit* m_ntpServer = nullptr;
+    QCheckBox* m_fullScreen = nullptr;
+    QCheckBox* m_spoken = nullptr;
+    QLineEdit* m_resultSeconds = nullptr;
 
     // Addresses.
     QCheckBox* m_useNetDb = nullptr;

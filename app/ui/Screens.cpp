@@ -136,6 +136,7 @@ void Screens::wireExchange()
 {
     exchangePanel = new ExchangeProgressPanel(fmSetup.get(), fmSetup->findChild<QLabel*>(u"lblCourseId"_s));
     agency->uploadProgress = exchangePanel->uploadProgress();
+    agency->cancel = exchangePanel->canceller();
     const auto onScreen = [this] {
         const std::optional<WorkshopRecord> rec = fmSetup->currentRecord();
         return rec ? AuditUpload::Workshop{rec->courseId, rec->echelon, rec->dateStart} : AuditUpload::Workshop{};

@@ -18,6 +18,7 @@
 #include "workshop/ui/TDialog_Date.h"
 #include "records/RosterModel.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -90,6 +91,9 @@ TfmInitiative::TfmInitiative(AppContext& ctx, QWidget* parent)
     addButton(u"取消"_s, &TfmInitiative::cancelClicked);
     addButton(u"Help"_s, &TfmInitiative::helpClicked);
     addButton(u"全刪"_s, &TfmInitiative::deleteAllClicked);
+    // Easy to find: a button and the grid's context menu, besides a double click on the
+    // empty sign-in cell.
+    addButton(u"手動簽到"_s, &TfmInitiative::manualSignInClicked)->setObjectName(u"ManualSignIn"_s);
     auto* close = new QPushButton(u"  離  開  "_s, this);
     m_buttons.append(close);
     bar->addWidget(close);
@@ -165,6 +169,11 @@ void TfmInitiative::buildListPage(QWidget* page)
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     layout->addWidget(m_grid, 1);
     connect(m_grid, &QTableView::doubleClicked, this, &TfmInitiative::gridDoubleClicked);
+    m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* signIn = new QAction(u"手動簽到"_s, m_grid);
+    signIn->setObjectName(u"ManualSignInAction"_s);
+    connect(signIn, &QAction::triggered, this, &TfmInitiative::manualSignInClicked);
+    m_grid->addAction(signIn);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmInitiative::titleClicked);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
@@ -198,7 +207,7 @@ void TfmInitiative::buildDetailPage(QWidget* page)
         {u"IDNO"_s, u"員工編號"_s, false, false},     {u"BookingNo"_s, u"報名系統編號"_s, false, false},
         {u"TEL"_s, u"電話"_s, false, false},          {u"Mobile"_s, u"手機"_s, false, false},
         {u"CARDID"_s, u"卡片序號"_s, false, false},   {u"eMail"_s, u"eMail"_s, false, false},
-        {u"BIRTHDAY"_s, u"生日"_s, false, false},     {u"JOBTYPE"_s, u"工作類別"_s, true, true},
+        {u"BIRTHDAY"_s, u"生日"_s, false, false},     {u"JOBTYPE"_s, u"工作類別"_s, false, true},
         {u"GHour"_s, u"必修時數"_s, true, false},     {u"Score"_s, u"選修時數"_s, true, false},
         {u"CR_TYPE"_s, u"新增類別"_s, false, false},  {u"CR_DATE"_s, u"新增日期"_s, true, false},
         {u"SEX"_s, u"性別"_s, false, true},           {u"LINE"_s, u"即時通"_s, false, false},
@@ -278,8 +287,7 @@ void TfmInitiative::FormActivate(const QString& workshopKey)
     m_pages->setCurrentIndex(0);
     HighlightActiveTab(m_pages);
     m_indexKey->setText(workshopKey);
-    m_jobType->clear();
-    m_jobType->addItems(m_roster.distinctValues(u"JOBTYPE"_s));
+    fillJobTypes();
     RestoreFormGeometry(m_ctx.settings, this, FormGeometry::FmInitiative);
     setMode(Mode::Browse);
     runQuery();
@@ -361,6 +369,16 @@ void TfmInitiative::moveTo(int row)
     showCurrentRow();
 }
 
+void TfmInitiative::fillJobTypes()
+{
+    // A trainee added by hand is a trainee; the role can be changed to lecturer and back.
+    m_jobType->clear();
+    m_jobType->addItems(Roster::jobTypes());
+    for (const QString& other : m_roster.distinctValues(u"JOBTYPE"_s))
+        if (m_jobType->findText(other) < 0)
+            m_jobType->addItem(other);
+}
+
 void TfmInitiative::setDetailValue(const DetailField& f, const QString& value)
 {
     if (auto* e = qobject_cast<QLineEdit*>(f.editor)) {
@@ -391,7 +409,7 @@ void TfmInitiative::setMode(Mode mode)
     m_mode = mode;
     for (const DetailField& f : m_detail) {
         bool readOnly = f.readOnly;
-        if (f.field == u"NAME" || f.field == u"ID" || f.field == u"JOBTYPE")
+        if (f.field == u"NAME" || f.field == u"ID")
             readOnly = mode != Mode::Insert;
         if (auto* e = qobject_cast<QLineEdit*>(f.editor))
             e->setReadOnly(readOnly);
@@ -406,7 +424,7 @@ QVariantMap TfmInitiative::detailValues() const
     for (const DetailField& f : m_detail) {
         if (f.readOnly && m_mode != Mode::Insert && f.field != u"CR_TYPE")
             continue;
-        if ((f.field == u"NAME" || f.field == u"ID" || f.field == u"JOBTYPE") && m_mode != Mode::Insert)
+        if ((f.field == u"NAME" || f.field == u"ID") && m_mode != Mode::Insert)
             continue;
         out.insert(f.field, editorText(f.editor).trimmed());
     }
@@ -448,8 +466,7 @@ void TfmInitiative::postClicked()
             return;
     }
     setMode(Mode::Browse);
-    m_jobType->clear();
-    m_jobType->addItems(m_roster.distinctValues(u"JOBTYPE"_s));
+    fillJobTypes();
     reloadModel(rid);
 }
 
@@ -506,12 +523,23 @@ void TfmInitiative::gridDoubleClicked(const QModelIndex& index)
     }
     if (field != u"CalIoTime" || !m_model->value(index.row(), field).toString().trimmed().isEmpty())
         return;
-    const Roster::Person person{m_model->value(index.row(), u"NAME"_s).toString(),
-                                m_model->value(index.row(), u"ID"_s).toString(),
-                                m_model->value(index.row(), u"IDNO"_s).toString()};
+    manualSignIn(index.row());
+}
+
+void TfmInitiative::manualSignInClicked()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (current.isValid())
+        manualSignIn(current.row());
+}
+
+void TfmInitiative::manualSignIn(int row)
+{
+    const Roster::Person person{m_model->value(row, u"NAME"_s).toString(), m_model->value(row, u"ID"_s).toString(),
+                                m_model->value(row, u"IDNO"_s).toString()};
     const QString kioskKey = m_ctx.state.servedWorkshopKey;
     const auto result = m_roster.manualSignIn(person, m_roster.needsRegistration(kioskKey), kioskKey);
-    reloadModel(m_model->value(index.row(), u"RID"_s).toInt());
+    reloadModel(m_model->value(row, u"RID"_s).toInt());
     if (result == Roster::SignInResult::Stored && onSignAdded)
         onSignAdded();
 }

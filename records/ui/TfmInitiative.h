@@ -53,6 +53,9 @@ public:
     void clearConditions();
     // The grid's double-click on a cell.
     void gridDoubleClicked(const QModelIndex& index);
+    // A sign-in by hand for the current row (or `row`); nothing when it has one already.
+    void manualSignInClicked();
+    void manualSignIn(int row);
 
 protected:
     void done(int result) override;
@@ -74,6 +77,7 @@ private:
     void reloadModel(int keepRid);
     int currentRid() const;
     void showCurrentRow();
+    void fillJobTypes();
     void setMode(Mode mode);
     QVariantMap detailValues() const;
     void setDetailValue(const DetailField& f, const QString& value);

@@ -305,7 +305,9 @@ private slots:
                                     << true;
         QTest::newRow("404") << 404 << "nope"_ba << int(O::NotFound) << QStringList{u"發生錯誤 : "_s} << false;
         QTest::newRow("500") << 500 << "boom"_ba << int(O::ServerError) << QStringList{u"發生錯誤:"_s} << false;
-        QTest::newRow("403 ends silently") << 403 << "no"_ba << int(O::OtherStatus) << QStringList{} << false;
+        QTest::newRow("403 is said") << 403 << "no"_ba << int(O::OtherStatus)
+                                     << QStringList{u"網站 127.0.0.1 回應錯誤 403,資料未上傳;請確認憑證驗證與連線網址後再試"_s}
+                                     << false;
     }
     void packageUploadReplies()
     {
@@ -381,12 +383,17 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("PKzip");
         f.close();
-        QByteArray zip;
+        const QString zip = bed.env.root() + u"/got.zip"_s;
         QString error;
-        QVERIFY2(bed.client->DownloadSignPackage(u"11300000001"_s, &zip, &error), qPrintable(error));
-        QCOMPARE(zip, "PKzip"_ba);
-        QVERIFY(!bed.client->DownloadSignPackage(u"11300000009"_s, &zip, &error));
+        QVERIFY2(bed.client->DownloadSignPackage(u"11300000001"_s, zip, &error), qPrintable(error));
+        QFile got(zip);
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        QCOMPARE(got.readAll(), "PKzip"_ba);
+        got.close();
+        QVERIFY(!bed.client->DownloadSignPackage(u"11300000009"_s, zip, &error));
         QCOMPARE(error, u"網站 127.0.0.1 回應錯誤 404"_s);
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        QCOMPARE(got.readAll(), "PKzip"_ba); // a failed download replaces nothing
     }
 };
 

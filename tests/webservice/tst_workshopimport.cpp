@@ -168,7 +168,7 @@ private slots:
         bed.agency->setRoster(Number, "sno,name\nA1,甲改\nA3,丙\nBOOM,丁");
         QVERIFY(!importSecond(bed));
         QCOMPARE(env.prompter.texts().size(), 2);
-        QVERIFY(env.prompter.texts().last().startsWith(u"學員名冊匯入失敗,名冊未變更: 11300000001\n"_s));
+        QVERIFY(env.prompter.texts().last().startsWith(u"講習匯入失敗,資料未變更: 11300000001\n"_s));
         QCOMPARE(count(env, u"select count(*) from Booking where INDEX_KEY = ?"_s, {Key}), 2);
         QCOMPARE(env.dm->QueryScalar(u"select NAME from Booking where ID = 'A1'"_s).toString(), u"甲"_s);
         QCOMPARE(count(env, u"select count(*) from Booking where ID = 'A2' and CR_DATE = '20240501080000'"_s), 1);
@@ -181,9 +181,9 @@ private slots:
         bed.agency->setWorkshops(workshops(u"W"_s, {course(u"2024/05/01"_s, u"09:00"_s, u"12:00"_s, u"法規"_s, u"T1"_s, u"林"_s)}));
         bed.agency->setReply(u"/api/getToken"_s, {500, "down", "text/plain"});
         QVERIFY(!importSecond(bed));
-        QCOMPARE(bed.env.prompter.texts().last(), u"網站 127.0.0.1 回應錯誤 500"_s);
-        // What was written before stays; nothing after.
-        QCOMPARE(count(bed.env, u"select count(*) from Courses where CourseId = ?"_s, {Number}), 1);
+        QCOMPARE(bed.env.prompter.texts().last(), u"學員名冊無法下載,講習未匯入: 11300000001\n網站 127.0.0.1 回應錯誤 500"_s);
+        // The import is all or nothing: not even the workshop row stays.
+        QCOMPARE(count(bed.env, u"select count(*) from Courses where CourseId = ?"_s, {Number}), 0);
         QCOMPARE(count(bed.env, u"select count(*) from Course"_s), 0);
     }
 

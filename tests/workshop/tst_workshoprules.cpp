@@ -165,6 +165,32 @@ private slots:
         QCOMPARE(env.state.currentWorkshopKey, WorkshopRules::workshopKey(r.courseId, u"00"_s));
     }
 
+    // A typed number keeps the rule of the agency's numbers: it names folders and is a prefix.
+    void typedNumberKeepsTheRule_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("digits") << u"11300000001"_s << true;
+        QTest::newRow("letters and digits") << u"A1"_s << true;
+        QTest::newRow("parent folders") << u"../../.."_s << false;
+        QTest::newRow("wildcard") << u"%"_s << false;
+        QTest::newRow("too long") << u"113000000012"_s << false;
+        QTest::newRow("blank inside") << u"113 01"_s << false;
+    }
+    void typedNumberKeepsTheRule()
+    {
+        QFETCH(QString, number);
+        QFETCH(bool, saved);
+        TestEnv env;
+        WorkshopStore store(*env.ctx);
+        WorkshopRecord r = sample(number);
+        QCOMPARE(store.save(r), saved);
+        QCOMPARE(env.dm->QueryScalar(u"select count(*) from Courses"_s).toInt(), saved ? 1 : 0);
+        if (!saved)
+            QCOMPARE(env.prompter.texts(),
+                     QStringList{u"講習編號 「"_s + number + u"」 不正確：講習編號須為 1 至 11 位英文字母或數字；請更正講習編號，或洽主辦機關確認"_s});
+    }
+
     void duplicateNumberRefused()
     {
         TestEnv env;

@@ -1,5 +1,6 @@
 #include "tools/fake-agency/FakeAgency.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QHttpServerRequest>
@@ -13,7 +14,10 @@
 #include <QSslKey>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QStringEncoder>
 #include <QUrlQuery>
+
+#include <zip.h>
 
 using namespace Qt::StringLiterals;
 
@@ -103,7 +107,83 @@ QList<Part> multipartParts(const QByteArray& contentType, const QByteArray& body
     return parts;
 }
 
+const QList<QPair<QString, FakeAgency::Trick>> TrickNames = {
+    {u"path-numbers"_s, FakeAgency::Trick::PathNumbers},
+    {u"wildcard-numbers"_s, FakeAgency::Trick::WildcardNumbers},
+    {u"zip-bomb"_s, FakeAgency::Trick::ZipBomb},
+    {u"page-for-zip"_s, FakeAgency::Trick::PageForZip},
+    {u"redirect-elsewhere"_s, FakeAgency::Trick::RedirectElsewhere},
+    {u"trickle"_s, FakeAgency::Trick::Trickle},
+    {u"refuse-uploads"_s, FakeAgency::Trick::RefuseUploads},
+    {u"fail-roster"_s, FakeAgency::Trick::FailRoster},
+    {u"big5-roster"_s, FakeAgency::Trick::Big5Roster},
+    {u"empty-roster"_s, FakeAgency::Trick::EmptyRoster},
+};
+
+// Today as the service writes dates ("YYYMMDD", ROC years), so the hostile workshops are listed.
+QString rocToday()
+{
+    const QDate d = QDate::currentDate();
+    return QString::number(d.year() - 1911).rightJustified(3, u'0') + d.toString(u"MMdd"_s);
+}
+
+QJsonObject hostileWorkshop(const QString& clssno, const QJsonValue& courseKey)
+{
+    const QJsonObject course{{u"index_key"_s, courseKey}, {u"subject"_s, u"課程"_s}, {u"cno4"_s, u"A001"_s},
+                             {u"datestart"_s, QDate::currentDate().toString(u"yyyy/MM/dd"_s)},
+                             {u"timestart"_s, u"09:00"_s}, {u"timeend"_s, u"12:00"_s}, {u"hours"_s, 3}};
+    return {{u"clssno"_s, clssno}, {u"clsnam"_s, u"惡意講習"_s}, {u"clssdt"_s, rocToday()},
+            {u"clsedt"_s, rocToday()}, {u"hours"_s, u"3"_s}, {u"sctcourse"_s, QJsonArray{course}}};
+}
+
 } // namespace
+
+bool FakeAgency::ParseTricks(const QString& names, QSet<Trick>* tricks, QString* error)
+{
+    for (const QString& name : names.split(u',', Qt::SkipEmptyParts)) {
+        bool known = false;
+        for (const auto& [text, trick] : TrickNames) {
+            if (text == name.trimmed()) {
+                tricks->insert(trick);
+                known = true;
+            }
+        }
+        if (!known) {
+            if (error)
+                *error = u"unknown trick: "_s + name;
+            return false;
+        }
+    }
+    return true;
+}
+
+QByteArray FakeAgency::ZipBombPackage(const QString& clssno, qint64* expandedBytes)
+{
+    // 64 MiB of zeros deflate to some 64 KiB.
+    static const QByteArray zeros(64 << 20, '\0');
+    if (expandedBytes)
+        *expandedBytes = zeros.size();
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &ze);
+    zip_source_keep(out);
+    zip_t* z = zip_open_from_source(out, ZIP_TRUNCATE, &ze);
+    const QByteArray csv = "\xEF\xBB\xBF" "DOOR\r\n";
+    zip_file_add(z, (clssno + u".csv"_s).toUtf8().constData(), zip_source_buffer(z, csv.constData(), zip_uint64_t(csv.size()), 0), 0);
+    zip_file_add(z, "PIC/zeros.jpg", zip_source_buffer(z, zeros.constData(), zip_uint64_t(zeros.size()), 0), 0);
+    zip_close(z);
+    QByteArray bytes;
+    if (zip_source_open(out) == 0) {
+        char buf[65536];
+        zip_int64_t n = 0;
+        while ((n = zip_source_read(out, buf, sizeof buf)) > 0)
+            bytes.append(buf, qsizetype(n));
+        zip_source_close(out);
+    }
+    zip_source_free(out);
+    zip_error_fini(&ze);
+    return bytes;
+}
 
 QByteArray FakeAgency::Request::header(const QByteArray& name) const
 {
@@ -176,7 +256,19 @@ bool FakeAgency::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     r.body = request.body();
     m_requests.append(r);
 
+    if (has(Trick::RedirectElsewhere) && !m_redirectTarget.isEmpty() && r.path.startsWith(ServiceRoot + u'/')) {
+        // 307 keeps the method and the body: a client that follows sends the package there.
+        const QByteArray location = (m_redirectTarget + r.path + (r.query.isEmpty() ? QString() : u"?"_s + r.query)).toUtf8();
+        makeResponder(request, socket)
+            .write("moved", {{"Content-Type", "text/plain"}, {"Location", location}},
+                   QHttpServerResponder::StatusCode::TemporaryRedirect);
+        return true;
+    }
     const Canned reply = serve(r);
+    if (has(Trick::Trickle)) {
+        trickle(socket, reply);
+        return true;
+    }
     if (reply.status == 200 && m_withoutLength.contains(r.path)) {
         // No length: the body comes in pieces, as from a slow server, and ends with the connection.
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + reply.contentType + "\r\nConnection: close\r\n\r\n");
@@ -205,6 +297,24 @@ bool FakeAgency::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     return true;
 }
 
+void FakeAgency::trickle(QTcpSocket* socket, const Canned& reply)
+{
+    // The head at once, then the body one byte at a time: every byte keeps the client's idle
+    // time-out from firing, and the end is far away.
+    socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " OK\r\nContent-Type: " + reply.contentType
+                  + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n");
+    auto* pacer = new QTimer(socket);
+    QObject::connect(pacer, &QTimer::timeout, socket, [socket, pacer, body = reply.body, at = qsizetype(0)]() mutable {
+        if (at >= body.size() || socket->state() != QAbstractSocket::ConnectedState) {
+            pacer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid(at++, 1));
+    });
+    pacer->start(m_trickleMs);
+}
+
 void FakeAgency::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
@@ -216,6 +326,10 @@ FakeAgency::Canned FakeAgency::serve(const Request& r)
         const QString path = r.path.mid(ServiceRoot.size());
         if (m_canned.contains(path))
             return m_canned.value(path);
+        bool used = false;
+        const Canned hostile = hostileReply(path, r, &used);
+        if (used)
+            return hostile;
         return serveService(path, r);
     }
     return serveFile(r.path);
@@ -273,6 +387,38 @@ FakeAgency::Canned FakeAgency::serveService(const QString& path, const Request& 
     return notFound();
 }
 
+FakeAgency::Canned FakeAgency::hostileReply(const QString& path, const Request& r, bool* used)
+{
+    *used = true;
+    const bool download = path == u"/sctstulist/api/downloadZip"_s;
+    if (download && has(Trick::ZipBomb))
+        return {200, ZipBombPackage(QUrlQuery(r.query).queryItemValue(u"clssno"_s)), "application/zip"};
+    if (download && has(Trick::PageForZip))
+        return {200, u"<html><body><h1>系統維護中</h1></body></html>"_s.toUtf8(), "text/html; charset=utf-8"};
+    if (download && has(Trick::PathNumbers))
+        return {200, "not a package: 24 bytes!", "application/zip"};
+    if (path == u"/sctstulist/api/clszip"_s && r.method == "POST" && has(Trick::RefuseUploads)) {
+        packageUpload(r);
+        return {403, "forbidden", "text/plain"};
+    }
+    const bool roster = path.startsWith(u"/sctstulist/stu/api/stuListDoc/"_s);
+    if (roster && has(Trick::FailRoster))
+        return {500, "roster unavailable", "text/plain"};
+    if (roster && (has(Trick::Big5Roster) || has(Trick::EmptyRoster))) {
+        Canned c = serveService(path, r);
+        if (has(Trick::EmptyRoster))
+            c.body = c.body.left(c.body.indexOf('\n') < 0 ? c.body.size() : c.body.indexOf('\n'));
+        if (has(Trick::Big5Roster)) {
+            QStringEncoder big5("Big5");
+            c.body = big5(QString::fromUtf8(c.body));
+            c.contentType = "text/plain; charset=big5";
+        }
+        return c;
+    }
+    *used = false;
+    return {};
+}
+
 FakeAgency::Canned FakeAgency::serveFile(const QString& path) const
 {
     if (m_fileReplies.contains(path))
@@ -295,6 +441,14 @@ FakeAgency::Canned FakeAgency::workshopList()
     QJsonArray list = m_workshops;
     if (!m_haveWorkshops)
         list = QJsonDocument::fromJson(fixture(u"workshops.json"_s)).array();
+    if (has(Trick::PathNumbers)) {
+        list.append(hostileWorkshop(u"../../../.."_s, u"../../../.."_s));
+        list.append(hostileWorkshop(u"../.."_s, u"../.."_s));
+    }
+    if (has(Trick::WildcardNumbers)) {
+        list.append(hostileWorkshop(u"%"_s, u"%"_s));
+        list.append(hostileWorkshop(u"11300000077"_s, QJsonValue::Null));
+    }
     // Written by hand so the workshop array is the second member of the reply by position, as
     // the service sends it (a JSON object would put its keys in order).
     const QByteArray text =

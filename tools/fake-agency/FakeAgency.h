@@ -10,6 +10,11 @@
 //
 // Values set through the setters below take precedence over the folder. Uploads are kept for
 // inspection (and written below `uploadFolder` when one is set).
+//
+// Hostile tricks (setHostile, or "--hostile" of the program) make it a server that sends what a
+// careless client would trust: numbers that are paths or LIKE wildcards, a zip bomb, a page in
+// place of a zip, redirects to another origin, a trickle of one byte at a time, refused
+// uploads, failing, Big5 or empty rosters.
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
@@ -45,7 +50,30 @@ public:
         QByteArray contentType = "application/json";
     };
 
+    enum class Trick {
+        PathNumbers,       // workshops numbered "../../../.." and "../..", downloads of 24 stray bytes
+        WildcardNumbers,   // a workshop numbered "%", and a course with a null index_key
+        ZipBomb,           // the sign package expands a thousandfold
+        PageForZip,        // an HTML page in place of the sign package
+        RedirectElsewhere, // every service request is sent on (307) to redirectTarget
+        Trickle,           // every reply one byte per trickleMs
+        RefuseUploads,     // package uploads answered 403
+        FailRoster,        // roster requests answered 500
+        Big5Roster,        // rosters in Big5
+        EmptyRoster,       // rosters with their header only
+    };
+    // "path-numbers,zip-bomb,...": the tricks by name; false for an unknown name.
+    static bool ParseTricks(const QString& names, QSet<Trick>* tricks, QString* error = nullptr);
+
     explicit FakeAgency(QString fixtureFolder = QString(), QObject* parent = nullptr);
+
+    void setHostile(const QSet<Trick>& tricks) { m_tricks = tricks; }
+    bool has(Trick t) const { return m_tricks.contains(t); }
+    // Where RedirectElsewhere sends requests ("https://127.0.0.1:<other port>").
+    void setRedirectTarget(const QString& origin) { m_redirectTarget = origin; }
+    void setTrickleMs(int ms) { m_trickleMs = ms; }
+    // The sign package of the ZipBomb trick, and how far it expands.
+    static QByteArray ZipBombPackage(const QString& clssno, qint64* expandedBytes = nullptr);
 
     // Listens on 127.0.0.1 (`port` 0 picks a free one) with the certificate and key (PEM files).
     bool start(const QString& certFile, const QString& keyFile, quint16 port = 0, QString* error = nullptr);
@@ -88,6 +116,8 @@ protected:
 
 private:
     Canned serve(const Request& r);
+    Canned hostileReply(const QString& path, const Request& r, bool* used);
+    void trickle(QTcpSocket* socket, const Canned& reply);
     Canned serveService(const QString& path, const Request& r);
     Canned serveFile(const QString& path) const;
     Canned workshopList();
@@ -115,4 +145,7 @@ private:
     QList<Upload> m_courseUploads;
     QList<Upload> m_packageUploads;
     int m_serial = 0;
+    QSet<Trick> m_tricks;
+    QString m_redirectTarget;
+    int m_trickleMs = 1000;
 };

@@ -7,6 +7,10 @@
 //       serves the fixture folder over HTTPS on 127.0.0.1 (port 0 or none picks a free port,
 //       written to F once listening); uploads are kept in <folder>/uploads unless named;
 //       ends when process PID ends.
+//   --hostile trick,trick...  [--redirect-to https://127.0.0.1:N] [--trickle-ms N]
+//       a hostile server (FakeAgency::Trick): path-numbers, wildcard-numbers, zip-bomb,
+//       page-for-zip, redirect-elsewhere, trickle, refuse-uploads, fail-roster, big5-roster,
+//       empty-roster.
 
 #include "tools/fake-agency/FakeAgency.h"
 #include "tools/fake-agency/FakeCertificate.h"
@@ -35,7 +39,10 @@ int main(int argc, char** argv)
     const QCommandLineOption portFile(u"port-file"_s, u"Write the port here."_s, u"file"_s);
     const QCommandLineOption uploads(u"uploads"_s, u"Folder for uploads."_s, u"folder"_s);
     const QCommandLineOption exitWith(u"exit-with"_s, u"End when this process ends."_s, u"pid"_s);
-    args.addOptions({makeCert, fixtures, cert, key, port, portFile, uploads, exitWith});
+    const QCommandLineOption hostile(u"hostile"_s, u"Hostile tricks, comma-separated."_s, u"tricks"_s);
+    const QCommandLineOption redirectTo(u"redirect-to"_s, u"Origin of redirect-elsewhere."_s, u"origin"_s);
+    const QCommandLineOption trickleMs(u"trickle-ms"_s, u"Milliseconds per byte of trickle."_s, u"ms"_s, u"1000"_s);
+    args.addOptions({makeCert, fixtures, cert, key, port, portFile, uploads, exitWith, hostile, redirectTo, trickleMs});
     args.process(app);
 
     QString error;
@@ -48,6 +55,14 @@ int main(int argc, char** argv)
     }
 
     FakeAgency agency(args.value(fixtures));
+    QSet<FakeAgency::Trick> tricks;
+    if (!FakeAgency::ParseTricks(args.value(hostile), &tricks, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    agency.setHostile(tricks);
+    agency.setRedirectTarget(args.value(redirectTo));
+    agency.setTrickleMs(args.value(trickleMs).toInt());
     agency.setUploadFolder(args.isSet(uploads) ? args.value(uploads)
                                                : QDir(args.value(fixtures)).filePath(u"uploads"_s));
     if (!agency.start(args.value(cert), args.value(key), quint16(args.value(port).toUInt()), &error)) {

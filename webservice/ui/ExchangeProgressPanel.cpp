@@ -2,10 +2,13 @@
 
 #include "webservice/AgencyClient.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -29,9 +32,55 @@ ExchangeProgressPanel::ExchangeProgressPanel(QWidget* screen, QLabel* numberLabe
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(u"ExchangeProgressBar"_s);
     m_bar->setVisible(false);
+    m_cancelButton = new QPushButton(u"取消連線"_s, this);
+    m_cancelButton->setObjectName(u"btnExchangeCancel"_s);
+    m_cancelButton->setVisible(false);
+    connect(m_cancelButton, &QPushButton::clicked, &m_cancel, &HttpCancel::cancel);
+    connect(&m_cancel, &HttpCancel::waitingChanged, this, &ExchangeProgressPanel::waiting);
     layout->addWidget(m_caption);
     layout->addWidget(m_bar);
+    layout->addWidget(m_cancelButton, 0, Qt::AlignCenter);
     setVisible(false);
+}
+
+void ExchangeProgressPanel::waiting(bool on)
+{
+    if (on) {
+        m_shownForWait = !isVisible();
+        if (m_shownForWait)
+            showStep(u"連線中..."_s);
+        m_cancelButton->setVisible(true);
+        qApp->installEventFilter(this);
+        return;
+    }
+    qApp->removeEventFilter(this);
+    m_cancelButton->setVisible(false);
+    if (m_shownForWait)
+        setVisible(false);
+    m_shownForWait = false;
+}
+
+bool ExchangeProgressPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // While a request waits, input reaches the cancel button only: the screens must not start a
+    // second operation meanwhile. Events for the window itself pass on to reach the button.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::ContextMenu:
+        return watched != m_cancelButton && !qobject_cast<QWindow*>(watched);
+    default:
+        return false;
+    }
 }
 
 void ExchangeProgressPanel::showStep(const QString& caption)

@@ -1,9 +1,12 @@
 #pragma once
 // The workshop screen's yellow progress panel: the caption names the step of the running
 // exchange flow, the bar follows the package upload. While the upload runs its percentage
-// stands in place of the workshop-number label.
+// stands in place of the workshop-number label. While any request waits, the panel offers a
+// cancel button, the only control that takes input meanwhile (shown by itself when no flow has
+// shown the panel).
 
 #include "webservice/ExchangePanel.h"
+#include "webservice/HttpCancel.h"
 #include "webservice/HttpClient.h"
 
 #include <QFrame>
@@ -11,6 +14,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 class ExchangeProgressPanel final : public QFrame
 {
@@ -22,13 +26,23 @@ public:
 
     ExchangePanel hooks();
     HttpProgress uploadProgress();
+    HttpCancel* canceller() { return &m_cancel; }
 
     QLabel* captionLabel() const { return m_caption; }
     QProgressBar* bar() const { return m_bar; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showStep(const QString& caption);
     void finish();
+    void waiting(bool on);
+
+    HttpCancel m_cancel;
+    QPushButton* m_cancelButton = nullptr;
+    bool m_shownForWait = false;
 
     QPointer<QLabel> m_numberLabel;
     QString m_numberText;

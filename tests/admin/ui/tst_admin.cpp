@@ -309,6 +309,27 @@ private slots:
         QVERIFY(env.prompter.shown().isEmpty());
     }
 
+    // Saving what was loaded with one change writes that key alone: neither the screen's
+    // defaults nor the fixed values of a full save.
+    void saveOnlyChanged()
+    {
+        TestEnv env;
+        env.settings->write(Keys::PhotoOnSign, u"False"_s);
+        SystemSettings logic(*env.ctx);
+        const SystemSettings::Values loaded = logic.load();
+        SystemSettings::Values v = loaded;
+        QVERIFY(logic.save(v, &loaded));
+        QCOMPARE(iniValue(env, Keys::ComputerNo), u"<missing>"_s);
+        v.computerNo = u"07"_s;
+        QVERIFY(logic.save(v, &loaded));
+        QCOMPARE(iniValue(env, Keys::ComputerNo), u"07"_s);
+        for (const SettingKey& key : {Keys::IdDisplayKind, Keys::IdStoreKind, Keys::SignInLeadMinutes,
+                                      Keys::SignOutGraceMinutes, Keys::IORS232, Keys::NtpServer})
+            QCOMPARE(iniValue(env, key), u"<missing>"_s);
+        QCOMPARE(iniValue(env, Keys::PhotoOnSign), u"False"_s);
+        QVERIFY(env.prompter.shown().isEmpty());
+    }
+
     // Keys land in the screen's order in a fresh file.
     void saveOrder()
     {
@@ -327,7 +348,7 @@ private slots:
                               u"IOScreen"_s, u"簽到退識別儲存種類"_s, u"簽到退識別輸入種類"_s, u"簽到退識別顯示種類"_s,
                               u"手動成功音效"_s, u"IORS232"_s, u"簽到拍照"_s, u"影像拍照檔案壓縮比例"_s,
                               u"攝影裝置編號"_s, u"作業系統"_s, u"連線網址"_s, u"版更網址"_s, u"useNetDB"_s,
-                              u"NetDBConnection"_s}));
+                              u"NetDBConnection"_s, u"校時伺服器"_s, u"全螢幕"_s, u"語音確認"_s, u"結果顯示秒數"_s}));
         QCOMPARE(file.keys(u"感應卡"_s),
                  (QStringList{u"Com Port"_s, u"BoudRate"_s, u"感應卡資料長度"_s, u"檢核起始位置"_s, u"檢核資料"_s,
                               u"資料起始位置"_s, u"資料位元數"_s, u"轉出資料長度"_s, u"感應卡資料分段數"_s,
@@ -553,9 +574,25 @@ private slots:
         QCOMPARE(iniValue(env, Keys::CompanyName), u"Center A"_s);
         QCOMPARE(iniValue(env, Keys::ComputerNo), u"72"_s);
         QCOMPARE(iniValue(env, Keys::IdDisplayKind), u"無"_s);
-        QCOMPARE(iniValue(env, Keys::SignInLeadMinutes), u"60"_s);
-        QCOMPARE(iniValue(env, Keys::PhotoOnSign), u"True"_s);
+        // Only what was changed is written: the screen's defaults stay off the file.
+        QCOMPARE(iniValue(env, Keys::SignInLeadMinutes), u"<missing>"_s);
+        QCOMPARE(iniValue(env, Keys::SignOutGraceMinutes), u"<missing>"_s);
+        QCOMPARE(iniValue(env, Keys::PhotoOnSign), u"<missing>"_s);
         QCOMPARE(AdminPassword::decode(env.settings->read(Keys::SystemPass)), u"pw"_s);
+
+        // The kiosk's own settings.
+        QCOMPARE(field(w, u"NtpServer"_s)->text(), Keys::NtpServer.defaultValue.toString());
+        QCOMPARE(field(w, u"ResultPanelSeconds"_s)->text(), u"5"_s);
+        field(w, u"NtpServer"_s)->setText(u"127.0.0.1"_s);
+        field<QCheckBox>(w, u"KioskFullScreen"_s)->setChecked(true);
+        field<QCheckBox>(w, u"SpokenConfirmation"_s)->setChecked(true);
+        field(w, u"ResultPanelSeconds"_s)->setText(u"8"_s);
+        click(&w, u"SaveBtn"_s);
+        QCOMPARE(iniValue(env, Keys::NtpServer), u"127.0.0.1"_s);
+        QCOMPARE(iniValue(env, Keys::KioskFullScreen), u"True"_s);
+        QCOMPARE(iniValue(env, Keys::SpokenConfirmation), u"True"_s);
+        QCOMPARE(iniValue(env, Keys::ResultPanelSeconds), u"8"_s);
+        QCOMPARE(iniValue(env, Keys::SignInLeadMinutes), u"<missing>"_s);
 
         // A picture of the page goes to TOLVIN_SHOTS when set.
         QVERIFY(!SaveShot(&w, u"fm_dbpath"_s).isNull());

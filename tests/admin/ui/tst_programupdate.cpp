@@ -388,7 +388,8 @@ private slots:
                 QCOMPARE(screen->findChild<QProgressBar*>(u"ProgressBar1"_s)->value(), 100);
                 QCOMPARE(line->text(), u"系統程式複製作業"_s);
                 screen->move(321, 333);
-                left = screen->geometry().left();
+                // The kept position is the frame's, title bar included.
+                left = screen->pos().x();
                 screen->findChild<QPushButton*>(u"BtnClose"_s)->click();
             });
             poll.start(20);

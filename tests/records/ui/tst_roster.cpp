@@ -28,6 +28,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QAction>
+#include <QComboBox>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -123,7 +126,7 @@ private slots:
         AddPerson(*f.env.dm, f.key, {u"A123456789"_s, u"王小明"_s, u"E00001"_s, {}, u"學員"_s});
         AddSign(*f.env.dm, f.key, signedUnder, u"1130501"_s, u"085501"_s, u"0"_s);
         const auto rows = f.rows(f.keyOnly());
-        QCOMPARE(rows.value(u"王小明"_s).value(u"CalIoTime"_s).toString(), u"085501"_s);
+        QCOMPARE(rows.value(u"王小明"_s).value(u"CalIoTime"_s).toString(), u"08:55:01"_s);
         QCOMPARE(rows.value(u"王小明"_s).value(u"CalID"_s).toString(), u"*****56789"_s);
     }
 
@@ -140,16 +143,16 @@ private slots:
 
         auto rows = f.rows(f.keyOnly());
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[u"王小明"_s][u"CalIoTime"_s].toString(), u"085501"_s);
-        QCOMPARE(rows[u"王小明"_s][u"CalIoTime1"_s].toString(), u"085501"_s);
-        QCOMPARE(rows[u"王小明"_s][u"CalIoTime2"_s].toString(), u"17:00"_s);
+        QCOMPARE(rows[u"王小明"_s][u"CalIoTime"_s].toString(), u"08:55:01"_s);
+        QCOMPARE(rows[u"王小明"_s][u"CalIoTime1"_s].toString(), u"08:55:01"_s);
+        QCOMPARE(rows[u"王小明"_s][u"CalIoTime2"_s].toString(), u"17:00:00"_s);
         QCOMPARE(rows[u"王小明"_s][u"CalIoTime3"_s].toString(), QString());
-        QCOMPARE(rows[u"李美玲"_s][u"CalIoTime"_s].toString(), u"090000"_s);
+        QCOMPARE(rows[u"李美玲"_s][u"CalIoTime"_s].toString(), u"09:00:00"_s);
         QCOMPARE(f.roster.signTime(u"E00001"_s, u"1"_s), u"17:00"_s);
 
         // A sign date keeps only that day's sign-ins.
         rows = f.rows(f.keyOnly(), u"1130501"_s);
-        QCOMPARE(rows[u"王小明"_s][u"CalIoTime"_s].toString(), u"085501"_s);
+        QCOMPARE(rows[u"王小明"_s][u"CalIoTime"_s].toString(), u"08:55:01"_s);
         QCOMPARE(rows[u"李美玲"_s][u"CalIoTime"_s].toString(), QString());
         QCOMPARE(f.roster.signTime(u"E00002"_s, u"0"_s, u"1130501"_s), QString());
     }
@@ -184,7 +187,7 @@ private slots:
         RosterModel model;
         QVERIFY(model.run(f.roster.query(f.keyOnly(), {}), f.env.dm->Con1()));
         QCOMPARE(model.fieldOf(0), u"CalIoTime5"_s);
-        QCOMPARE(model.data(model.index(0, 0)).toString(), u"18:30"_s);
+        QCOMPARE(model.data(model.index(0, 0)).toString(), u"18:30:00"_s);
     }
 
     void layoutTitlesAndVisibility()
@@ -255,12 +258,12 @@ private slots:
         AddSign(*f.env.dm, indexKey, u"E00001"_s, u"1130502"_s, u"085000"_s, u"0"_s);
         AddSign(*f.env.dm, indexKey, u"E00001"_s, u"1130502"_s, u"120500"_s, u"1"_s);
 
-        const QString shown = counts ? u"085000"_s : QString();
+        const QString shown = counts ? u"08:50:00"_s : QString();
         QCOMPARE(f.rows(f.keyOnly()).value(u"王小明"_s).value(u"CalIoTime"_s).toString(), shown);
         QCOMPARE(f.rows(f.keyOnly(), u"1130502"_s).value(u"王小明"_s).value(u"CalIoTime"_s).toString(), shown);
         QCOMPARE(f.rows(f.keyOnly()).value(u"王小明"_s).value(u"CalIoTime2"_s).toString(),
-                 counts ? u"120500"_s : QString());
-        QCOMPARE(f.roster.signTime(u"E00001"_s, u"0"_s), shown);
+                 counts ? u"12:05:00"_s : QString());
+        QCOMPARE(f.roster.signTime(u"E00001"_s, u"0"_s), counts ? u"085000"_s : QString());
 
         const Roster::Person p{u"王小明"_s, u"A123456789"_s, u"E00001"_s};
         QCOMPARE(f.roster.manualSignIn(p, false, {}),
@@ -299,7 +302,7 @@ private slots:
         // The roster now shows the sign-in for the name with the quote.
         const auto rows = f.rows(f.keyOnly() + QList<SearchInput>{{u"NAME"_s, u"O'Neil"_s}});
         QCOMPARE(rows.keys(), QStringList{u"O'Neil 林"_s});
-        QCOMPARE(rows.first().value(u"CalIoTime"_s).toString(), u"085507"_s);
+        QCOMPARE(rows.first().value(u"CalIoTime"_s).toString(), u"08:55:07"_s);
     }
 
     void manualSignInWithoutIdentifier()
@@ -440,7 +443,8 @@ private slots:
         QVariantMap values = f.roster.newRowValues();
         QCOMPARE(values.value(u"CR_TYPE"_s).toString(), u"逐筆"_s);
         QCOMPARE(values.value(u"CR_DATE"_s).toString(), u"2024/05/02"_s);
-        QCOMPARE(values.value(u"JOBTYPE"_s).toString(), u"講師"_s);
+        // A trainee added by hand is a trainee.
+        QCOMPARE(values.value(u"JOBTYPE"_s).toString(), u"學員"_s);
         values.insert(u"NAME"_s, u"D'Arcy"_s);
         values.insert(u"ID"_s, u"C123456789"_s);
         const int rid = f.roster.insertRow(values);
@@ -448,7 +452,7 @@ private slots:
         QCOMPARE(f.roster.loadRow(rid).value(u"INDEX_KEY"_s).toString(), f.key);
         QVERIFY(f.roster.updateRow(rid, {{u"TEL"_s, u"02-'1234'"_s}}));
         QCOMPARE(f.roster.loadRow(rid).value(u"TEL"_s).toString(), u"02-'1234'"_s);
-        QCOMPARE(f.roster.distinctValues(u"JOBTYPE"_s), QStringList{u"講師"_s});
+        QCOMPARE(f.roster.distinctValues(u"JOBTYPE"_s), QStringList{u"學員"_s});
 
         f.env.prompter.setNextAnswer(1); // 取消
         QVERIFY(!f.roster.deleteRow(rid));
@@ -536,7 +540,7 @@ private slots:
         QCOMPARE(f.env.dm->QueryScalar(u"select IDNO from PSIO where IOWay = 'IT'"_s).toString(), u"VID0000001"_s);
         row = fm.model()->value(0, u"NAME"_s).toString() == u"李美玲" ? 0 : 1;
         cell = fm.model()->index(row, 0);
-        QCOMPARE(fm.model()->data(cell).toString(), u"085507"_s);
+        QCOMPARE(fm.model()->data(cell).toString(), u"08:55:07"_s);
         doubleClick(fm.grid(), cell);
         QCOMPARE(signAdded, 1);
         QCOMPARE(f.count(u"select count(*) from PSIO"_s), 2);
@@ -577,11 +581,17 @@ private slots:
                  u"02-'555'"_s);
         QCOMPARE(tel->text(), u"02-'555'"_s);
 
-        // Insert a lecturer.
+        // Insert a lecturer: a new row is a trainee until the role is changed.
         QTest::mouseClick(fm.button(u"新增"_s), Qt::LeftButton);
         auto* name = qobject_cast<QLineEdit*>(fm.detailEditor(u"NAME"_s));
         QVERIFY(!name->isReadOnly());
         name->insert(u"陳講師"_s);
+        auto* job = qobject_cast<QComboBox*>(fm.detailEditor(u"JOBTYPE"_s));
+        QVERIFY(job);
+        QCOMPARE(job->currentText(), u"學員"_s);
+        QVERIFY(job->isEnabled());
+        QVERIFY(job->findText(u"講師"_s) >= 0);
+        job->setCurrentText(u"講師"_s);
         QTest::mouseClick(fm.button(u"確認"_s), Qt::LeftButton);
         QVERIFY(name->isReadOnly());
         QCOMPARE(f.env.dm->QueryScalar(u"select JOBTYPE from Booking where NAME = ? and INDEX_KEY = ?"_s,
@@ -609,6 +619,43 @@ private slots:
         QTest::mouseClick(fm.button(u"  離  開  "_s), Qt::LeftButton);
         QVERIFY(!fm.isVisible());
         QVERIFY(!f.env.settings->ReadSetting(u"FormSize"_s, u"fmInitiative_width"_s, {}, {}).isEmpty());
+    }
+
+    // A sign-in by hand is easy to find: a button for the current row and the grid's context
+    // menu; its time is shown with seconds.
+    void manualSignInByButtonAndMenu()
+    {
+        RosterFixture f;
+        AddPerson(*f.env.dm, f.key, {u"A123456789"_s, u"王小明"_s, u"E1"_s, {}, u"學員"_s});
+        AddPerson(*f.env.dm, f.key, {u"B223456789"_s, u"陳大文"_s, u"E2"_s, {}, u"學員"_s});
+        Screens screens(*f.env.ctx);
+        TfmInitiative& fm = *screens.fmInitiative;
+        fm.FormActivate(f.key);
+        fm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fm));
+        const auto rowOf = [&fm](const QString& name) {
+            for (int r = 0; r < fm.model()->rowCount(); ++r)
+                if (fm.model()->value(r, u"NAME"_s).toString() == name)
+                    return r;
+            return -1;
+        };
+        fm.grid()->setCurrentIndex(fm.model()->index(rowOf(u"王小明"_s), 1));
+        QTest::mouseClick(fm.button(u"手動簽到"_s), Qt::LeftButton);
+        QCOMPARE(f.count(u"select count(*) from PSIO where IOWay = 'IT'"_s), 1);
+        const QString shown = fm.model()->data(fm.model()->index(rowOf(u"王小明"_s), 0)).toString();
+        QVERIFY2(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d$"_s).match(shown).hasMatch(), qPrintable(shown));
+
+        fm.grid()->setCurrentIndex(fm.model()->index(rowOf(u"陳大文"_s), 1));
+        auto* action = fm.grid()->findChild<QAction*>(u"ManualSignInAction"_s);
+        QVERIFY(action);
+        QVERIFY(fm.grid()->actions().contains(action));
+        QCOMPARE(fm.grid()->contextMenuPolicy(), Qt::ActionsContextMenu);
+        action->trigger();
+        QCOMPARE(f.count(u"select count(*) from PSIO where IOWay = 'IT'"_s), 2);
+        // Signed in already: nothing more.
+        action->trigger();
+        QCOMPARE(f.count(u"select count(*) from PSIO"_s), 2);
+        fm.reject();
     }
 
     // The kiosk serves a course, so its own recount would miss a sign-in stored under the

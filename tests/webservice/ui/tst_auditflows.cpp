@@ -230,7 +230,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(folders.extractionFolder(Number) + u"/"_s + Number + u".csv"_s));
     }
 
-    void unreadableDownloadFallsBackToTheEarlierFile()
+    void unreadableDownloadImportsNoEarlierFile()
     {
         Flows f(fx.m_cert);
         f.verifyCertificate();
@@ -239,8 +239,10 @@ private slots:
                           "\xEF\xBB\xBFheader\r\n" + otherPcLine(f.ids.at(2), u"090500"_s).toUtf8() + "\r\n"));
         QVERIFY(WriteFile(downloadFixture(f.bed), "this is no zip"));
         SignDownload download(*f.bed.env.ctx, *f.bed.client);
-        QCOMPARE(download.run(Number).count, 1);
-        QCOMPARE(f.bed.env.prompter.texts(), (QStringList{u" unzip fail "_s, u"總共 匯入筆數：1 筆\n"_s}));
+        QCOMPARE(download.run(Number).count, 0);
+        QCOMPARE(f.bed.env.prompter.texts().size(), 1);
+        QVERIFY(f.bed.env.prompter.lastText().startsWith(u"下載的刷卡紀錄無法解壓縮，未匯入任何資料"_s));
+        QVERIFY(!QFileInfo::exists(folders.extractionFolder(Number) + u"/"_s + Number + u".csv"_s));
     }
 
     void downloadWithoutAWorkshopAsksForOne()
