@@ -3,9 +3,12 @@
 #include "Fun/Statements.h"
 
 #include <QFileInfo>
+#include <QList>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <algorithm>
+#include <libpq-fe.h>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -166,9 +169,23 @@ void CloseConnection(const QString& connectionName)
     QSqlDatabase::removeDatabase(connectionName);
 }
 
+namespace {
+
+// A value as libpq's keyword form reads it back unchanged.
+QString connectValue(const QString& value)
+{
+    QString v = value;
+    v.replace(u'\\', u"\\\\"_s).replace(u'\'', u"\\'"_s);
+    return u'\'' + v + u'\'';
+}
+
+} // namespace
+
 QString NetDbConnectOptions(const QString& text, QString* error)
 {
-    const QString t = text.trimmed();
+    // Qt's driver turns every ';' of the options into a blank before libpq sees them: the check
+    // reads the text as libpq will.
+    const QString t = QString(text).replace(u';', u' ').trimmed();
     const auto fail = [error](const QString& why) {
         if (error)
             *error = why;
@@ -176,15 +193,27 @@ QString NetDbConnectOptions(const QString& text, QString* error)
     };
     if (t.isEmpty())
         return fail(u"網路資料庫連線字串未設定，請於系統設定輸入（例如 host=伺服器 port=5432 dbname=tolvin user=kiosk）"_s);
-    static const QRegularExpression uri(u"^postgres(?:ql)?://"_s, QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression uriPassword(u"^postgres(?:ql)?://[^/@?]*:[^/@?]*@|[?&]password="_s,
-                                                QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression keyPassword(u"(?:^|\\s)password\\s*="_s, QRegularExpression::CaseInsensitiveOption);
-    const bool isUri = uri.match(t).hasMatch();
-    if ((isUri && uriPassword.match(t).hasMatch()) || (!isUri && keyPassword.match(t).hasMatch()))
+    // libpq's own parser, for both forms: no pattern of ours can miss a way it reads a password.
+    char* parseError = nullptr;
+    PQconninfoOption* parsed = PQconninfoParse(t.toUtf8().constData(), &parseError);
+    if (!parsed) {
+        const QString why = parseError ? QString::fromUtf8(parseError).trimmed() : QString();
+        PQfreemem(parseError);
+        return fail(u"網路資料庫連線字串格式不正確，請依 host=伺服器 port=5432 dbname=tolvin user=kiosk 的格式輸入："_s
+                    + why);
+    }
+    QList<std::pair<QString, QString>> given;
+    bool secret = false;
+    for (const PQconninfoOption* o = parsed; o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        const QString key = QString::fromUtf8(o->keyword);
+        secret = secret || key == u"password"_s || key == u"passfile"_s;
+        given.append({key, QString::fromUtf8(o->val)});
+    }
+    PQconninfoFree(parsed);
+    if (secret)
         return fail(u"連線字串不可含密碼：請將密碼放在 .pgpass 檔（或 PGPASSFILE 指定的檔案）"_s);
-    if (isUri)
-        return t; // libpq reads the address as it is
     // A server that does not answer must not hold the kiosk for libpq's endless default, nor a
     // server whose cable was pulled mid-statement for the system's quarter of an hour of
     // retransmissions: the kiosk then learns within two seconds (libpq's shortest connect wait)
@@ -195,13 +224,15 @@ QString NetDbConnectOptions(const QString& text, QString* error)
                                                               {u"keepalives_interval"_s, u"2"_s},
                                                               {u"keepalives_count"_s, u"2"_s},
                                                               {u"tcp_user_timeout"_s, u"2000"_s}};
-    QString out = t;
-    for (const auto& [key, value] : limits) {
-        const QRegularExpression given(u"(?:^|\\s)"_s + key + u"\\s*="_s, QRegularExpression::CaseInsensitiveOption);
-        if (!given.match(t).hasMatch())
-            out += u' ' + key + u'=' + value;
-    }
-    return out;
+    for (const auto& limit : limits)
+        if (std::none_of(given.cbegin(), given.cend(), [&](const auto& g) { return g.first == limit.first; }))
+            given.append(limit);
+    // Always the keyword form: Qt puts a blank before the options, and libpq takes a text that
+    // starts with one for keywords, never for an address.
+    QStringList out;
+    for (const auto& [key, value] : given)
+        out.append(key + u'=' + connectValue(value));
+    return out.join(u' ');
 }
 
 bool OpenPostgresConnection(const QString& connectionName, const QString& text, QString* error)

@@ -36,9 +36,10 @@ quint64 SqliteOpening(sqlite3* handle);
 int SetSqliteBusyWait(const QSqlDatabase& db, int ms);
 
 // Checks a libpq connection text for the networked database ("host=... port=... dbname=...
-// user=..." or a postgresql:// address) and returns the options to connect with, a connect
-// time-out added when the text has none. A password in the text is refused: it belongs in
-// ~/.pgpass (or the file PGPASSFILE names), never in "Tolvin.ini".
+// user=..." or a postgresql:// address), read by libpq's own parser, and returns it in the
+// keyword form the driver can pass on, time-outs added where the text has none. A password or a
+// password file in any form is refused: it belongs in ~/.pgpass (or the file PGPASSFILE names),
+// never in "Tolvin.ini".
 QString NetDbConnectOptions(const QString& text, QString* error = nullptr);
 
 // Opens (or reopens) the named connection on PostgreSQL through QPSQL with a text checked by

@@ -9,6 +9,7 @@
 #include <QSqlField>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <libpq-fe.h>
 
 using namespace Qt::StringLiterals;
 
@@ -67,13 +68,21 @@ QString translateColumnType(const QString& type, int* width)
     return out.replace(real, u"double precision"_s);
 }
 
+// A name as the template writes them: letters, digits and underscores, or such a name quoted.
+bool plainName(const QString& name)
+{
+    static const QRegularExpression re(uR"(^(?:"[\p{L}\p{N}_]+"|[\p{L}_][\p{L}\p{N}_]*)$)"_s);
+    return re.match(name).hasMatch();
+}
+
 // The comment that keeps a column's written name and declared width on the server.
 QString columnComment(const QString& table, const QString& column, int width)
 {
     QString written = column;
     written.remove(u'"');
-    return u"COMMENT ON COLUMN "_s + table + u'.' + column + u" IS '"_s + written
-           + (width > 0 ? u" varchar("_s + QString::number(width) + u')' : QString()) + u'\'';
+    const QString text = written + (width > 0 ? u" varchar("_s + QString::number(width) + u')' : QString());
+    return u"COMMENT ON COLUMN "_s + ServerIdentifier(table) + u'.' + ServerIdentifier(column) + u" IS '"_s
+           + QString(text).replace(u'\'', u"''"_s) + u'\'';
 }
 
 // Written names of a table's columns by their lower-case names, from the columns' comments.
@@ -96,6 +105,36 @@ QHash<QString, QString> writtenColumnNames(const QString& table, const QSqlDatab
 
 } // namespace
 
+QString ServerIdentifier(const QString& name)
+{
+    if (name.size() > 1 && name.startsWith(u'"') && name.endsWith(u'"'))
+        return u'"' + name.mid(1, name.size() - 2).replace(u'"', u"\"\""_s) + u'"';
+    // PostgreSQL folds only the letters A to Z of an unquoted name.
+    QString folded = name;
+    for (QChar& c : folded)
+        if (c >= u'A' && c <= u'Z')
+            c = c.toLower();
+    return u'"' + folded.replace(u'"', u"\"\""_s) + u'"';
+}
+
+bool ExecOneStatement(const QString& sql, const QSqlDatabase& db, QString* error)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // Qt 6 names the type as the compiler does: PGconn is a typedef of struct pg_conn.
+    if (EngineOf(db) != SqlEngine::Postgres
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return ExecSqlQuiet(sql, db, {}, error);
+    // The extended protocol takes one statement only, where a simple query runs all it holds.
+    PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    PGresult* result = PQexecParams(connection, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(result);
+    const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (!ok && error)
+        *error = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(connection)).trimmed();
+    PQclear(result);
+    return ok;
+}
+
 PostgresTable TranslateToPostgres(const QString& sqliteStatement)
 {
     // Comments between the columns would swallow what follows them once the lines are joined.
@@ -116,6 +155,8 @@ PostgresTable TranslateToPostgres(const QString& sqliteStatement)
     if (!m.hasMatch() || close < m.capturedEnd())
         return out;
     out.name = m.captured(1);
+    if (!plainName(out.name))
+        return {};
     QStringList columns;
     QStringList comments;
     const QStringList defs = splitTopLevel(QStringView(sqliteCreate).mid(m.capturedEnd(), close - m.capturedEnd()));
@@ -125,11 +166,13 @@ PostgresTable TranslateToPostgres(const QString& sqliteStatement)
         const auto c = nameAndType.match(def);
         if (!c.hasMatch())
             return {};
+        if (!plainName(c.captured(1)))
+            return {};
         int width = 0;
-        columns.append(c.captured(1) + u' ' + translateColumnType(c.captured(2).simplified(), &width));
+        columns.append(ServerIdentifier(c.captured(1)) + u' ' + translateColumnType(c.captured(2).simplified(), &width));
         comments.append(columnComment(out.name, c.captured(1), width));
     }
-    out.statements.append(u"CREATE TABLE "_s + out.name + u" (\n  "_s + columns.join(u",\n  "_s) + u"\n)"_s);
+    out.statements.append(u"CREATE TABLE "_s + ServerIdentifier(out.name) + u" (\n  "_s + columns.join(u",\n  "_s) + u"\n)"_s);
     out.statements += comments;
     return out;
 }
@@ -146,9 +189,12 @@ QStringList AddColumnStatements(const QSqlDatabase& db, const QString& table, co
 {
     if (EngineOf(db) != SqlEngine::Postgres)
         return {u"alter table "_s + table + u" add column "_s + column + u' ' + sqliteType};
+    if (!plainName(table) || !plainName(column))
+        return {};
     int width = 0;
     const QString type = translateColumnType(sqliteType.simplified(), &width);
-    return {u"alter table "_s + table + u" add column "_s + column + u' ' + type, columnComment(table, column, width)};
+    return {u"alter table "_s + ServerIdentifier(table) + u" add column "_s + ServerIdentifier(column) + u' ' + type,
+            columnComment(table, column, width)};
 }
 
 QSqlRecord WrittenNames(const QSqlRecord& record, const QString& sql, const QSqlDatabase& db)
@@ -366,7 +412,9 @@ bool InstallRosterStamp(const QSqlDatabase& db, QString* error)
 bool TableExistsIn(const QString& table, const QSqlDatabase& db)
 {
     if (EngineOf(db) == SqlEngine::Postgres)
-        return QueryScalarOn(u"select count(*) from pg_tables where schemaname = current_schema() "
+        // The connection's own temporary tables (a report's work tables) count as well.
+        return QueryScalarOn(u"select count(*) from pg_tables where (schemaname = current_schema() or schemaname = "
+                             "(select nspname from pg_namespace where oid = pg_my_temp_schema())) "
                              "and lower(tablename) = lower(?)"_s,
                              db, {table})
                    .toLongLong()

@@ -17,13 +17,22 @@ SqlEngine EngineOf(const QSqlDatabase& db);
 // declared width becomes text (char(N) would pad it with blanks). PostgreSQL folds unquoted names
 // to lower case: each column's comment keeps its name as written and the declared width
 // ("INDEX_KEY varchar(20)"), where WrittenNames and ColumnSizeOn find them. Auto-increment keys
-// become serial columns.
+// become serial columns. Names are quoted (ServerIdentifier); a table or column whose name is not
+// letters, digits and underscores is not understood.
 struct PostgresTable {
     QString name;          // as written in the SQLite statement (quoted names keep their quotes)
     bool isIndex = false;
     QStringList statements; // empty when the statement is not understood
 };
 PostgresTable TranslateToPostgres(const QString& sqliteCreate);
+
+// A table or column name as written in a SQLite statement, quoted as the server keeps it: an
+// unquoted name in lower case (PostgreSQL folds the letters A to Z), a quoted one as it is.
+QString ServerIdentifier(const QString& writtenName);
+
+// Runs one statement that has no values. On PostgreSQL a text holding a second statement is
+// refused instead of run (the extended protocol), so a name that slipped through cannot add one.
+bool ExecOneStatement(const QString& sql, const QSqlDatabase& db, QString* error = nullptr);
 
 // The statements that create a table written in SQLite's form on the connection's engine (on
 // SQLite the statement itself); empty when it cannot be translated.
@@ -108,7 +117,8 @@ bool HasRosterStamp(const QSqlDatabase& db);
 // the triggers existed; nothing on SQLite or without a RosterStamp table.
 bool InstallRosterStamp(const QSqlDatabase& db, QString* error = nullptr);
 
-// Whether a table of the name exists (letter case ignored) in the connection's schema.
+// Whether a table of the name exists (letter case ignored) in the connection's schema, or among its
+// own temporary tables on the server.
 bool TableExistsIn(const QString& table, const QSqlDatabase& db);
 
 // The columns of a table (letter case of the table's name ignored, as in statements), named as

@@ -16,6 +16,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <initializer_list>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +38,29 @@ QString unquoted(const QString& name)
 }
 
 const QStringList BackupSuffixes{u""_s, u"-journal"_s, u"-wal"_s, u"-shm"_s};
+
+// What a column holds, for a declared SQLite type and a server type alike; a width or a collation
+// makes no other kind.
+enum class ValueKind { YesNo, Whole, Fraction, Moment, Bytes, Text };
+
+ValueKind valueKindOf(const QString& type)
+{
+    const QString t = type.toLower();
+    const auto any = [&t](std::initializer_list<const char*> words) {
+        return std::any_of(words.begin(), words.end(), [&t](const char* w) { return t.contains(QLatin1StringView(w)); });
+    };
+    if (any({"bool", "bit", "yesno", "logical"}))
+        return ValueKind::YesNo;
+    if (any({"int", "serial", "counter"}))
+        return ValueKind::Whole;
+    if (any({"real", "floa", "doub", "num", "dec", "money"}))
+        return ValueKind::Fraction;
+    if (any({"date", "time"}))
+        return ValueKind::Moment;
+    if (any({"blob", "bytea", "binary"}))
+        return ValueKind::Bytes;
+    return ValueKind::Text;
+}
 
 } // namespace
 
@@ -300,15 +325,50 @@ bool ServerConversion::upgradeSchema(const QSqlDatabase& tmpl)
                 return fail(name, 0, why);
         } else {
             const QSqlRecord have = TableColumns(onServer, m_server);
-            for (const auto& [column, declared] : SqliteColumnDefinitions(sql))
-                if (have.indexOf(unquoted(column)) < 0)
-                    for (const QString& s : AddColumnStatements(m_server, onServer, column, declared))
-                        if (!run(s, name))
-                            return false;
+            for (const auto& [column, declared] : SqliteColumnDefinitions(sql)) {
+                if (have.indexOf(unquoted(column)) >= 0) {
+                    if (!retype(onServer, column, declared, name))
+                        return false;
+                    continue;
+                }
+                for (const QString& s : AddColumnStatements(m_server, onServer, column, declared))
+                    if (!run(s, name))
+                        return false;
+            }
         }
         report(ConversionProgress::Stage::Finished, name, 0, 0);
     }
     return true;
+}
+
+bool ServerConversion::retype(const QString& table, const QString& column, const QString& declared,
+                              const QString& shown)
+{
+    QString why;
+    const QString now = QueryScalarOn(u"select format_type(atttypid, atttypmod) from pg_attribute where attrelid = "
+                                      "to_regclass(?) and attname = ? and attnum > 0 and not attisdropped"_s,
+                                      m_server, {table, ServerIdentifier(column).remove(u'"')}, &why)
+                            .toString();
+    if (!why.isEmpty())
+        return fail(shown, 0, why);
+    const ValueKind from = valueKindOf(now);
+    const ValueKind to = valueKindOf(declared);
+    if (now.isEmpty() || from == to)
+        return true;
+    // The new column takes the old one's place; yes/no becomes "Y"/"N" in text, any other change
+    // starts at the column's default.
+    const QString target = ServerIdentifier(column);
+    const QString old = ServerIdentifier(u'"' + ServerIdentifier(column).remove(u'"') + u"_before_conversion\""_s);
+    if (!run(u"alter table "_s + table + u" rename column "_s + target + u" to "_s + old, shown))
+        return false;
+    for (const QString& s : AddColumnStatements(m_server, table, column, declared))
+        if (!run(s, shown))
+            return false;
+    if (from == ValueKind::YesNo && to == ValueKind::Text
+        && !run(u"update "_s + table + u" set "_s + target + u" = case when "_s + old + u" then 'Y' else 'N' end"_s,
+                shown))
+        return false;
+    return run(u"alter table "_s + table + u" drop column "_s + old, shown);
 }
 
 bool ServerConversion::upgradeRows(const QSqlDatabase& tmpl)

@@ -34,6 +34,9 @@ private:
     bool copyServerTable(const QSqlDatabase& file, const QString& table, qint64 expected, qint64 total, qint64* done);
     bool notNewer(const QSqlDatabase& tmpl);
     bool upgradeSchema(const QSqlDatabase& tmpl);
+    // A column whose type the template changed gets it, its values carried as the file
+    // conversion carries them.
+    bool retype(const QString& table, const QString& column, const QString& declared, const QString& shown);
     bool upgradeRows(const QSqlDatabase& tmpl);
     bool setVersion(const QSqlDatabase& tmpl);
     bool run(const QString& sql, const QString& table);

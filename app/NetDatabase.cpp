@@ -8,6 +8,9 @@
 #include "app/WorkingDatabase.h"
 
 #include <QAtomicInt>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -50,21 +53,28 @@ QVariant asColumnType(const QVariant& value, QMetaType type)
     }
 }
 
-qint64 countRows(const QString& table, const QSqlDatabase& db)
+// A table of the template in a SQLite statement: quoted, SQLite ignores the letter case.
+QString sqliteName(const QString& table)
 {
-    return QueryScalarOn(u"select count(*) from "_s + table, db).toLongLong();
+    return table.startsWith(u'"') ? table : u'"' + table + u'"';
 }
 
-// Copies the rows of one table in batches of multi-row inserts.
+qint64 countRows(const QString& quotedTable, const QSqlDatabase& db)
+{
+    return QueryScalarOn(u"select count(*) from "_s + quotedTable, db).toLongLong();
+}
+
+// Copies the rows of one table in batches of multi-row inserts. `table` is the template's name;
+// every column of the source must be one the server's table has.
 bool copyRows(const QString& table, const QSqlDatabase& source, const QSqlDatabase& target, QString* error)
 {
     QSqlQuery probe(target);
-    if (!probe.exec(u"select * from "_s + table + u" where 1 = 0"_s))
+    if (!probe.exec(u"select * from "_s + ServerIdentifier(table) + u" where 1 = 0"_s))
         return fail(error, table + u"：" + probe.lastError().text());
     const QSqlRecord targetRecord = probe.record();
     QSqlQuery read(source);
     read.setForwardOnly(true);
-    if (!read.exec(u"select * from "_s + table + u" order by rowid"_s))
+    if (!read.exec(u"select * from "_s + sqliteName(table) + u" order by rowid"_s))
         return fail(error, table + u"：" + read.lastError().text());
     const QSqlRecord rec = read.record();
     QStringList columns;
@@ -72,11 +82,12 @@ bool copyRows(const QString& table, const QSqlDatabase& source, const QSqlDataba
     for (int i = 0; i < rec.count(); ++i) {
         const int at = targetRecord.indexOf(rec.fieldName(i));
         if (at < 0)
-            return fail(error, table + u"：目標資料庫沒有欄位 "_s + rec.fieldName(i));
-        columns.append(rec.fieldName(i));
+            return fail(error, table + u"：範本沒有欄位 "_s + rec.fieldName(i) + u"，請先以資料庫備份轉換作業轉換本機資料庫"_s);
+        // The server's own name of the column, never the file's text.
+        columns.append(ServerIdentifier(u'"' + targetRecord.fieldName(at) + u'"'));
         types.append(targetRecord.field(at).metaType());
     }
-    const QString head = u"insert into "_s + table + u" ("_s + columns.join(u", "_s) + u") values "_s;
+    const QString head = u"insert into "_s + ServerIdentifier(table) + u" ("_s + columns.join(u", "_s) + u") values "_s;
     const QString oneRow = u'(' + QStringList(columns.size(), u"?"_s).join(u',') + u')';
     const int batch = qMax(1, 2000 / int(columns.size()));
     SqlArgs args;
@@ -103,28 +114,69 @@ bool copyRows(const QString& table, const QSqlDatabase& source, const QSqlDataba
 // Serial keys continue after the copied rows.
 bool continueSerial(const QString& table, const QSqlDatabase& target, QString* error)
 {
+    const QString onServer = ServerIdentifier(table);
     QSqlQuery probe(target);
-    if (!probe.exec(u"select * from "_s + table + u" where 1 = 0"_s))
+    if (!probe.exec(u"select * from "_s + onServer + u" where 1 = 0"_s))
         return fail(error, table + u"：" + probe.lastError().text());
     if (probe.record().indexOf(u"RID"_s) < 0)
         return true; // a table without the auto-increment key
     QString why;
-    if (QueryScalarOn(u"select pg_get_serial_sequence(?, 'rid')"_s, target, {table}, &why).isNull())
+    if (QueryScalarOn(u"select pg_get_serial_sequence(?, 'rid')"_s, target, {onServer}, &why).isNull())
         return why.isEmpty() || fail(error, why);
-    if (!ExecSqlQuiet(u"select setval(pg_get_serial_sequence(?, 'rid'), coalesce((select max(RID) from "_s + table
+    if (!ExecSqlQuiet(u"select setval(pg_get_serial_sequence(?, 'rid'), coalesce((select max(RID) from "_s + onServer
                           + u"), 0) + 1, false)"_s,
-                      target, {table}, &why))
+                      target, {onServer}, &why))
         return fail(error, table + u"：" + why);
     return true;
 }
 
-// Schema and rows, inside the caller's transaction.
-bool copyAll(const QSqlDatabase& source, const QSqlDatabase& target, QString* error, TableCounts* counts)
+// Whether a column is declared with a type alone: words, a width, NOT NULL, NOCASE; no expression.
+bool plainType(const QString& declared)
+{
+    static const QRegularExpression plain(
+        uR"(^[A-Za-z]+(?:\s+[A-Za-z]+)*(?:\s*\(\s*\d+\s*(?:,\s*\d+\s*)?\))?(?:\s+[A-Za-z]+)*$)"_s);
+    return plain.match(declared.simplified()).hasMatch();
+}
+
+bool plainColumnTypes(const QString& sqliteCreate)
+{
+    const auto columns = SqliteColumnDefinitions(sqliteCreate);
+    return !columns.isEmpty()
+           && std::all_of(columns.cbegin(), columns.cend(), [](const auto& c) { return plainType(c.second); });
+}
+
+// Columns a site added to a template table come along when their names and types are plain.
+bool addSiteColumns(const QString& table, const QString& sourceCreate, const QSqlDatabase& target, QString* error)
+{
+    QSqlQuery probe(target);
+    if (!probe.exec(u"select * from "_s + ServerIdentifier(table) + u" where 1 = 0"_s))
+        return fail(error, table + u"：" + probe.lastError().text());
+    const QSqlRecord have = probe.record();
+    QString why;
+    for (const auto& [column, declared] : SqliteColumnDefinitions(sourceCreate)) {
+        if (have.indexOf(QString(column).remove(u'"')) >= 0)
+            continue;
+        const QStringList add = plainType(declared) ? AddColumnStatements(target, table, column, declared) : QStringList();
+        if (add.isEmpty())
+            return fail(error, table + u"：範本沒有欄位 "_s + QString(column).remove(u'"')
+                                   + u"，請先以資料庫備份轉換作業轉換本機資料庫"_s);
+        for (const QString& statement : add)
+            if (!ExecOneStatement(statement, target, &why))
+                return fail(error, table + u"：" + why);
+    }
+    return true;
+}
+
+// Schema from the template, rows from `source`, inside the caller's transaction. Only the
+// template's names and a site's own plain ones (letters, digits, underscores, a plain type) reach
+// the server's statements, quoted; anything else refuses the copy.
+bool copyAll(const QSqlDatabase& templateDb, const QSqlDatabase& source, const QSqlDatabase& target, QString* error,
+             TableCounts* counts)
 {
     QString why;
-    if (!ExecSqlQuiet(u"create extension if not exists citext"_s, target, {}, &why))
+    if (!ExecOneStatement(u"create extension if not exists citext"_s, target, &why))
         return fail(error, u"無法建立 citext 擴充功能，請由資料庫管理者執行 create extension citext："_s + why);
-    QSqlQuery schema(source);
+    QSqlQuery schema(templateDb);
     if (!schema.exec(SqliteSchemaQuery()))
         return fail(error, schema.lastError().text());
     QStringList tables;
@@ -133,23 +185,61 @@ bool copyAll(const QSqlDatabase& source, const QSqlDatabase& target, QString* er
         if (t.statements.isEmpty())
             return fail(error, u"無法轉換資料表 "_s + schema.value(0).toString());
         for (const QString& statement : t.statements)
-            if (!ExecSqlQuiet(statement, target, {}, &why))
+            if (!ExecOneStatement(statement, target, &why))
                 return fail(error, t.name + u"：" + why);
         if (!t.isIndex)
             tables.append(t.name);
     }
+    QStringList present;
+    QSqlQuery own(source);
+    if (!own.exec(u"select name, sql from sqlite_master where type = 'table' and name not like 'sqlite_%' "
+                  "order by rowid"_s))
+        return fail(error, own.lastError().text());
+    while (own.next()) {
+        const QString name = own.value(0).toString();
+        const auto known = std::find_if(tables.cbegin(), tables.cend(), [&](const QString& t) {
+            return QString(t).remove(u'"').compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (known != tables.cend()) {
+            if (!addSiteColumns(*known, own.value(1).toString(), target, error))
+                return false;
+            present.append(*known);
+            continue;
+        }
+        // Beyond the template only a report's work table comes along (a backup of a server keeps
+        // them), made from plain names and types.
+        const PostgresTable t = TranslateToPostgres(own.value(1).toString());
+        if (!name.startsWith(u"IO_"_s, Qt::CaseInsensitive) || t.statements.isEmpty() || t.isIndex
+            || !plainColumnTypes(own.value(1).toString()))
+            return fail(error, u"無法轉換資料表 "_s + name + u"：範本沒有這個資料表，請先以資料庫備份轉換作業轉換本機資料庫"_s);
+        for (const QString& statement : t.statements)
+            if (!ExecOneStatement(statement, target, &why))
+                return fail(error, t.name + u"：" + why);
+        tables.append(t.name);
+        present.append(t.name);
+    }
     for (const QString& table : tables) {
+        if (!present.contains(table))
+            continue;
         if (!copyRows(table, source, target, error) || !continueSerial(table, target, error))
             return false;
-        const qint64 from = countRows(table, source);
-        const qint64 to = countRows(table, target);
+        const qint64 from = countRows(sqliteName(table), source);
+        const qint64 to = countRows(ServerIdentifier(table), target);
         if (from != to)
             return fail(error, table + u" 筆數不符：來源 "_s + QString::number(from) + u" 筆，目標 "_s
                                    + QString::number(to) + u" 筆"_s);
         if (counts)
-            counts->append({table, to});
+            counts->append({QString(table).remove(u'"'), to});
     }
     return InstallRosterStamp(target, error);
+}
+
+bool kioskRightsMissing(const QSqlDatabase& db)
+{
+    return QueryScalarOn(u"select case when to_regclass('psio') is null or not exists (select from pg_roles where "
+                         "rolname = ?) then false else not has_column_privilege(?, 'psio', 'iotime', 'UPDATE') end"_s,
+                         db, {KioskRole, KioskRole})
+        .toBool();
 }
 
 bool inTransaction(QSqlDatabase target, QString* error, const std::function<bool()>& work)
@@ -164,6 +254,17 @@ bool inTransaction(QSqlDatabase target, QString* error, const std::function<bool
     return false;
 }
 
+// The template beside the program, only read.
+bool openTemplate(const QString& name, const QString& path, QString* error)
+{
+    if (!QFileInfo(path).isFile())
+        return fail(error, u"找不到範本資料庫 "_s + path);
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+    db.setDatabaseName(path);
+    db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+    return db.open() || fail(error, u"範本資料庫無法開啟："_s + db.lastError().text());
+}
+
 } // namespace
 
 bool NetDatabaseIsEmpty(const QSqlDatabase& db)
@@ -171,13 +272,16 @@ bool NetDatabaseIsEmpty(const QSqlDatabase& db)
     return QueryScalarOn(u"select count(*) from pg_tables where schemaname = current_schema()"_s, db).toLongLong() == 0;
 }
 
-bool CopyToNetDatabase(const QSqlDatabase& source, const QSqlDatabase& target, QString* error, TableCounts* counts)
+bool CopyToNetDatabase(const QSqlDatabase& source, const QSqlDatabase& templateDb, const QSqlDatabase& target,
+                       QString* error, TableCounts* counts)
 {
     if (EngineOf(target) != SqlEngine::Postgres)
         return fail(error, u"目標不是網路資料庫"_s);
     if (!NetDatabaseIsEmpty(target))
         return fail(error, u"目標網路資料庫已有資料表，只能複製到空的資料庫"_s);
-    return inTransaction(target, error, [&] { return copyAll(source, target, error, counts); });
+    return inTransaction(target, error, [&] {
+        return copyAll(templateDb, source, target, error, counts) && GrantKioskRights(target, error);
+    });
 }
 
 bool PrepareNetDatabase(const QSqlDatabase& templateDb, const QSqlDatabase& target, QString* error)
@@ -190,27 +294,36 @@ bool PrepareNetDatabase(const QSqlDatabase& templateDb, const QSqlDatabase& targ
             (void)inTransaction(target, nullptr, [&] {
                 return LockNetSchema(target) && (HasRosterStamp(target) || InstallRosterStamp(target));
             });
+        // A database made before the kiosk role existed: its owner grants the rights on start.
+        if (kioskRightsMissing(target))
+            (void)inTransaction(target, nullptr, [&] { return LockNetSchema(target) && GrantKioskRights(target); });
         return true;
     }
     return inTransaction(target, error, [&] {
         if (!LockNetSchema(target, error))
             return false;
         // Another kiosk may have created it while this one waited for the lock.
-        return !NetDatabaseIsEmpty(target) || copyAll(templateDb, target, error, nullptr);
+        return !NetDatabaseIsEmpty(target)
+               || (copyAll(templateDb, templateDb, target, error, nullptr) && GrantKioskRights(target, error));
     });
 }
 
-bool CopyWorkingDatabaseToNet(const Settings& settings, TableCounts* counts, QString* error)
+bool CopyWorkingDatabaseToNet(const Settings& settings, const QString& templatePath, TableCounts* counts,
+                              QString* error)
 {
     static QAtomicInt serial;
     const QString n = QString::number(serial.fetchAndAddRelaxed(1));
     const QString sourceName = u"CopySource#"_s + n;
+    const QString templateName = u"CopyTemplate#"_s + n;
     const QString targetName = u"CopyTarget#"_s + n;
     bool ok = OpenSqliteConnection(sourceName, WorkingConnectionString(settings.read(Keys::DataBaseLocationPath)), error)
+              && openTemplate(templateName, templatePath, error)
               && OpenPostgresConnection(targetName, settings.read(Keys::NetDBConnection), error)
-              && CopyToNetDatabase(QSqlDatabase::database(sourceName, false), QSqlDatabase::database(targetName, false),
-                                   error, counts);
+              && CopyToNetDatabase(QSqlDatabase::database(sourceName, false),
+                                   QSqlDatabase::database(templateName, false),
+                                   QSqlDatabase::database(targetName, false), error, counts);
     CloseConnection(sourceName);
+    CloseConnection(templateName);
     CloseConnection(targetName);
     return ok;
 }
@@ -225,6 +338,38 @@ QString CopyReportText(const TableCounts& counts)
             tables.append(table + u' ' + QString::number(n) + u" 筆"_s);
     }
     return u"已複製到網路資料庫，共 "_s + QString::number(total) + u" 筆："_s + tables.join(u"、"_s);
+}
+
+bool GrantKioskRights(const QSqlDatabase& db, QString* error)
+{
+    QString why;
+    const QVariant may = QueryScalarOn(
+        u"select pg_has_role(current_user, c.relowner, 'USAGE') from pg_class c where c.oid = to_regclass('psio') "
+        "and exists (select from pg_roles where rolname = ?)"_s,
+        db, {KioskRole}, &why);
+    if (!why.isEmpty())
+        return fail(error, why);
+    if (!may.toBool())
+        return true;
+    const QString role = u'"' + KioskRole + u'"';
+    const QString schema = QueryScalarOn(u"select quote_ident(current_schema())"_s, db).toString();
+    QStringList grants{u"grant usage on schema "_s + schema + u" to "_s + role,
+                       u"grant select on all tables in schema "_s + schema + u" to "_s + role,
+                       u"grant insert, delete on psio to "_s + role,
+                       // A queued sign taken earlier takes the row of a later one that arrived
+                       // first: its time, way, door and key only, never whose sign it is.
+                       u"grant update (iotime, ioway, door, ntp, index_key) on psio to "_s + role,
+                       u"grant insert on booking, timelog to "_s + role,
+                       u"grant update on rosterstamp to "_s + role};
+    for (const QString& table : {u"psio"_s, u"booking"_s, u"timelog"_s}) {
+        const QString sequence = QueryScalarOn(u"select pg_get_serial_sequence(?, 'rid')"_s, db, {table}).toString();
+        if (!sequence.isEmpty())
+            grants.append(u"grant usage on sequence "_s + sequence + u" to "_s + role);
+    }
+    for (const QString& grant : grants)
+        if (!ExecSqlQuiet(grant, db, {}, &why))
+            return fail(error, u"無法設定刷卡帳號 "_s + KioskRole + u" 的權限："_s + why);
+    return true;
 }
 
 bool LockNetSchema(const QSqlDatabase& db, QString* error)

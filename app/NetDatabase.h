@@ -17,11 +17,13 @@ class Settings;
 // Table name and number of rows copied.
 using TableCounts = QList<QPair<QString, qint64>>;
 
-// Creates every table and index of the SQLite database `source` on `target` and copies all
-// their rows, in one transaction; the row count of every table is compared afterwards and any
-// difference rolls everything back. `target` must hold no table yet.
-bool CopyToNetDatabase(const QSqlDatabase& source, const QSqlDatabase& target, QString* error = nullptr,
-                       TableCounts* counts = nullptr);
+// Creates every table and index of the template `templateDb` on `target` and copies all rows of
+// the SQLite database `source` into them, in one transaction; the row count of every table is
+// compared afterwards and any difference rolls everything back. Beyond the template, only columns
+// and report work tables ("IO_...") of plain names and types come along; any other table or
+// column refuses the copy. `target` must hold no table yet.
+bool CopyToNetDatabase(const QSqlDatabase& source, const QSqlDatabase& templateDb, const QSqlDatabase& target,
+                       QString* error = nullptr, TableCounts* counts = nullptr);
 
 // Makes an empty networked database a working database: the template's tables, code, help and
 // version rows. A database that already has tables is left as it is. Two kiosks starting on one
@@ -30,10 +32,22 @@ bool PrepareNetDatabase(const QSqlDatabase& templateDb, const QSqlDatabase& targ
 
 // The administration command and `Tolvin --copy-to-netdb`: the working "SignIO.mdb" of the data
 // folder into the empty networked database that the settings name, with CopyToNetDatabase.
-bool CopyWorkingDatabaseToNet(const Settings& settings, TableCounts* counts, QString* error);
+bool CopyWorkingDatabaseToNet(const Settings& settings, const QString& templatePath, TableCounts* counts,
+                              QString* error);
 
 // "已複製到網路資料庫，共 N 筆：" and the tables that had rows with their counts.
 QString CopyReportText(const TableCounts& counts);
+
+// The role the kiosk PCs log in as (scripts/netdb-roles.sql creates it). It may read every table
+// and write only what signing needs: a sign (insert into PSIO), an earlier queued sign taking the
+// row of a later one (update of PSIO's time, way, door, NTP and key), the delete of a sign shown
+// in the kiosk's list (delete on PSIO), a walk-in's roster row (insert into Booking, whose trigger
+// counts it in RosterStamp) and the clock check's log line (insert into TimeLog).
+inline const QString KioskRole = QStringLiteral("tolvin_kiosk");
+
+// Gives KioskRole those rights on the tables of the current schema, when the role exists and the
+// connection may grant them (the owner's); otherwise nothing happens and true is returned.
+bool GrantKioskRights(const QSqlDatabase& db, QString* error = nullptr);
 
 // Whether the database's current schema holds no table.
 bool NetDatabaseIsEmpty(const QSqlDatabase& db);

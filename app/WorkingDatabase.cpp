@@ -5,6 +5,7 @@
 #include "Fun/Prompter.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
+#include "Fun/StatementDeadline.h"
 #include "admin/JetReader.h"
 #include "admin/LegacyImport.h"
 #include "app/AppContext.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -55,7 +57,7 @@ QString programFileDateTime()
 } // namespace
 
 OpenWorkingDatabaseResult OpenWorkingDatabase(AppContext& ctx, const std::function<void()>& showConversion,
-                                              const std::function<void()>& identifierCheck)
+                                              const std::function<void()>& identifierCheck, int serverDeadlineMs)
 {
     OpenWorkingDatabaseResult result;
     Settings& s = ctx.settings;
@@ -110,12 +112,21 @@ OpenWorkingDatabaseResult OpenWorkingDatabase(AppContext& ctx, const std::functi
         ctx.dm.closeWorking();
         opened = OpenWorkingConnection(ctx.dm, s, &result.error);
     }
+    // Bounds the statements of one step (never a message waiting for the operator).
+    std::optional<StatementDeadline> deadline;
+    const auto bound = [&] {
+        if (opened && serverDeadlineMs > 0)
+            deadline.emplace(ctx.dm.Con1(), serverDeadlineMs);
+    };
     if (opened && useNetDB && QFileInfo::exists(templatePath)) {
         if (!ctx.dm.isSampleOpen())
             ctx.dm.openSample(templatePath);
         QString why;
-        if (!PrepareNetDatabase(ctx.dm.ConSample(), ctx.dm.Con1(), &why)) {
-            result.error = u"無法在網路資料庫建立資料表："_s + why;
+        bound();
+        const bool prepared = PrepareNetDatabase(ctx.dm.ConSample(), ctx.dm.Con1(), &why);
+        deadline.reset();
+        if (!prepared) {
+            result.error = u"無法在網路資料庫建立資料表，請先在管理電腦以資料庫擁有者的帳號開啟一次本程式："_s + why;
             ctx.dm.closeWorking();
             ctx.prompter.message(result.error, Prompter::Kind::Error);
             return result;
@@ -137,8 +148,17 @@ OpenWorkingDatabaseResult OpenWorkingDatabase(AppContext& ctx, const std::functi
     if (QFileInfo::exists(templatePath)) {
         if (!ctx.dm.isSampleOpen())
             ctx.dm.openSample(templatePath);
-        const QString working = QueryScalarOn(DatabaseVersionQuery(), ctx.dm.Con1()).toString();
+        bound();
+        QString why;
+        const QString working = QueryScalarOn(DatabaseVersionQuery(), ctx.dm.Con1(), {}, &why).toString();
+        deadline.reset();
         const QString sample = QueryScalarOn(DatabaseVersionQuery(), ctx.dm.ConSample()).toString();
+        if (useNetDB && (working.isEmpty() || !why.isEmpty())) {
+            // No version at all: the server stopped answering (or was cut off), which the next
+            // sign finds too; the conversion screen would not help.
+            result.error = u"網路資料庫沒有回應，請檢查伺服器與網路："_s + why;
+            return result;
+        }
         if (working != sample) {
             result.versionMismatch = true;
             ctx.prompter.message(u"資料庫版本不一致 必須先執行資料庫備份轉換作業"_s, Prompter::Kind::Warning);
@@ -148,7 +168,9 @@ OpenWorkingDatabaseResult OpenWorkingDatabase(AppContext& ctx, const std::functi
     }
 
     // 9.
+    bound();
     s.write(Keys::DbVersion, QueryScalarOn(DatabaseVersionQuery(), ctx.dm.Con1()).toString());
+    deadline.reset();
     s.write(Keys::ExeVersion, FileVersionText());
     s.write(Keys::ExeDateTime, programFileDateTime());
     return result;

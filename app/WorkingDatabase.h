@@ -33,6 +33,9 @@ struct OpenWorkingDatabaseResult {
 // missing "SignIO.mdb" (never over an existing one), open Con1, reopen ConSample from the program
 // folder when needed, compare the database versions (on a mismatch show "資料庫版本不一致
 // 必須先執行資料庫備份轉換作業" and call `showConversion`), and record the three version keys.
-// `identifierCheck` runs between opening Con1 and the version check.
+// `identifierCheck` runs between opening Con1 and the version check. With `serverDeadlineMs` > 0
+// the statements on a networked database after connecting may take that long together; past it
+// the connection is cut (the kiosk's screen then never waits longer for a server that hangs).
 OpenWorkingDatabaseResult OpenWorkingDatabase(AppContext& ctx, const std::function<void()>& showConversion = {},
-                                              const std::function<void()>& identifierCheck = {});
+                                              const std::function<void()>& identifierCheck = {},
+                                              int serverDeadlineMs = 0);

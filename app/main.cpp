@@ -56,7 +56,7 @@ int main(int argc, char** argv)
         const Settings settings(AppPaths(programFolder()).iniFile());
         TableCounts counts;
         QString error;
-        if (!CopyWorkingDatabaseToNet(settings, &counts, &error)) {
+        if (!CopyWorkingDatabaseToNet(settings, AppPaths(programFolder()).templateFile(), &counts, &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(u"複製到網路資料庫失敗，網路資料庫未變更："_s + error));
             return 1;
         }

@@ -20,6 +20,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +59,15 @@ void resetPeak()
         clear.write("5");
 }
 
+// Processor time of this process so far, in seconds: on a loaded machine the wall time says
+// more about the others than about the import.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 QString load()
 {
     QFile f(u"/proc/loadavg"_s);
@@ -83,7 +93,7 @@ int main(int argc, char** argv)
         // DOOR, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, Web, INDEX_KEY, RID, RID2, SEATS, NTP
         return QList<QVariant>{u"01"_s, idOf(i % RosterRows), u"11305%1"_s.arg(1 + i % 28, 2, 10, QChar(u'0')),
                                u"%1"_s.arg(80000 + i % 90000, 6, 10, QChar(u'0')), QString::number(1 + i % 2), u"K"_s,
-                               u"0"_s, i % 3 ? QVariant(u""_s) : QVariant(), workshopKey(i % Workshops) + u"A00109:00"_s,
+                               u"0"_s, i % 3 ? QVariant(u""_s) : QVariant(), QString(workshopKey(i % Workshops) + u"A00109:00"_s),
                                i + 1, QVariant(), u"第%1排"_s.arg(i % 30), QVariant()};
     };
     JetFixture::Table& booking = *JetFixture::Find(tables, u"Booking"_s);
@@ -125,6 +135,7 @@ int main(int argc, char** argv)
 
     const QString loadBefore = load();
     resetPeak();
+    const double cpuBefore = cpuSeconds();
     QElapsedTimer run;
     run.start();
     qint64 lastReport = 0;
@@ -146,6 +157,7 @@ int main(int argc, char** argv)
     const LegacyImport::Result result = importer.run();
     const qint64 elapsed = run.elapsed();
     const double peak = peakMb();
+    const double cpu = cpuSeconds() - cpuBefore;
     const QString loadAfter = load();
     std::printf("%s\n", qPrintable(LegacyImport::ReportText(result)));
 
@@ -158,8 +170,8 @@ int main(int argc, char** argv)
             roster = QueryScalarOn(u"select count(*) from Booking"_s, dm.Con1()).toLongLong();
         }
     }
-    std::printf("import: %.1f s, longest gap between progress reports %lld ms (%lld reports), peak memory %.0f MB\n",
-                double(elapsed) / 1000.0, static_cast<long long>(longestGap), static_cast<long long>(reports), peak);
+    std::printf("import: %.1f s (processor time %.1f s), longest gap between progress reports %lld ms (%lld reports), peak memory %.0f MB\n",
+                double(elapsed) / 1000.0, cpu, static_cast<long long>(longestGap), static_cast<long long>(reports), peak);
     std::printf("signs %lld of %lld, roster %lld of %lld\n", static_cast<long long>(signs), static_cast<long long>(Signs),
                 static_cast<long long>(roster), static_cast<long long>(RosterRows));
     std::printf("load average before: %s, after: %s, cores: %d\n", qPrintable(loadBefore), qPrintable(loadAfter),

@@ -6,6 +6,7 @@
 #include "Fun/ErrorText.h"
 #include "Fun/Files.h"
 #include "Fun/Prompter.h"
+#include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/SqlDialect.h"
 #include "Fun/StatementDeadline.h"
@@ -145,6 +146,8 @@ KioskView KioskDesk::view() const
     v.spokenConfirmation = m_settings.spokenConfirmation;
     v.spokenText = spokenText();
     v.offline = offline();
+    v.serverBadge = serverBadgeText();
+    v.ready = v.ready && !lookupsImpossible();
     return v;
 }
 
@@ -224,7 +227,32 @@ bool KioskDesk::ready() const
     return ctx.state.workshopReady && ((!m_courseBoxText.trimmed().isEmpty() && !m_checkedKind.isEmpty()) || m_breakSwitch.checked);
 }
 
+bool KioskDesk::lookupsImpossible() const
+{
+    return m_offline->offline() ? !m_offline->hasCopy() : !m_openError.isEmpty();
+}
+
+QString KioskDesk::serverBadgeText() const
+{
+    const QString reason = m_offline->offline() ? m_offline->trouble() : m_openError;
+    if (lookupsImpossible())
+        return u"網路資料庫無法連線，本機也沒有名冊副本：無法查詢任何學員，無法簽到退。請檢查伺服器、網路與連線設定。"_s
+               + (reason.isEmpty() ? QString() : u'\n' + reason);
+    if (reason.isEmpty())
+        return {};
+    return u"網路資料庫無法連線：簽到退先存在本機，連線恢復後自動補送。請檢查伺服器、網路與連線設定。\n"_s + reason;
+}
+
 QString KioskDesk::readinessText() const
+{
+    if (lookupsImpossible())
+        return u"未就緒：無法查詢學員（網路資料庫無法連線，本機沒有名冊副本）"_s;
+    const QString usual = usualReadinessText();
+    const QString reason = m_offline->trouble();
+    return reason.isEmpty() ? usual : usual + u"；離線，簽到退暫存本機："_s + reason;
+}
+
+QString KioskDesk::usualReadinessText() const
 {
     if (!ctx.state.workshopReady)
         return u"未就緒：尚未選定講習"_s;
@@ -308,14 +336,27 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
         m_cameraActivated = started == CameraStartResult::Started;
     }
 
-    if (m_offline->activate())
+    m_openError.clear();
+    if (m_offline->activate()) {
         identifierCheck();
-    else
-        OpenWorkingDatabase(ctx, showConversion, [this] { identifierCheck(); });
+    } else {
+        const OpenWorkingDatabaseResult opened =
+            OpenWorkingDatabase(ctx, showConversion, [this] { identifierCheck(); }, SignStore::ServerDeadlineMs);
+        if (!opened.opened && s.readBool(Keys::UseNetDB))
+            m_openError = opened.error;
+    }
 
-    if (!workshopChosen() && CheckVDefaultChoice())
-        takeUpWorkshop(true);
-    m_offline->activated();
+    {
+        // The screen's thread waits for the server no longer than a sign does: a server that
+        // stops answering cuts the connection, and the next sign finds the kiosk offline.
+        const StatementDeadline deadline(ctx.dm.Con1(), SignStore::ServerDeadlineMs);
+        if (!workshopChosen() && CheckVDefaultChoice())
+            takeUpWorkshop(true);
+    }
+    {
+        const StatementDeadline deadline(ctx.dm.Con1(), SignStore::ServerDeadlineMs);
+        m_offline->activated();
+    }
 
     if (beforeClockCheck)
         beforeClockCheck();
@@ -326,9 +367,15 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
 
 void KioskDesk::identifierCheck()
 {
-    m_ident.idnoCaption = Identification::readIdnoCaption(ctx.dm.Con1());
-    m_ident.saveKind = ctx.settings.read(Keys::IdStoreKind, idKindDefault(Keys::IdStoreKind));
-    if (!Identification::layoutHasTitle(ctx.dm.Con1(), m_ident.saveKind))
+    bool hasTitle = true;
+    {
+        const StatementDeadline deadline(ctx.dm.Con1(), SignStore::ServerDeadlineMs);
+        m_ident.idnoCaption = Identification::readIdnoCaption(ctx.dm.Con1());
+        // The default store kind follows the caption just read.
+        m_ident.saveKind = ctx.settings.read(Keys::IdStoreKind, idKindDefault(Keys::IdStoreKind));
+        hasTitle = Identification::layoutHasTitle(ctx.dm.Con1(), m_ident.saveKind) || deadline.expired();
+    }
+    if (!hasTitle)
         ctx.prompter.message(u"簽到退識別儲存種類='"_s + m_ident.saveKind +
                                  u"' ,但人員基本資料 版面設定 無此 對應標題 欄位"_s,
                              Prompter::Kind::Warning);

@@ -84,6 +84,9 @@ struct KioskView {
     bool spokenConfirmation = false;
     QString spokenText;
     bool offline = false; // "離線": signs wait in the offline queue
+    // Why the networked database cannot be reached and what follows for the signs; empty when it
+    // can (or the database is a file).
+    QString serverBadge;
 };
 
 class KioskDesk final
@@ -174,6 +177,10 @@ public:
     // refused. `ready()` is false exactly when a swipe would be refused before identification.
     bool ready() const;
     QString readinessText() const;
+    // The operator's badge about the networked database (KioskView::serverBadge).
+    QString serverBadgeText() const;
+    // Nobody can be looked up: the server is away and no roster copy is here.
+    bool lookupsImpossible() const;
     // The line a refusal's second line gives when it has no instruction of its own.
     QString refusalInstruction() const;
     // The prompter of the trainee's path: its messages become red results.
@@ -270,6 +277,8 @@ private:
     std::unique_ptr<Camera> m_noCamera;
     std::unique_ptr<ClockCheck> m_clockCheck;
     std::unique_ptr<OfflineDesk> m_offline;
+    // Why the networked working database could not be opened at the last activation.
+    QString m_openError;
     // The technical text behind the red strip: shown to the operator, logged, never the strip.
     QString m_errorDetail;
     // A plain instruction on the strip for the trainee; the technical text to the operator.
@@ -283,6 +292,7 @@ private:
     std::unique_ptr<PhotoWriter> m_photoWriter;
 
     QString rocToday() const;
+    QString usualReadinessText() const;
     QString todayText() const;
     QString nowHHMM() const;
     QString nowColon() const;

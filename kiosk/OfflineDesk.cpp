@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -56,10 +57,10 @@ bool OfflineDesk::openQueue(QString* error)
     return false;
 }
 
-bool OfflineDesk::serverAnswers() const
+bool OfflineDesk::serverAnswers(QString* why) const
 {
     const QString probe = u"OfflineDeskProbe"_s;
-    const bool ok = OpenPostgresConnection(probe, connectionText());
+    const bool ok = OpenPostgresConnection(probe, connectionText(), why);
     CloseConnection(probe);
     return ok;
 }
@@ -100,7 +101,8 @@ bool OfflineDesk::activate()
     }
     if (!QFileInfo::exists(copyPath()) && !waiting)
         return false; // nothing to work offline with: the usual way and its message
-    if (waiting || !serverAnswers()) {
+    m_reason.clear();
+    if (waiting || !serverAnswers(&m_reason)) {
         goOffline();
         return true;
     }
@@ -141,6 +143,7 @@ bool OfflineDesk::serverLost()
     QSqlQuery q(m_ctx.dm.Con1());
     if (m_ctx.dm.Con1().isOpen() && q.exec(u"select 1"_s))
         return false; // the server answers: the failure was the sign's own
+    m_reason = u"網路資料庫連線中斷："_s + q.lastError().text();
     goOffline();
     return true;
 }
@@ -200,4 +203,18 @@ void OfflineDesk::tick()
         return;
     m_thread.reset();
     m_offline = false;
+    m_reason.clear();
+}
+
+QString OfflineDesk::trouble() const
+{
+    if (!m_offline)
+        return {};
+    const QString sending = m_thread ? m_thread->lastError() : QString();
+    return sending.isEmpty() ? m_reason : sending;
+}
+
+bool OfflineDesk::hasCopy() const
+{
+    return QFileInfo::exists(copyPath());
 }

@@ -43,6 +43,11 @@ public:
     void storedOnServer(const NewSign& sign);
     // The kiosk's timer: back on the server once the queue is sent and the server answered.
     void tick();
+    // Offline: why the server cannot be reached, in Chinese with the server's own words after it
+    // (the last try of the sending thread, else the one that took the kiosk offline).
+    QString trouble() const;
+    // Whether a roster copy is there to look people up in.
+    bool hasCopy() const;
 
     // How often the thread tries the server; tests shorten it.
     int retryMs = 5000;
@@ -58,7 +63,8 @@ private:
     bool networked() const;
     QString connectionText() const;
     bool openQueue(QString* error);
-    bool serverAnswers() const;
+    bool serverAnswers(QString* why) const;
+    QString m_reason;
     void goOffline();
     // Without the networked mode: the signs still queued are sent when the server answers, and told.
     void handOver();

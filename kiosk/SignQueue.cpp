@@ -36,14 +36,18 @@ QSqlDatabase SignQueue::db() const
 
 bool SignQueue::open(QString* error)
 {
+    // The queue holds ID numbers: the owner's alone, like the roster copy, from its first byte.
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (!QFile::exists(m_path)) {
         QFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly) && !QFile::exists(m_path)) {
             if (error)
                 *error = file.errorString();
             return false;
         }
     }
+    if (QFile::permissions(m_path) != (ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser))
+        QFile::setPermissions(m_path, ownerOnly); // one made before it was kept to its owner
     if (!OpenSqliteConnection(m_connection, m_path, error))
         return false;
     // The kiosk and its sender share the file: each holds the write lock only for a few

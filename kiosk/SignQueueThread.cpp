@@ -30,6 +30,12 @@ SignQueueThread::~SignQueueThread()
     finish();
 }
 
+QString SignQueueThread::lastError() const
+{
+    const QMutexLocker lock(&m_errorMutex);
+    return m_lastError;
+}
+
 void SignQueueThread::wake()
 {
     const QMutexLocker lock(&m_mutex);
@@ -55,7 +61,13 @@ void SignQueueThread::run()
             QSqlDatabase server =
                 QSqlDatabase::contains(serverName) ? QSqlDatabase::database(serverName, false) : QSqlDatabase();
             // A connection the server dropped stays "open" in the driver: it is asked first.
-            const bool connected = queueOpen && (answers(server) || OpenPostgresConnection(serverName, m_connection));
+            QString why;
+            const bool connected =
+                queueOpen && (answers(server) || OpenPostgresConnection(serverName, m_connection, &why));
+            {
+                const QMutexLocker lock(&m_errorMutex);
+                m_lastError = connected ? QString() : why;
+            }
             if (connected) {
                 server = QSqlDatabase::database(serverName, false);
                 const SignQueueSender::Pass pass = SignQueueSender::sendPending(queue, SignStore(m_ctx, server));

@@ -20,6 +20,9 @@ public:
 
     // The last try reached the server and left no sign pending.
     bool serverReached() const { return m_reached.load(); }
+    // Why the last try did not reach the server (Chinese, the server's words after it); empty
+    // once it did.
+    QString lastError() const;
     // Tries again at once instead of at the next interval.
     void wake();
     // Ends the thread (waits for a try in progress).
@@ -37,4 +40,6 @@ private:
     QMutex m_mutex;
     QWaitCondition m_wakeUp;
     bool m_woken = false;
+    mutable QMutex m_errorMutex;
+    QString m_lastError;
 };

@@ -151,14 +151,20 @@ QString ScoreColumns()
 bool Recreate(TDM& dm, const QString& table, const QString& columns, QString* error)
 {
     const QSqlDatabase db = dm.Con1();
-    if (dm.TableExists(table) && !ExecSqlQuiet(u"drop table "_s + table, db, {}, error))
+    // On the server every PC's run has tables of its own session: two PCs printing at once never
+    // drop or read each other's rows, and a kiosk role without CREATE on the schema may run it.
+    const bool server = EngineOf(db) == SqlEngine::Postgres;
+    if (server ? !ExecSqlQuiet(u"drop table if exists pg_temp."_s + table, db, {}, error)
+               : dm.TableExists(table) && !ExecSqlQuiet(u"drop table "_s + table, db, {}, error))
         return false;
-    const QStringList statements = CreateTableStatements(db, u" Create Table "_s + table + columns);
+    QStringList statements = CreateTableStatements(db, u" Create Table "_s + table + columns);
     if (statements.isEmpty()) {
         if (error)
             *error = u"無法建立資料表 "_s + table;
         return false;
     }
+    if (server && statements.first().startsWith(u"CREATE TABLE "_s))
+        statements.first().insert(6, u" TEMPORARY"_s);
     for (const QString& statement : statements)
         if (!ExecSqlQuiet(statement, db, {}, error))
             return false;

@@ -1,6 +1,7 @@
 #pragma once
 // The temporary report tables IO_RPT200 (sheet or hours layout), IO_RPT300 and IO_SCORE00:
-// dropped and created again by every run. Values are always bound.
+// dropped and created again by every run, on the server as temporary tables of the connection
+// (each PC's run sees its own rows only). Values are always bound.
 
 #include "reports/EvaluationRow.h"
 

@@ -75,6 +75,9 @@ case "$cmd" in
     run_server "$dir"
     # Once for every test schema (they search "public" after their own).
     "$PGBIN/psql" -q -h "$dir" -p 5432 -U tolvin -d postgres -c 'create extension citext' >/dev/null
+    # The site's two roles as a new server gets them; the kiosk tests log in as the kiosk.
+    "$PGBIN/psql" -q -h "$dir" -p 5432 -U tolvin -d postgres -v owner=tolvin_owner -v kiosk=tolvin_kiosk \
+      -v dbname=tolvin_site -f "$(dirname "$0")/netdb-roles.sql" >/dev/null
     mkdir -p "$(dirname "$info")"
     printf '# folder %s\nhost=%s port=5432 user=tolvin dbname=postgres\n' "$dir" "$dir" >"$info"
     echo "PostgreSQL test server on $dir"

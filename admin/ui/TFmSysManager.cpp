@@ -9,6 +9,7 @@
 #include "admin/ui/TfmUpdate.h"
 #include "admin/ui/TfrmCopyTable.h"
 #include "app/AppContext.h"
+#include "app/AppPaths.h"
 #include "app/NetDatabase.h"
 
 #include <QPushButton>
@@ -84,7 +85,7 @@ void TFmSysManager::CopyToNetClick()
         return;
     TableCounts counts;
     QString error;
-    if (CopyWorkingDatabaseToNet(m_ctx.settings, &counts, &error))
+    if (CopyWorkingDatabaseToNet(m_ctx.settings, m_ctx.paths.templateFile(), &counts, &error))
         m_ctx.prompter.message(CopyReportText(counts), Prompter::Kind::Information);
     else
         m_ctx.prompter.message(u"複製到網路資料庫失敗，網路資料庫未變更："_s + error, Prompter::Kind::Error);

@@ -339,6 +339,7 @@ void TFmTolvin::buildWidgets()
     m_badgeStop->setFocusPolicy(Qt::NoFocus);
     connect(m_badgeKeep, &QPushButton::clicked, this, [this] { answerBadge(false); });
     connect(m_badgeStop, &QPushButton::clicked, this, [this] { answerBadge(true); });
+    buildServerBadge();
 
     buildKeypad();
     buildShortcuts();
@@ -598,6 +599,7 @@ void TFmTolvin::layoutForm()
     m_badgeStop->setGeometry(colW - answerW - 4, int(0.6 * u), answerW, badgeH - int(1.2 * u));
     setPixelFont(m_badgeKeep, 0.8 * u, true);
     setPixelFont(m_badgeStop, 0.8 * u, true);
+    layoutServerBadge(QRect(x1, m / 2 + badgeH + 4, colW, badgeH), u);
 
     layoutKeypad();
     // The result panel takes most of the window's width, from the list's header down to the
@@ -810,6 +812,7 @@ void TFmTolvin::syncScreen()
     showTime();
     syncResult(v);
     syncBadge();
+    syncServerBadge(v);
     syncReadiness(v);
 }
 
@@ -900,6 +903,37 @@ void TFmTolvin::syncBadge()
     m_badgeText->setText(check->badge().join(u'\n'));
     m_badgeStop->setVisible(check->badgeOffersStop());
     PanelClockBadge->raise();
+}
+
+// Why the networked database cannot be reached, for the operator: a badge like the clock's,
+// never a dialog, never in the trainee's way.
+void TFmTolvin::buildServerBadge()
+{
+    PanelServerBadge = new QFrame(PanelClockBadge->parentWidget());
+    PanelServerBadge->setObjectName(u"PanelServerBadge"_s);
+    PanelServerBadge->setAutoFillBackground(true);
+    PanelServerBadge->setPalette(PanelClockBadge->palette());
+    PanelServerBadge->hide();
+    m_serverBadgeText = new QLabel(PanelServerBadge);
+    m_serverBadgeText->setObjectName(u"ServerBadgeText"_s);
+    m_serverBadgeText->setWordWrap(true);
+}
+
+void TFmTolvin::layoutServerBadge(const QRect& place, double u)
+{
+    PanelServerBadge->setGeometry(place);
+    m_serverBadgeText->setGeometry(6, 2, place.width() - 12, place.height() - 4);
+    setPixelFont(m_serverBadgeText, 0.7 * u, true);
+}
+
+void TFmTolvin::syncServerBadge(const KioskView& v)
+{
+    PanelServerBadge->setVisible(!v.serverBadge.isEmpty());
+    if (v.serverBadge.isEmpty())
+        return;
+    m_serverBadgeText->setText(v.serverBadge);
+    PanelServerBadge->setToolTip(v.serverBadge);
+    PanelServerBadge->raise();
 }
 
 void TFmTolvin::answerBadge(bool stopReminding)

@@ -87,6 +87,9 @@ private:
     void syncResult(const KioskView& v);
     void syncBadge();
     void answerBadge(bool stopReminding);
+    void buildServerBadge();
+    void layoutServerBadge(const QRect& place, double u);
+    void syncServerBadge(const KioskView& v);
     void syncReadiness(const KioskView& v);
     void showKinds(const KioskView& v);
     void buildShortcuts();
@@ -166,4 +169,7 @@ private:
     QLabel* m_badgeText;
     QPushButton* m_badgeKeep;
     QPushButton* m_badgeStop;
+    // The networked database's trouble, for the operator (below the clock badge).
+    QFrame* PanelServerBadge;
+    QLabel* m_serverBadgeText;
 };

@@ -215,7 +215,7 @@ private slots:
         Connection file(u"round-trip-file"_s, backupFileOf(env), false);
         QVERIFY2(target.ok && file.ok, qPrintable(target.error + file.error));
         TableCounts counts;
-        QVERIFY2(CopyToNetDatabase(file.db(), target.db(), &error, &counts), qPrintable(error));
+        QVERIFY2(CopyToNetDatabase(file.db(), env.dm->ConSample(), target.db(), &error, &counts), qPrintable(error));
         QStringList source = NetDatabaseTables(pg);
         QStringList copied = NetDatabaseTables(target.db());
         QCOMPARE(copied, source);
@@ -338,6 +338,34 @@ private slots:
         QVERIFY(opened.opened);
         QVERIFY(!opened.versionMismatch);
         QCOMPARE(env.prompter.texts(), QStringList());
+    }
+
+    // A column whose type the template changed takes the new type as in the file conversion:
+    // yes/no becomes "Y"/"N" text, another change starts at the default; the rest stays.
+    void retypedColumnsConverted()
+    {
+        TestEnv env;
+        TDM& dm = *env.dm;
+        QVERIFY(dm.ExecSql(u"update sys_code set CODE_SEQ = '19990101' where CODE_TYPE = 'DBVersion'"_s));
+        QVERIFY(dm.ExecSql(u"alter table Seats alter column SEATS type boolean using null"_s));
+        QVERIFY(dm.ExecSql(u"alter table Seats alter column RowNo type text"_s));
+        QVERIFY(dm.ExecSql(u"insert into Seats (NAME, SEATS, RowNo, ColNo) values ('a', true, 'x', 1), "
+                           "('b', false, '2', 2), ('c', null, null, 3)"_s));
+        const auto result = DatabaseConversion(filesOf(env)).run(dm, backupFileOf(env), false);
+        QVERIFY2(result.ok, qPrintable(result.message));
+        const QSqlDatabase pg = dm.Con1();
+        QCOMPARE(dm.QueryColumnList({}, u"select NAME || ' ' || SEATS || ' ' || coalesce(RowNo, -1) || ' ' || ColNo "
+                                        "from Seats order by NAME"_s),
+                 (QStringList{u"a Y -1 1"_s, u"b N -1 2"_s, u"c N -1 3"_s}));
+        QCOMPARE(QueryScalarOn(u"select format_type(atttypid, atttypmod) from pg_attribute where attrelid = "
+                               "'seats'::regclass and attname = 'seats'"_s,
+                               pg)
+                     .toString(),
+                 u"citext"_s);
+        QCOMPARE(ColumnSizeOn(u"Seats"_s, u"SEATS"_s, pg), 20);
+        QVERIFY(FieldExistsOn(u":RowNo!"_s, u"Seats"_s, pg)); // its written name kept
+        QVERIFY(ExecSqlQuiet(u"insert into Seats (RowNo) values (?)"_s, pg, {7}));
+        QCOMPARE(dm.QueryScalar(u"select count(*) from Seats where SEATS = 'y'"_s).toInt(), 1); // case-insensitive
     }
 
     // A statement that fails half-way rolls the whole conversion back: no new table, no new

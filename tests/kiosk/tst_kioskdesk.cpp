@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(noKind.desk.readinessText(), u"就緒：簽到  A001:法規概論(09:00)  測試講習"_s);
         // On the panel, never in a dialog that waits for a click.
         for (const KioskFixture* k : {&none, &noCourse, &noKind})
-            QVERIFY(k->env.prompter.texts().isEmpty());
+            QVERIFY2(k->env.prompter.texts().isEmpty(), qPrintable(k->env.prompter.texts().join(u'\n')));
         QCOMPARE(noKind.signCount(), 0);
         QVERIFY(noKind.sound.played.isEmpty());
     }
@@ -328,10 +328,10 @@ private slots:
             k.desk.kindClick(u"1"_s, true);
             QCOMPARE(k.desk.checkedKind(), u"1"_s);
         } else if (failure == u"sign"_s) {
-            QVERIFY(RefusingTrigger(u"refuse"_s, u"PSIO"_s).install(k.env.dm->Con1(), technical));
+            QVERIFY(RefusingTrigger(u"refuse"_s, u"PSIO"_s).install(FixtureDb(*k.env.dm), technical));
         } else {
             k.desk.setSaveColumn(u"CARDID"_s);
-            QVERIFY(RefusingTrigger(u"refuse"_s, u"Booking"_s).install(k.env.dm->Con1(), technical));
+            QVERIFY(RefusingTrigger(u"refuse"_s, u"Booking"_s).install(FixtureDb(*k.env.dm), technical));
         }
         k.desk.entryConfirmed(u"12345"_s);
         QVERIFY(k.desk.waitForPhotos(5000)); // a photo's failure is known once it was written
@@ -588,7 +588,7 @@ private slots:
         KioskFixture k;
         k.env.settings->write(Keys::IdDisplayKind, showKind);
         seed(k);
-        QVERIFY(k.env.dm->ExecSql(u"update Booking set IDNO = ? where ID = 'C100012345'"_s, {idno}));
+        QVERIFY(ExecSqlQuiet(u"update Booking set IDNO = ? where ID = 'C100012345'"_s, FixtureDb(*k.env.dm), {idno}));
         ready(k);
         k.desk.entryConfirmed(u"12345"_s);
         QVERIFY(k.desk.lines()[0].text.startsWith(shown + u' '));
@@ -607,7 +607,7 @@ private slots:
         QCOMPARE(k.env.dm->QueryScalar(u"select CARDID || NAME || CR_TYPE from Booking where CR_TYPE = '臨時'"_s)
                      .toString(),
                  u"100003林一臨時"_s);
-        QVERIFY(k.env.dm->ExecSql(u"delete from Booking where CR_TYPE = '臨時'"_s));
+        QVERIFY(ExecSqlQuiet(u"delete from Booking where CR_TYPE = '臨時'"_s, FixtureDb(*k.env.dm)));
         k.desk.kindClick(u"1"_s, true);
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from Booking where CR_TYPE = '臨時'"_s).toInt(), 0);
@@ -620,7 +620,7 @@ private slots:
         seed(k, true, u"內部"_s);
         ready(k);
         k.desk.setSaveColumn(u"CARDID"_s);
-        QVERIFY(RefusingTrigger(u"refuse"_s, u"Booking"_s).install(k.env.dm->Con1(), u"database or disk is full"_s));
+        QVERIFY(RefusingTrigger(u"refuse"_s, u"Booking"_s).install(FixtureDb(*k.env.dm), u"database or disk is full"_s));
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(lastSign(k, u"IDNO || IOTYPE"_s), u"1000030"_s);
         QVERIFY(k.desk.errorVisible());
@@ -665,7 +665,7 @@ private slots:
     {
         KioskFixture k;
         seed(k, false);
-        QVERIFY(k.env.dm->ExecSql(u"insert into PSPN (ID, NAME, IDNO) values ('F123412345', '周全', '500001')"_s));
+        QVERIFY(ExecSqlQuiet(u"insert into PSPN (ID, NAME, IDNO) values ('F123412345', '周全', '500001')"_s, FixtureDb(*k.env.dm)));
         ready(k);
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(lastSign(k, u"IDNO"_s), u"500001"_s);
@@ -692,7 +692,7 @@ private slots:
         QCOMPARE(lastSign(k, u"IDNO"_s), u"100009"_s);
 
         QString error;
-        QVERIFY2(k.env.workingAddress().open(u"rosterScreen"_s, &error), qPrintable(error));
+        QVERIFY2(k.env.ownerAddress().open(u"rosterScreen"_s, &error), qPrintable(error));
         {
             QSqlDatabase other = QSqlDatabase::database(u"rosterScreen"_s);
             QVERIFY(ExecSqlQuiet(u"update Booking set ID = 'C100077777' where ID = 'C100012345'"_s, other));
@@ -716,7 +716,7 @@ private slots:
     {
         KioskFixture k;
         seed(k);
-        QVERIFY(k.env.dm->ExecSql(u"update Booking set IDNO = '' where ID = 'C100012345'"_s));
+        QVERIFY(ExecSqlQuiet(u"update Booking set IDNO = '' where ID = 'C100012345'"_s, FixtureDb(*k.env.dm)));
         ready(k);
         k.desk.entryConfirmed(u"12345"_s);
         QCOMPARE(k.signCount(), 0);
@@ -733,7 +733,7 @@ private slots:
     {
         KioskFixture k;
         seed(k);
-        QVERIFY(k.env.dm->ExecSql(u"update Booking set IDNO = ''"_s));
+        QVERIFY(ExecSqlQuiet(u"update Booking set IDNO = ''"_s, FixtureDb(*k.env.dm)));
         ready(k);
         QVERIFY(QFile::remove(k.env.settings->path()));
         k.desk.GetSetting();
@@ -851,7 +851,7 @@ private slots:
         // Photos off: no camera needed.
         KioskFixture off(QStringList{});
         QVERIFY(off.activate(QTime(9, 0)));
-        QVERIFY(off.env.prompter.texts().isEmpty());
+        QVERIFY2(off.env.prompter.texts().isEmpty(), qPrintable(off.env.prompter.texts().join(u'\n')));
 
         // The configured capture size is applied.
         KioskFixture sized;

@@ -36,9 +36,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +55,27 @@ QueuedSign queued(const QString& idno, const QString& time, const QString& door,
     return {0, {idno, u"1130501"_s, time, kind, u"11300000001A001"_s, u"KB"_s, door}, u"N"_s, u"11300000001A001"_s,
             kind == u"9"_s};
 }
+
+// A kiosk on a schema of its own on the shared test server, with a workshop and its class
+// period today, not yet activated.
+struct SharedServerKiosk {
+    QString error;
+    QString schema = PgServer::freshSchema(&error);
+    TestEnv env{false};
+    FakeSoundPlayer sound;
+    std::unique_ptr<KioskDesk> desk;
+    SharedServerKiosk()
+    {
+        if (schema.isEmpty())
+            return;
+        if (!openOnServer(env, schema)) {
+            error = u"cannot open the working database on the test server"_s;
+            return;
+        }
+        AddCourse(*env.dm, AddWorkshop(*env.dm));
+        desk = std::make_unique<KioskDesk>(*env.ctx, KioskDevices{nullptr, &sound});
+    }
+};
 
 #define REQUIRE_SERVER()                                                                                     \
     if (PgServer::connectionText().isEmpty())                                                                \
@@ -668,6 +693,126 @@ private slots:
         QVERIFY(queue.open());
         QCOMPARE(queue.count(SignQueue::State::Stored), 1); // S2, sent lately
         QCOMPARE(queue.pendingCount(), 1);                  // S3, never sent
+    }
+
+    // The queue's file is its owner's alone, as made and as found from before, whatever the umask.
+    void queueFileOwnerOnly_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new") << false;
+        QTest::newRow("made before, readable by all") << true;
+    }
+    void queueFileOwnerOnly()
+    {
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(SignQueue::FileName);
+        const mode_t before = ::umask(022);
+        if (existing) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+        }
+        SignQueue queue(path);
+        const bool opened = queue.open();
+        ::umask(before);
+        QVERIFY(opened);
+        QueuedSign s = queued(u"S1"_s, u"090000"_s, u"01"_s);
+        QVERIFY(queue.enqueue(s));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(path) & QFileDevice::ReadOwner);
+    }
+
+    // The server refuses the kiosk (an unknown user here; a wrong password, a pg_hba refusal or a
+    // TLS demand the server cannot meet read alike): the operator is told why, in Chinese with the
+    // server's own words after it, on the badge and in the readiness line.
+    void refusedConnectionTold()
+    {
+        REQUIRE_SERVER();
+        SharedServerKiosk site;
+        QVERIFY2(site.error.isEmpty(), qPrintable(site.error));
+        const QString& schema = site.schema;
+        TestEnv& env = site.env;
+        KioskDesk& desk = *site.desk;
+        desk.offlineDesk().retryMs = 100;
+        QVERIFY(desk.FormActivate());
+        QVERIFY(QFileInfo::exists(desk.offlineDesk().copyPath()));
+        QCOMPARE(desk.view().serverBadge, QString());
+
+        env.settings->write(Keys::NetDBConnection, schema + u" user=nobody_at_this_site"_s);
+        QVERIFY(desk.FormActivate());
+        QVERIFY(desk.offline());
+        const QString words = u"\"nobody_at_this_site\""_s; // the server's: role "..." does not exist
+        const QString badge = desk.view().serverBadge;
+        QVERIFY2(badge.startsWith(u"網路資料庫無法連線：簽到退先存在本機，連線恢復後自動補送。"_s), qPrintable(badge));
+        QVERIFY2(badge.contains(u"\n無法連線網路資料庫，請檢查伺服器與連線字串："_s) && badge.contains(words),
+                 qPrintable(badge));
+        QVERIFY2(desk.readinessText().contains(u"離線，簽到退暫存本機：無法連線網路資料庫"_s)
+                     && desk.readinessText().contains(words),
+                 qPrintable(desk.readinessText()));
+        // The sending thread's later tries keep the words up to date.
+        QVERIFY(tickUntil(desk, [&] { return desk.offlineDesk().trouble().contains(words); }));
+        QVERIFY(desk.view().ready);
+
+        // A kiosk that never had a roster copy says that nobody can be looked up.
+        TestEnv fresh(false);
+        fresh.settings->write(Keys::UseNetDB, u"True"_s);
+        fresh.settings->write(Keys::NetDBConnection, schema + u" user=nobody_at_this_site"_s);
+        QDir().mkpath(fresh.dataFolder());
+        KioskDesk bare(*fresh.ctx, KioskDevices{nullptr, &site.sound});
+        bare.FormActivate();
+        const KioskView v = bare.view();
+        QVERIFY2(v.serverBadge.startsWith(u"網路資料庫無法連線，本機也沒有名冊副本：無法查詢任何學員"_s),
+                 qPrintable(v.serverBadge));
+        QVERIFY2(v.serverBadge.contains(words), qPrintable(v.serverBadge));
+        QCOMPARE(v.readiness, u"未就緒：無法查詢學員（網路資料庫無法連線，本機沒有名冊副本）"_s);
+        QVERIFY(!v.ready);
+    }
+
+    // A server that holds the activation's statements (here another connection's lock; a hung
+    // server process reads the same) keeps the kiosk's screen no longer than a sign's deadline.
+    void activationBoundedByDeadline()
+    {
+        REQUIRE_SERVER();
+        SharedServerKiosk site;
+        QVERIFY2(site.error.isEmpty(), qPrintable(site.error));
+        const QString& schema = site.schema;
+        TestEnv& env = site.env;
+        KioskDesk& desk = *site.desk;
+        QVERIFY(desk.FormActivate());
+
+        // The lock is held on a thread of its own for 8 s, so a kiosk that waits for it ends too.
+        QSemaphore locked;
+        std::atomic<bool> lockFailed{false};
+        std::thread holder([&] {
+            {
+                QString why;
+                bool ok = OpenPostgresConnection(u"lock-holder"_s, schema, &why);
+                QSqlDatabase db = QSqlDatabase::database(u"lock-holder"_s, false);
+                ok = ok && db.transaction()
+                     && ExecSqlQuiet(u"lock table sys_code, Courses, Booking, PSPN in access exclusive mode"_s, db);
+                lockFailed = !ok;
+                locked.release();
+                if (ok)
+                    QThread::msleep(8000);
+                db.rollback();
+            }
+            CloseConnection(u"lock-holder"_s);
+        });
+        const bool gotLock = locked.tryAcquire(1, 10000);
+        env.prompter.clear();
+        QElapsedTimer waited;
+        waited.start();
+        if (gotLock && !lockFailed)
+            desk.FormActivate();
+        const qint64 ms = waited.elapsed();
+        holder.join();
+        QVERIFY2(gotLock && !lockFailed, "the lock was not taken");
+        QVERIFY2(ms < 4000, qPrintable(QString::number(ms)));
+        // No version mismatch is claimed for a version that could not be read.
+        QVERIFY2(!env.prompter.texts().contains(u"資料庫版本不一致 必須先執行資料庫備份轉換作業"_s),
+                 qPrintable(env.prompter.texts().join(u'\n')));
     }
 
     // The copy holds the served workshop's rows only, and a failed refresh keeps the old copy.

@@ -4,6 +4,8 @@
 #include "reports/AttendanceEvaluation.h"
 #include "reports/AttendanceRules.h"
 #include "reports/ReportTables.h"
+#include "app/TDM.h"
+#include "reports/ReportInputs.h"
 
 #include "tests/reports/ReportFixtures.h"
 #include "tests/support/Builders.h"
@@ -244,6 +246,56 @@ private slots:
         QCOMPARE(r.present, 2);
         QCOMPARE(r.absent, 1);
         QCOMPARE(r.rollCalls, (std::array<int, 3>{1, 1, 1}));
+    }
+
+    // Two PCs on one server evaluate at once, each its own workshop: each reads its own sheet rows,
+    // whichever ran last.
+    void twoPcsEvaluateAtOnce()
+    {
+        TestEnv env;
+        if (!env.onServer())
+            QSKIP("the report's work tables are shared only on the server");
+        TDM& first = *env.dm;
+        TDM second(env.paths->templateFile());
+        QString error;
+        QVERIFY2(second.openWorkingNet(env.settings->read(Keys::NetDBConnection), &error), qPrintable(error));
+        WorkshopData other;
+        other.courseId = u"11300000002"_s;
+        const QStringList keys{AddWorkshop(first), AddWorkshop(first, other)};
+        const QList<QStringList> people{{Id1, Id2}, {u"D123456789"_s, u"E223456789"_s, u"F123456789"_s}};
+        for (int w = 0; w < 2; ++w) {
+            AddCourse(first, keys[w], {});
+            for (const QString& id : people[w]) {
+                AddPerson(first, keys[w], ReportPerson(id, u"學員"_s + id.left(1)));
+                AddSign(first, keys[w].left(11) + u"A00109:00"_s, id, u"1130501"_s, u"085"_s + QString::number(w)
+                        + u"00"_s, u"0"_s);
+            }
+        }
+        TDM* pcs[2] = {&first, &second};
+        const auto evaluate = [&](int pc) {
+            AttendanceEvaluation eval(*pcs[pc], *env.settings, env.prompter);
+            return eval.EvaluateClassPeriod(ReadReportInputs(*pcs[pc], *env.settings, keys[pc]), u"1130501(三)"_s,
+                                            u"A00109:00"_s)
+                .ok;
+        };
+        const auto sheet = [&](int pc) {
+            return pcs[pc]->QueryColumnList({}, u"select IDNO || ' ' || iTime from IO_RPT200 order by IDNO"_s);
+        };
+        const auto expected = [&](int pc) {
+            QStringList rows;
+            for (const QString& id : people[pc])
+                rows.append(id + u" 085"_s + QString::number(pc) + u"00"_s);
+            return rows;
+        };
+        // The first PC's run is under way (its tables filled) when the second one's starts.
+        QVERIFY(evaluate(0));
+        QVERIFY(evaluate(1));
+        QCOMPARE(sheet(0), expected(0));
+        QCOMPARE(sheet(1), expected(1));
+        // And again the other way round: each run is made anew on its own PC only.
+        QVERIFY(evaluate(0));
+        QCOMPARE(sheet(1), expected(1));
+        QCOMPARE(sheet(0), expected(0));
     }
 
     void photosOffAndNoSigns()

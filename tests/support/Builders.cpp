@@ -3,14 +3,37 @@
 #include "app/TDM.h"
 
 #include <QDate>
+#include <QHash>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+QHash<const TDM*, QString>& fixtureConnections()
+{
+    static QHash<const TDM*, QString> names;
+    return names;
+}
+} // namespace
+
+void SetFixtureConnection(const TDM& dm, const QString& connectionName)
+{
+    if (connectionName.isEmpty())
+        fixtureConnections().remove(&dm);
+    else
+        fixtureConnections().insert(&dm, connectionName);
+}
+
+QSqlDatabase FixtureDb(const TDM& dm)
+{
+    const QString name = fixtureConnections().value(&dm);
+    return name.isEmpty() ? dm.Con1() : QSqlDatabase::database(name, false);
+}
+
 void RunSql(TDM& dm, const QString& sql, const SqlArgs& args)
 {
     QString error;
-    if (!ExecSqlQuiet(sql, dm.Con1(), args, &error))
+    if (!ExecSqlQuiet(sql, FixtureDb(dm), args, &error))
         qFatal("builder statement failed: %s", qPrintable(error));
 }
 

@@ -7,10 +7,16 @@
 
 #include "Fun/Statements.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 class TDM;
+
+// The connection fixtures write through: the working database's owner where the program under
+// test logs in with the kiosk's rights (TestEnv sets it), the working connection otherwise.
+QSqlDatabase FixtureDb(const TDM& dm);
+void SetFixtureConnection(const TDM& dm, const QString& connectionName); // empty: none
 
 // Runs a statement of the fixture on the working database; a failure ends the test program.
 void RunSql(TDM& dm, const QString& sql, const SqlArgs& args = {});

@@ -27,6 +27,11 @@ bool workingOnServer()
     return qEnvironmentVariable("TOLVIN_TEST_ENGINE") == u"postgres"_s;
 }
 
+bool asKiosk()
+{
+    return workingOnServer() && qEnvironmentVariable("TOLVIN_TEST_ROLE") == u"kiosk"_s;
+}
+
 QString freshSchema(QString* error)
 {
     static QAtomicInt counter;

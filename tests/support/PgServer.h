@@ -13,6 +13,10 @@ QString connectionText();
 // Whether the fixtures put the working database on the server.
 bool workingOnServer();
 
+// Whether the program under test logs in as the kiosk role (TOLVIN_TEST_ROLE=kiosk) while the
+// fixtures write as the owner.
+bool asKiosk();
+
 // A new, empty schema of its own on the server; returns a connection text whose connections
 // work in it (empty and `error` set when that failed).
 QString freshSchema(QString* error = nullptr);

@@ -3,7 +3,10 @@
 #include "Fun/SettingKeys.h"
 #include "app/NetDatabase.h"
 #include "tests/support/PgServer.h"
+#include "tests/support/Builders.h"
+#include "Fun/Database.h"
 
+#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -47,6 +50,19 @@ TestEnv::TestEnv(bool openWorking)
             if (connection.isEmpty() || !dm->openWorkingNet(connection, &error)
                 || !PrepareNetDatabase(dm->ConSample(), dm->Con1(), &error))
                 qFatal("cannot prepare the working database on the test server: %s", qPrintable(error));
+            if (PgServer::asKiosk()) {
+                // The program logs in as the kiosk role; the fixture's rows go in as the owner.
+                static QAtomicInt owners;
+                m_ownerName = u"test-owner-"_s + QString::number(owners.fetchAndAddRelaxed(1));
+                if (!OpenPostgresConnection(m_ownerName, connection, &error))
+                    qFatal("cannot open the owner's connection: %s", qPrintable(error));
+                SetFixtureConnection(*dm, m_ownerName);
+                m_ownerText = connection;
+                m_serverText = connection + u" user="_s + KioskRole;
+                settings->write(Keys::NetDBConnection, m_serverText);
+                if (!dm->openWorkingNet(m_serverText, &error))
+                    qFatal("cannot open the working database as the kiosk: %s", qPrintable(error));
+            }
         } else {
             QFile::copy(paths->templateFile(), workingDbPath());
             QFile::setPermissions(workingDbPath(), QFile::ReadOwner | QFile::WriteOwner);
@@ -55,6 +71,14 @@ TestEnv::TestEnv(bool openWorking)
         }
     }
     ctx = std::make_unique<AppContext>(AppContext{*paths, *dm, *settings, state, clock, prompter});
+}
+
+TestEnv::~TestEnv()
+{
+    if (!m_ownerName.isEmpty()) {
+        SetFixtureConnection(*dm, {});
+        CloseConnection(m_ownerName);
+    }
 }
 
 QString TestEnv::dataFolder() const
@@ -70,4 +94,9 @@ QString TestEnv::workingDbPath() const
 DatabaseAddress TestEnv::workingAddress() const
 {
     return onServer() ? DatabaseAddress::server(m_serverText) : DatabaseAddress::file(workingDbPath());
+}
+
+DatabaseAddress TestEnv::ownerAddress() const
+{
+    return m_ownerText.isEmpty() ? workingAddress() : DatabaseAddress::server(m_ownerText);
 }

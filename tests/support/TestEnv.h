@@ -21,12 +21,18 @@ class TestEnv
 public:
     // `openWorking` false leaves the data folder empty and Con1 closed (for start-up tests).
     explicit TestEnv(bool openWorking = true);
+    ~TestEnv();
+    TestEnv(const TestEnv&) = delete;
+    TestEnv& operator=(const TestEnv&) = delete;
 
     QString root() const { return m_dir.path(); }
     QString dataFolder() const; // DataBaseLocationPath
     QString workingDbPath() const;
     // The working database, on the file or on the test server (TOLVIN_TEST_ENGINE=postgres).
     DatabaseAddress workingAddress() const;
+    // The same database as its owner sees it (an administration screen on another PC); the
+    // working address itself when the program under test is the owner.
+    DatabaseAddress ownerAddress() const;
     bool onServer() const { return !m_serverText.isEmpty(); }
     static QString builtTemplatePath();
 
@@ -41,4 +47,6 @@ public:
 
 private:
     QString m_serverText;
+    QString m_ownerName; // the fixtures' connection when the program runs as the kiosk role
+    QString m_ownerText;
 };

@@ -299,19 +299,18 @@ bool FakeAgency::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
 
 void FakeAgency::trickle(QTcpSocket* socket, const Canned& reply)
 {
-    // A whole, well-formed reply, one byte at a time: the client never waits long enough for its
-    // idle time-out, and never gets to the end either.
-    const QByteArray all = "HTTP/1.1 " + QByteArray::number(reply.status) + " OK\r\nContent-Type: " + reply.contentType
-                           + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
-                           + "\r\nConnection: close\r\n\r\n" + reply.body;
+    // The head at once, then the body one byte at a time: every byte keeps the client's idle
+    // time-out from firing, and the end is far away.
+    socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " OK\r\nContent-Type: " + reply.contentType
+                  + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n");
     auto* pacer = new QTimer(socket);
-    QObject::connect(pacer, &QTimer::timeout, socket, [socket, pacer, all, at = qsizetype(0)]() mutable {
-        if (at >= all.size() || socket->state() != QAbstractSocket::ConnectedState) {
+    QObject::connect(pacer, &QTimer::timeout, socket, [socket, pacer, body = reply.body, at = qsizetype(0)]() mutable {
+        if (at >= body.size() || socket->state() != QAbstractSocket::ConnectedState) {
             pacer->stop();
             socket->disconnectFromHost();
             return;
         }
-        socket->write(all.mid(at++, 1));
+        socket->write(body.mid(at++, 1));
     });
     pacer->start(m_trickleMs);
 }

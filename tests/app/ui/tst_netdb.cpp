@@ -26,6 +26,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <QUrl>
+#include <libpq-fe.h>
 
 using namespace Qt::StringLiterals;
 
@@ -59,6 +61,24 @@ private:
         QSKIP("no PostgreSQL test server");                                                                \
     QVERIFY2((schema).ok(), qPrintable((schema).error))
 
+// The options libpq reads from a connection text, by keyword.
+QMap<QString, QString> libpqOptions(const QString& text, QString* error)
+{
+    char* parseError = nullptr;
+    PQconninfoOption* parsed = PQconninfoParse(text.toUtf8().constData(), &parseError);
+    QMap<QString, QString> given;
+    if (!parsed) {
+        *error = QString::fromUtf8(parseError);
+        PQfreemem(parseError);
+        return given;
+    }
+    for (const PQconninfoOption* o = parsed; o->keyword; ++o)
+        if (o->val)
+            given.insert(QString::fromUtf8(o->keyword), QString::fromUtf8(o->val));
+    PQconninfoFree(parsed);
+    return given;
+}
+
 qint64 count(const QString& sql, const QSqlDatabase& db, const SqlArgs& args = {})
 {
     return QueryScalarOn(sql, db, args).toLongLong();
@@ -78,25 +98,33 @@ private slots:
         QTest::newRow("auto-increment and text without case")
             << u"CREATE TABLE TimeLog (\n  RID     INTEGER PRIMARY KEY AUTOINCREMENT,\n  TimeStr varchar(12) "
                "COLLATE NOCASE,\n  STATUS  text COLLATE NOCASE\n)"_s
-            << u"CREATE TABLE TimeLog (\n  RID serial PRIMARY KEY,\n  TimeStr citext,\n  STATUS citext\n)\n"
-               "COMMENT ON COLUMN TimeLog.RID IS 'RID'\nCOMMENT ON COLUMN TimeLog.TimeStr IS 'TimeStr varchar(12)'\n"
-               "COMMENT ON COLUMN TimeLog.STATUS IS 'STATUS'"_s;
+            << u"CREATE TABLE \"timelog\" (\n  \"rid\" serial PRIMARY KEY,\n  \"timestr\" citext,\n  \"status\" citext\n)\n"
+               "COMMENT ON COLUMN \"timelog\".\"rid\" IS 'RID'\n"
+               "COMMENT ON COLUMN \"timelog\".\"timestr\" IS 'TimeStr varchar(12)'\n"
+               "COMMENT ON COLUMN \"timelog\".\"status\" IS 'STATUS'"_s;
         QTest::newRow("yes/no, numbers, quoted name")
             << u"CREATE TABLE \"Grouping\" (RID INTEGER PRIMARY KEY AUTOINCREMENT, Bookin boolean NOT NULL "
                "DEFAULT 0, Score boolean NOT NULL DEFAULT 1, Hours integer, HOURS2 real)"_s
-            << u"CREATE TABLE \"Grouping\" (\n  RID serial PRIMARY KEY,\n  Bookin boolean NOT NULL DEFAULT false,\n"
-               "  Score boolean NOT NULL DEFAULT true,\n  Hours integer,\n  HOURS2 double precision\n)\n"
-               "COMMENT ON COLUMN \"Grouping\".RID IS 'RID'\nCOMMENT ON COLUMN \"Grouping\".Bookin IS 'Bookin'\n"
-               "COMMENT ON COLUMN \"Grouping\".Score IS 'Score'\nCOMMENT ON COLUMN \"Grouping\".Hours IS 'Hours'\n"
-               "COMMENT ON COLUMN \"Grouping\".HOURS2 IS 'HOURS2'"_s;
+            << u"CREATE TABLE \"Grouping\" (\n  \"rid\" serial PRIMARY KEY,\n  \"bookin\" boolean NOT NULL DEFAULT false,\n"
+               "  \"score\" boolean NOT NULL DEFAULT true,\n  \"hours\" integer,\n  \"hours2\" double precision\n)\n"
+               "COMMENT ON COLUMN \"Grouping\".\"rid\" IS 'RID'\nCOMMENT ON COLUMN \"Grouping\".\"bookin\" IS 'Bookin'\n"
+               "COMMENT ON COLUMN \"Grouping\".\"score\" IS 'Score'\nCOMMENT ON COLUMN \"Grouping\".\"hours\" IS 'Hours'\n"
+               "COMMENT ON COLUMN \"Grouping\".\"hours2\" IS 'HOURS2'"_s;
         QTest::newRow("text of a width without case")
             << u"CREATE TABLE T (cos1 char(5), Memo varchar(20))"_s
-            << u"CREATE TABLE T (\n  cos1 text,\n  Memo text\n)\nCOMMENT ON COLUMN T.cos1 IS 'cos1 varchar(5)'\n"
-               "COMMENT ON COLUMN T.Memo IS 'Memo varchar(20)'"_s;
+            << u"CREATE TABLE \"t\" (\n  \"cos1\" text,\n  \"memo\" text\n)\n"
+               "COMMENT ON COLUMN \"t\".\"cos1\" IS 'cos1 varchar(5)'\n"
+               "COMMENT ON COLUMN \"t\".\"memo\" IS 'Memo varchar(20)'"_s;
         QTest::newRow("comment between columns")
             << u"CREATE TABLE T (\n  A text COLLATE NOCASE,\n  -- why, with a comma\n  B varchar(5)  COLLATE NOCASE\n)"_s
-            << u"CREATE TABLE T (\n  A citext,\n  B citext\n)\nCOMMENT ON COLUMN T.A IS 'A'\n"
-               "COMMENT ON COLUMN T.B IS 'B varchar(5)'"_s;
+            << u"CREATE TABLE \"t\" (\n  \"a\" citext,\n  \"b\" citext\n)\nCOMMENT ON COLUMN \"t\".\"a\" IS 'A'\n"
+               "COMMENT ON COLUMN \"t\".\"b\" IS 'B varchar(5)'"_s;
+        QTest::newRow("letters beyond A to Z kept") << u"CREATE TABLE 報名資料 (姓名 text)"_s
+                                                    << u"CREATE TABLE \"報名資料\" (\n  \"姓名\" text\n)\n"
+                                                       "COMMENT ON COLUMN \"報名資料\".\"姓名\" IS '姓名'"_s;
+        QTest::newRow("quote in a column name")
+            << u"CREATE TABLE T (\"x'; create table injected(a int); select '\" text)"_s << QString();
+        QTest::newRow("quote in a table name") << u"CREATE TABLE \"t'x\" (a text)"_s << QString();
         QTest::newRow("index as it is") << u"CREATE INDEX IX_PSIO_Person_Date ON PSIO (IDNO, IODATE)"_s
                                         << u"CREATE INDEX IX_PSIO_Person_Date ON PSIO (IDNO, IODATE)"_s;
         QTest::newRow("not understood") << u"CREATE TABLE X (a)"_s << QString();
@@ -108,37 +136,90 @@ private slots:
         QCOMPARE(TranslateToPostgres(sqlite).statements.join(u'\n'), postgres);
     }
 
+    // The options are compared as libpq reads them back, which is what the server gets.
     void connectOptions_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("options"); // empty: refused
-        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("options"); // empty: refused
+        QTest::addColumn<QString>("error");       // the start of the refusal
         const QString pgpass = u"連線字串不可含密碼：請將密碼放在 .pgpass 檔（或 PGPASSFILE 指定的檔案）"_s;
+        const QString format = u"網路資料庫連線字串格式不正確"_s;
+        const QStringList limits{u"connect_timeout=2"_s, u"keepalives_idle=5"_s, u"keepalives_interval=2"_s,
+                                 u"keepalives_count=2"_s, u"tcp_user_timeout=2000"_s};
         QTest::newRow("time-out added") << u" host=db1 port=5432 dbname=tolvin user=kiosk "_s
-                                        << u"host=db1 port=5432 dbname=tolvin user=kiosk connect_timeout=2 keepalives_idle=5 "
-                                           "keepalives_interval=2 keepalives_count=2 tcp_user_timeout=2000"_s
+                                        << QStringList{u"host=db1"_s, u"port=5432"_s, u"dbname=tolvin"_s,
+                                                       u"user=kiosk"_s} + limits
                                         << QString();
-        QTest::newRow("own time-out kept") << u"host=db1 connect_timeout=9 sslmode=require"_s
-                                           << u"host=db1 connect_timeout=9 sslmode=require keepalives_idle=5 "
-                                              "keepalives_interval=2 keepalives_count=2 tcp_user_timeout=2000"_s
-                                           << QString();
+        QTest::newRow("own time-out kept")
+            << u"host=db1 connect_timeout=9 sslmode=require"_s
+            << QStringList{u"host=db1"_s, u"connect_timeout=9"_s, u"sslmode=require"_s} + limits.mid(1) << QString();
+        QTest::newRow("quoted value") << u"host=db1 application_name='a b\\'c' user=k"_s
+                                      << QStringList{u"host=db1"_s, u"application_name=a b'c"_s, u"user=k"_s}
+                                             + limits
+                                      << QString();
         QTest::newRow("address") << u"postgresql://kiosk@db1/tolvin?sslmode=verify-full"_s
-                                 << u"postgresql://kiosk@db1/tolvin?sslmode=verify-full"_s << QString();
-        QTest::newRow("password") << u"host=db1 user=kiosk password=secret"_s << QString() << pgpass;
-        QTest::newRow("password spaced") << u"host=db1 PASSWORD = 'a b'"_s << QString() << pgpass;
-        QTest::newRow("password in address") << u"postgresql://kiosk:secret@db1/tolvin"_s << QString() << pgpass;
-        QTest::newRow("password in query") << u"postgres://db1/tolvin?user=k&password=s"_s << QString() << pgpass;
-        QTest::newRow("empty") << u"  "_s << QString()
+                                 << QStringList{u"user=kiosk"_s, u"host=db1"_s, u"dbname=tolvin"_s,
+                                                u"sslmode=verify-full"_s} + limits
+                                 << QString();
+        QTest::newRow("password") << u"host=db1 user=kiosk password=secret"_s << QStringList() << pgpass;
+        QTest::newRow("password spaced") << u"host=db1 password = 'a b'"_s << QStringList() << pgpass;
+        QTest::newRow("password after a quote") << u"user=k application_name='x'password=p"_s << QStringList()
+                                                << pgpass;
+        QTest::newRow("password after a semicolon") << u"user=k;password=p"_s << QStringList() << pgpass;
+        QTest::newRow("empty password") << u"host=db1 password=''"_s << QStringList() << pgpass;
+        QTest::newRow("password file") << u"host=db1 passfile=/tmp/other"_s << QStringList() << pgpass;
+        QTest::newRow("password in address") << u"postgresql://kiosk:secret@db1/tolvin"_s << QStringList() << pgpass;
+        QTest::newRow("password in query") << u"postgres://db1/tolvin?user=k&password=s"_s << QStringList() << pgpass;
+        QTest::newRow("password file in query") << u"postgresql://db1/tolvin?passfile=%2Ftmp%2Fp"_s << QStringList()
+                                                << pgpass;
+        QTest::newRow("unknown keyword") << u"host=db1 PASSWORD=x"_s << QStringList() << format;
+        QTest::newRow("broken address") << u"postgresql://db1/tolvin?nonsense=1"_s << QStringList() << format;
+        QTest::newRow("empty") << u"  "_s << QStringList()
                                << u"網路資料庫連線字串未設定，請於系統設定輸入（例如 host=伺服器 port=5432 dbname=tolvin user=kiosk）"_s;
     }
     void connectOptions()
     {
         QFETCH(QString, text);
-        QFETCH(QString, options);
+        QFETCH(QStringList, options);
         QFETCH(QString, error);
         QString why;
-        QCOMPARE(NetDbConnectOptions(text, &why), options);
-        QCOMPARE(why, error);
+        const QString out = NetDbConnectOptions(text, &why);
+        QVERIFY2(why.startsWith(error) && (why.isEmpty() == error.isEmpty()), qPrintable(why));
+        if (options.isEmpty()) {
+            QCOMPARE(out, QString());
+            return;
+        }
+        // As the driver hands it to libpq: behind a blank, every ';' a blank.
+        QString why2;
+        const QMap<QString, QString> parsed = libpqOptions(u' ' + QString(out).replace(u';', u' '), &why2);
+        QVERIFY2(!parsed.isEmpty(), qPrintable(why2));
+        QStringList got;
+        for (auto it = parsed.cbegin(); it != parsed.cend(); ++it)
+            got.append(it.key() + u'=' + it.value());
+        got.sort();
+        options.sort();
+        QCOMPARE(got, options);
+    }
+
+    // An address in the postgresql:// form reaches the server like the keyword form.
+    void addressConnects()
+    {
+        if (PgServer::connectionText().isEmpty())
+            QSKIP("no PostgreSQL test server");
+        QString why;
+        const QMap<QString, QString> given = libpqOptions(PgServer::connectionText(), &why);
+        QVERIFY2(!given.isEmpty(), qPrintable(why));
+        const QString address = u"postgresql://"_s + given.value(u"user"_s) + u"@"_s
+                                + QString::fromUtf8(QUrl::toPercentEncoding(given.value(u"host"_s))) + u':'
+                                + given.value(u"port"_s) + u'/' + given.value(u"dbname"_s)
+                                + u"?application_name=tolvin-address"_s;
+        QString error;
+        QVERIFY2(OpenPostgresConnection(u"address-test"_s, address, &error), qPrintable(error));
+        const QString name =
+            QueryScalarOn(u"select current_setting('application_name')"_s, QSqlDatabase::database(u"address-test"_s, false))
+                .toString();
+        CloseConnection(u"address-test"_s);
+        QCOMPARE(name, u"tolvin-address"_s);
     }
 
     // An empty server database becomes a working database like a new file: the template's
@@ -306,7 +387,7 @@ private slots:
 
         TableCounts counts;
         QString error;
-        QVERIFY2(CopyToNetDatabase(env.dm->Con1(), server.db(), &error, &counts), qPrintable(error));
+        QVERIFY2(CopyToNetDatabase(env.dm->Con1(), env.dm->ConSample(), server.db(), &error, &counts), qPrintable(error));
         const QSqlDatabase pg = server.db();
         QCOMPARE(counts.size(), count(u"select count(*) from sqlite_master where type = 'table' and name not like "
                                       "'sqlite_%'"_s,
@@ -343,7 +424,7 @@ private slots:
         QCOMPARE(count(u"select RID from PSIO where IDNO = ?"_s, pg, {u"new"_s}), last + 1);
 
         // Only into an empty database.
-        QVERIFY(!CopyToNetDatabase(env.dm->Con1(), pg, &error));
+        QVERIFY(!CopyToNetDatabase(env.dm->Con1(), env.dm->ConSample(), pg, &error));
         QCOMPARE(error, u"目標網路資料庫已有資料表，只能複製到空的資料庫"_s);
     }
 
@@ -428,6 +509,8 @@ private slots:
             entries.write(id.right(5).toUtf8() + '\n');
         entries.close();
         const QString start = env.root() + u"/start"_s;
+        // The kiosks log in as the kiosk role, as on a site.
+        env.settings->write(Keys::NetDBConnection, server.text + u" user="_s + KioskRole);
 
         QProcess kiosks[2];
         for (QProcess& k : kiosks) {
@@ -464,9 +547,58 @@ private slots:
         AddWorkshop(*env.dm);
         QVERIFY(env.dm->ExecSql(u"create table ZZ_Odd (a)"_s));
         QString error;
-        QVERIFY(!CopyToNetDatabase(env.dm->Con1(), server.db(), &error));
-        QCOMPARE(error, u"無法轉換資料表 ZZ_Odd"_s);
+        QVERIFY(!CopyToNetDatabase(env.dm->Con1(), env.dm->ConSample(), server.db(), &error));
+        QVERIFY2(error.startsWith(u"無法轉換資料表 ZZ_Odd："_s), qPrintable(error));
         QVERIFY(NetDatabaseIsEmpty(server.db()));
+    }
+
+    // Names in a site's file never become statements of their own on the server: a table or
+    // column the template lacks refuses the copy, and nothing is left behind.
+    void copyRefusesForeignNames_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("refusal");
+        const QString sneak = u"x'; create table injected_by_copy(a int); select '"_s;
+        QTest::newRow("column") << u"alter table LOG add column \""_s + sneak + u"\" text"_s
+                                << u"LOG：範本沒有欄位 "_s + sneak;
+        QTest::newRow("table") << u"create table \"IO_"_s + sneak + u"\" (a text)"_s
+                               << u"無法轉換資料表 IO_"_s + sneak + u"："_s;
+        QTest::newRow("column of a work table")
+            << u"create table IO_RPT200 (IDNO text, \""_s + sneak + u"\" text)"_s << u"無法轉換資料表 IO_RPT200："_s;
+        QTest::newRow("type of a work table")
+            << u"create table IO_RPT200 (IDNO text default (lower('A')))"_s
+            << u"無法轉換資料表 IO_RPT200："_s;
+    }
+    void copyRefusesForeignNames()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, refusal);
+        ServerSchema server;
+        REQUIRE_SERVER(server);
+        TestEnv env;
+        if (EngineOf(env.dm->Con1()) != SqlEngine::Sqlite)
+            QSKIP("the source of the copy is a SQLite file");
+        AddWorkshop(*env.dm);
+        QString why;
+        QVERIFY2(ExecSqlQuiet(change, env.dm->Con1(), {}, &why), qPrintable(why));
+        QString error;
+        QVERIFY(!CopyToNetDatabase(env.dm->Con1(), env.dm->ConSample(), server.db(), &error));
+        QVERIFY2(error.startsWith(refusal), qPrintable(error));
+        QVERIFY(QueryScalarOn(u"select to_regclass('injected_by_copy') is null"_s, server.db()).toBool());
+        QVERIFY(NetDatabaseIsEmpty(server.db()));
+    }
+
+    // A text holding two statements runs neither on the server.
+    void oneStatementPerCall()
+    {
+        ServerSchema server;
+        REQUIRE_SERVER(server);
+        QString error;
+        QVERIFY(!ExecOneStatement(u"select 1; create table injected_two (a int)"_s, server.db(), &error));
+        QVERIFY2(!error.isEmpty(), "the refusal says why");
+        QVERIFY(QueryScalarOn(u"select to_regclass('injected_two') is null"_s, server.db()).toBool());
+        QVERIFY2(ExecOneStatement(u"create table one_alone (a int)"_s, server.db(), &error), qPrintable(error));
+        QVERIFY(NetDatabaseTables(server.db()).contains(u"one_alone"_s));
     }
 };
 

@@ -607,7 +607,7 @@ private slots:
     void noWorkshop()
     {
         Kiosk k;
-        QVERIFY(k.env.dm->ExecSql(u"delete from Courses"_s));
+        QVERIFY(ExecSqlQuiet(u"delete from Courses"_s, FixtureDb(*k.env.dm)));
         k.form->resize(1366, 768);
         k.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(k.form));
@@ -1214,8 +1214,8 @@ private slots:
     void noCourseToday()
     {
         Kiosk k;
-        QVERIFY(k.env.dm->ExecSql(u"delete from Course"_s));
-        QVERIFY(k.env.dm->ExecSql(u"update Courses set SignType = '000000'"_s));
+        QVERIFY(ExecSqlQuiet(u"delete from Course"_s, FixtureDb(*k.env.dm)));
+        QVERIFY(ExecSqlQuiet(u"update Courses set SignType = '000000'"_s, FixtureDb(*k.env.dm)));
         QVERIFY(k.open());
         QVERIFY(!k.get<QRadioButton>(u"RadioButton1"_s)->isVisible());
         QCOMPARE(k.get<QLabel>(u"Panel1Caption"_s)->text(), u"本日無課程明細資料 或重選今日課程"_s);
