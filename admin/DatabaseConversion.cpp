@@ -8,8 +8,8 @@
 #include "admin/ServerConversion.h"
 #include "admin/SiteRowsMerge.h"
 #include "Fun/SqlDialect.h"
-#include "app/Constants.h"
-#include "app/TDM.h"
+#include "base/Constants.h"
+#include "base/TDM.h"
 
 #include <QAtomicInt>
 #include <QDateTime>

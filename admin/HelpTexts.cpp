@@ -1,9 +1,9 @@
 #include "admin/HelpTexts.h"
 
 #include "Fun/Statements.h"
-#include "app/AppContext.h"
-#include "app/AppState.h"
-#include "app/TDM.h"
+#include "base/AppContext.h"
+#include "base/AppState.h"
+#include "base/TDM.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,7 @@
 #include "admin/JetReader.h"
 
 #include "Fun/Database.h"
+#include "base/JetFile.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -134,7 +135,7 @@ bool JetReader::fail(const QString& why)
 
 bool JetReader::IsJetFile(const QString& path)
 {
-    return headOf(path, kMagicAt + int(sizeof kJetMagic)).mid(kMagicAt) == QByteArray(kJetMagic, sizeof kJetMagic);
+    return ::IsJetFile(path);
 }
 
 bool JetReader::open(const QString& path)

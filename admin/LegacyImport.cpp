@@ -5,9 +5,9 @@
 #include "Fun/Settings.h"
 #include "admin/DatabaseConversion.h"
 #include "admin/JetReader.h"
-#include "app/AppPaths.h"
-#include "app/Constants.h"
-#include "app/TDM.h"
+#include "base/AppPaths.h"
+#include "base/Constants.h"
+#include "base/TDM.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -160,13 +160,6 @@ struct Staged {
 LegacyImport::LegacyImport(Places places, ProgressFn progress)
     : m_places(std::move(places)), m_progress(std::move(progress))
 {
-}
-
-QString LegacyImport::JetWorkingDatabaseAdvice(const QString& workingPath)
-{
-    return u"資料庫 "_s + QDir::toNativeSeparators(workingPath) +
-           u" 是舊版簽到系統的 Access 資料庫，本系統無法直接使用。\n請在「資料庫備份轉換」畫面按「匯入舊版 Access 資料庫」選擇此檔案，"
-           "或執行 Tolvin --import-legacy <檔案> 匯入；匯入前會先備份原檔。"_s;
 }
 
 LegacyImport::Result LegacyImport::run(TDM& dm)

@@ -59,8 +59,6 @@ public:
 
     // The result as lines for the operator: one a table, then what was not carried.
     static QString ReportText(const Result& result);
-    // What the operator is told when the working database itself is an old Access file.
-    static QString JetWorkingDatabaseAdvice(const QString& workingPath);
 
 private:
     Places m_places;

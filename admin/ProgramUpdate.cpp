@@ -7,7 +7,7 @@
 #include "admin/UpdatePackage.h"
 #include "admin/UpdateSignature.h"
 #include "admin/VersionCompare.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "webservice/AgencyClient.h"
 #include "webservice/HttpClient.h"
 

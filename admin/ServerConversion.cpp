@@ -6,8 +6,8 @@
 #include "Fun/Statements.h"
 #include "admin/SiteRowsMerge.h"
 #include "admin/VersionCompare.h"
-#include "app/NetDatabase.h"
-#include "app/WorkingDatabase.h"
+#include "base/NetDatabase.h"
+#include "base/WorkingDatabase.h"
 
 #include <QAtomicInt>
 #include <QFile>

@@ -7,11 +7,11 @@
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
 #include "admin/AdminPassword.h"
-#include "app/AppContext.h"
-#include "app/AppPaths.h"
-#include "app/AppState.h"
-#include "app/Constants.h"
-#include "app/TDM.h"
+#include "base/AppContext.h"
+#include "base/AppPaths.h"
+#include "base/AppState.h"
+#include "base/Constants.h"
+#include "base/TDM.h"
 #include "kiosk/StrandedQueue.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "Fun/SafePath.h"
 #include "admin/VersionCompare.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "admin/UpdateManifest.h"
 #include "admin/UpdateSignature.h"
 #include "admin/VersionCompare.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 
 #include <QDir>
 #include <QFile>

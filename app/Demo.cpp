@@ -6,9 +6,9 @@
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
 #include "admin/ProgramUpdate.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "app/DemoUpdate.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "kiosk/PhotoFiles.h"
 #include "workshop/WorkshopRules.h"
 

@@ -3,7 +3,7 @@
 #include "Fun/Files.h"
 #include "admin/ProgramUpdate.h"
 #include "admin/UpdatePackage.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,9 +8,9 @@
 #include "admin/ui/TfmDBPath.h"
 #include "admin/ui/TfmUpdate.h"
 #include "admin/ui/TfrmCopyTable.h"
-#include "app/AppContext.h"
-#include "app/AppPaths.h"
-#include "app/NetDatabase.h"
+#include "base/AppContext.h"
+#include "base/AppPaths.h"
+#include "base/NetDatabase.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

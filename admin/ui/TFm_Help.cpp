@@ -1,9 +1,9 @@
 #include "admin/ui/TFm_Help.h"
 
 #include "Fun/Dialogs.h"
-#include "app/AppContext.h"
-#include "app/AppState.h"
-#include "app/TDM.h"
+#include "base/AppContext.h"
+#include "base/AppState.h"
+#include "base/TDM.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
 #include "admin/ui/TPasswordDlg.h"
 
-#include "app/AppContext.h"
+#include "base/AppContext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

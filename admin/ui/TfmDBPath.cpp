@@ -3,9 +3,9 @@
 #include "Fun/Settings.h"
 #include "Fun/ui/GridUtil.h"
 #include "admin/ui/TFm_Help.h"
-#include "app/AppContext.h"
-#include "app/AppState.h"
-#include "app/TDM.h"
+#include "base/AppContext.h"
+#include "base/AppState.h"
+#include "base/TDM.h"
 
 #include <QCheckBox>
 #include <QComboBox>

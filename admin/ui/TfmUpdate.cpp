@@ -7,8 +7,8 @@
 #include "Fun/ui/FormGeometry.h"
 #include "admin/ProgramUpdate.h"
 #include "admin/UpdateSignature.h"
-#include "app/AppContext.h"
-#include "app/AppPaths.h"
+#include "base/AppContext.h"
+#include "base/AppPaths.h"
 #include "webservice/HttpClient.h"
 
 #include <QCoreApplication>

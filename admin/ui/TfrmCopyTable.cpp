@@ -7,9 +7,9 @@
 #include "Fun/Settings.h"
 #include "admin/DatabaseConversion.h"
 #include "admin/LegacyImport.h"
-#include "app/AppContext.h"
-#include "app/AppPaths.h"
-#include "app/TDM.h"
+#include "base/AppContext.h"
+#include "base/AppPaths.h"
+#include "base/TDM.h"
 
 #include <QCheckBox>
 #include <QDir>

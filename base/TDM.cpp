@@ -1,4 +1,4 @@
-#include "app/TDM.h"
+#include "base/TDM.h"
 
 #include "Fun/Database.h"
 

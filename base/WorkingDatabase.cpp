@@ -1,4 +1,4 @@
-#include "app/WorkingDatabase.h"
+#include "base/WorkingDatabase.h"
 
 #include "Fun/ErrorText.h"
 #include "Fun/Files.h"
@@ -6,13 +6,12 @@
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/StatementDeadline.h"
-#include "admin/JetReader.h"
-#include "admin/LegacyImport.h"
-#include "app/AppContext.h"
-#include "app/AppPaths.h"
-#include "app/Constants.h"
-#include "app/NetDatabase.h"
-#include "app/TDM.h"
+#include "base/AppContext.h"
+#include "base/AppPaths.h"
+#include "base/Constants.h"
+#include "base/JetFile.h"
+#include "base/NetDatabase.h"
+#include "base/TDM.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,9 +95,9 @@ OpenWorkingDatabaseResult OpenWorkingDatabase(AppContext& ctx, const std::functi
     }
 
     // The old program's Access database in the working place cannot be opened, only imported.
-    if (!useNetDB && JetReader::IsJetFile(workingPath)) {
+    if (!useNetDB && IsJetFile(workingPath)) {
         ctx.dm.closeWorking();
-        result.error = LegacyImport::JetWorkingDatabaseAdvice(workingPath);
+        result.error = JetWorkingDatabaseAdvice(workingPath);
         ctx.prompter.message(result.error, Prompter::Kind::Warning);
         return result;
     }

@@ -1,11 +1,11 @@
-#include "app/NetDatabase.h"
+#include "base/NetDatabase.h"
 
 #include "Fun/Database.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
-#include "app/WorkingDatabase.h"
+#include "base/WorkingDatabase.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "app/AppPaths.h"
+#include "base/AppPaths.h"
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 
 QString AppPaths::iniFile() const
 {

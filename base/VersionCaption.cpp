@@ -1,7 +1,7 @@
-#include "app/VersionCaption.h"
+#include "base/VersionCaption.h"
 
 #include "Fun/Files.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
