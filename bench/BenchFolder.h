@@ -2,7 +2,7 @@
 // The folder a benchmark works in: "program" with a copy of the built template, "data" with a
 // fresh working database made from it. Header-only, shared by the benchmark executables.
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "Fun/DateText.h"
 #include "Fun/Statements.h"
 #include "admin/DatabaseConversion.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 
 #include <QCoreApplication>
 #include <QDir>

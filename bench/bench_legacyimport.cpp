@@ -9,7 +9,7 @@
 
 #include "Fun/Statements.h"
 #include "admin/LegacyImport.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "bench/BenchFolder.h"
 #include "tests/support/JetWriter.h"
 

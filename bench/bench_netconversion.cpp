@@ -12,9 +12,9 @@
 #include "Fun/Database.h"
 #include "Fun/Statements.h"
 #include "admin/DatabaseConversion.h"
-#include "app/NetDatabase.h"
-#include "app/TDM.h"
-#include "app/WorkingDatabase.h"
+#include "base/NetDatabase.h"
+#include "base/TDM.h"
+#include "base/WorkingDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

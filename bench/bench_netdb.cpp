@@ -23,11 +23,11 @@
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
-#include "app/AppContext.h"
-#include "app/AppPaths.h"
-#include "app/AppState.h"
-#include "app/TDM.h"
-#include "app/WorkingDatabase.h"
+#include "base/AppContext.h"
+#include "base/AppPaths.h"
+#include "base/AppState.h"
+#include "base/TDM.h"
+#include "base/WorkingDatabase.h"
 #include "kiosk/KioskDesk.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "kiosk/PhotoFiles.h"
 #include "reports/PreparedSheet.h"
 #include "reports/ReportCommands.h"

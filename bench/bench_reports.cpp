@@ -15,9 +15,9 @@
 #include "tests/support/ScriptedPrompter.h"
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
-#include "app/AppPaths.h"
+#include "base/AppPaths.h"
 #include "bench/BenchFolder.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "reports/ApprovedHours.h"
 #include "reports/AttendanceEvaluation.h"
 

@@ -3,7 +3,7 @@
 #include "Fun/Prompter.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
-#include "app/AppState.h"
+#include "base/AppState.h"
 #include "kiosk/Camera.h"
 
 using namespace Qt::StringLiterals;

@@ -4,10 +4,10 @@
 #include "Fun/DateText.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
-#include "app/AppContext.h"
-#include "app/AppState.h"
-#include "app/Constants.h"
-#include "app/TDM.h"
+#include "base/AppContext.h"
+#include "base/AppState.h"
+#include "base/Constants.h"
+#include "base/TDM.h"
 #include "kiosk/SntpPacket.h"
 
 #include <QScopeGuard>

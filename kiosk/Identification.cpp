@@ -2,7 +2,7 @@
 
 #include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>

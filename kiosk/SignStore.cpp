@@ -4,9 +4,9 @@
 #include "Fun/SqlDialect.h"
 #include "Fun/StatementDeadline.h"
 #include "Fun/Statements.h"
-#include "app/AppContext.h"
-#include "app/AppState.h"
-#include "app/TDM.h"
+#include "base/AppContext.h"
+#include "base/AppState.h"
+#include "base/TDM.h"
 
 #include <QHash>
 #include <QScopeGuard>

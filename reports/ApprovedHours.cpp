@@ -6,7 +6,7 @@
 #include "Fun/Prompter.h"
 #include "Fun/Statements.h"
 #include "Fun/TextToInt.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "reports/AttendanceEvaluation.h"
 #include "reports/ReportFolders.h"
 #include "reports/ReportTables.h"

@@ -5,7 +5,7 @@
 #include "Fun/Prompter.h"
 #include "Fun/Statements.h"
 #include "Fun/TextToInt.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "kiosk/PhotoFiles.h"
 #include "reports/ReportTables.h"
 #include "workshop/CourseDayStrings.h"

@@ -4,7 +4,7 @@
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/TextToInt.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "reports/ReportTables.h"
 #include "workshop/WorkshopRules.h"
 

@@ -4,7 +4,7 @@
 #include "Fun/Prompter.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "reports/PreparedSheet.h"
 #include "reports/ReportFolders.h"
 #include "reports/ReportTables.h"

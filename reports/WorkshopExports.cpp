@@ -4,7 +4,7 @@
 #include "Fun/LikePrefix.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "kiosk/KioskTexts.h"
 #include "records/SignKindNames.h"
 #include "workshop/WorkshopRules.h"

@@ -3,8 +3,8 @@
 #include "Fun/Prompter.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
-#include "app/AppContext.h"
-#include "app/AppState.h"
+#include "base/AppContext.h"
+#include "base/AppState.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "webservice/CertificateGuard.h"
 
 #include "Fun/Prompter.h"
-#include "app/AppContext.h"
-#include "app/AppState.h"
+#include "base/AppContext.h"
+#include "base/AppState.h"
 #include "webservice/AgencyClient.h"
 
 using namespace Qt::StringLiterals;

@@ -4,8 +4,8 @@
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/SqlCondition.h"
-#include "app/AppContext.h"
-#include "app/TDM.h"
+#include "base/AppContext.h"
+#include "base/TDM.h"
 #include "webservice/AgencyClient.h"
 #include "workshop/WorkshopRules.h"
 

@@ -9,8 +9,8 @@
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
-#include "app/AppContext.h"
-#include "app/TDM.h"
+#include "base/AppContext.h"
+#include "base/TDM.h"
 #include "webservice/AgencyClient.h"
 #include "webservice/RosterDocument.h"
 

@@ -3,7 +3,7 @@
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
 #include "Fun/LikePrefix.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "workshop/PeriodDates.h"
 #include "workshop/WorkshopRules.h"
 

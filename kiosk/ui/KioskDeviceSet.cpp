@@ -1,7 +1,7 @@
 #include "kiosk/ui/KioskDeviceSet.h"
 
-#include "app/AppContext.h"
-#include "app/AppPaths.h"
+#include "base/AppContext.h"
+#include "base/AppPaths.h"
 #include "kiosk/JpegPhotoStore.h"
 #include "kiosk/SntpClient.h"
 #include "kiosk/ui/PlatformClockSetter.h"

@@ -6,7 +6,7 @@
 #include "Fun/SafePath.h"
 #include "Fun/Statements.h"
 #include "Fun/ZipExtract.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 

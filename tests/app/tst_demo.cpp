@@ -5,9 +5,9 @@
 #include "Fun/DateText.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "app/Demo.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 

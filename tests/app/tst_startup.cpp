@@ -1,7 +1,7 @@
 #include "Fun/SettingKeys.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "app/SingleInstance.h"
-#include "app/WorkingDatabase.h"
+#include "base/WorkingDatabase.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 

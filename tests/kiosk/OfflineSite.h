@@ -5,7 +5,7 @@
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
-#include "app/WorkingDatabase.h"
+#include "base/WorkingDatabase.h"
 #include "kiosk/KioskDesk.h"
 #include "tests/support/Builders.h"
 #include "tests/support/FreezingProxy.h"

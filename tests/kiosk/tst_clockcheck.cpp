@@ -4,7 +4,7 @@
 
 #include "Fun/DateText.h"
 #include "Fun/SettingKeys.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "kiosk/ClockCheck.h"
 #include "tests/support/FakeTimeServer.h"
 #include "tests/support/RecordingClockSetter.h"

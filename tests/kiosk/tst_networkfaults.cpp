@@ -8,7 +8,7 @@
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/Statements.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "kiosk/KioskDesk.h"
 #include "kiosk/OfflineDesk.h"
 #include "kiosk/SignQueue.h"

@@ -4,7 +4,7 @@
 #include "reports/AttendanceEvaluation.h"
 #include "reports/AttendanceRules.h"
 #include "reports/ReportTables.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "reports/ReportInputs.h"
 
 #include "tests/reports/ReportFixtures.h"

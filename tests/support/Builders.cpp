@@ -1,6 +1,6 @@
 #include "tests/support/Builders.h"
 
-#include "app/TDM.h"
+#include "base/TDM.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "tests/support/TestEnv.h"
 
 #include "Fun/SettingKeys.h"
-#include "app/NetDatabase.h"
+#include "base/NetDatabase.h"
 #include "tests/support/PgServer.h"
 #include "tests/support/Builders.h"
 #include "Fun/Database.h"

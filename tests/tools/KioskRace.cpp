@@ -10,10 +10,10 @@
 #include "tests/support/SettableClock.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "Fun/Settings.h"
-#include "app/AppContext.h"
-#include "app/AppPaths.h"
-#include "app/AppState.h"
-#include "app/TDM.h"
+#include "base/AppContext.h"
+#include "base/AppPaths.h"
+#include "base/AppState.h"
+#include "base/TDM.h"
 #include "kiosk/KioskDesk.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // Signs, photos and packages for the exchange tests: a workshop "11300000001"/"00" chosen on
 // the workshop screen, photos kept by workshop number ("課程編號"), this PC numbered "03".
 
-#include "app/AppContext.h"
+#include "base/AppContext.h"
 
 #include <QList>
 #include <QPair>

@@ -7,7 +7,7 @@
 
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "app/Demo.h"
 #include "webservice/WorkshopImport.h"
 

@@ -10,7 +10,7 @@
 
 #include "Fun/SettingKeys.h"
 #include "Fun/Statements.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "webservice/AuditFolders.h"
 #include "webservice/AuditUpload.h"
 #include "webservice/HttpCancel.h"

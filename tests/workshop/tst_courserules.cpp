@@ -1,4 +1,4 @@
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "tests/support/RefusingTrigger.h"
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"

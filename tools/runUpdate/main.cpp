@@ -13,7 +13,7 @@
 #include "admin/ProgramUpdate.h"
 #include "admin/UpdateInstaller.h"
 #include "admin/UpdateOutcome.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "app/SingleInstance.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "webservice/ui/WorkshopListPanel.h"
 
 #include "Fun/Prompter.h"
-#include "app/AppContext.h"
+#include "base/AppContext.h"
 #include "webservice/AgencyClient.h"
 #include "webservice/CertificateGuard.h"
 

@@ -5,8 +5,8 @@
 #include "Fun/Settings.h"
 #include "Fun/TextToInt.h"
 #include "Fun/ui/FormGeometry.h"
-#include "app/AppContext.h"
-#include "app/AppState.h"
+#include "base/AppContext.h"
+#include "base/AppState.h"
 #include "workshop/Pickers.h"
 
 #include <QCalendarWidget>

@@ -1,7 +1,7 @@
 #include "workshop/ui/Tdialog_course.h"
 
-#include "app/AppContext.h"
-#include "app/AppState.h"
+#include "base/AppContext.h"
+#include "base/AppState.h"
 #include "workshop/Pickers.h"
 
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
-#include "app/AppContext.h"
-#include "app/AppState.h"
+#include "base/AppContext.h"
+#include "base/AppState.h"
 #include "workshop/PeriodDates.h"
 
 #include <QComboBox>

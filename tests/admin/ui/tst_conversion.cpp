@@ -5,7 +5,7 @@
 #include "admin/DatabaseConversion.h"
 #include "admin/ui/TFmSysManager.h"
 #include "admin/ui/TfrmCopyTable.h"
-#include "app/WorkingDatabase.h"
+#include "base/WorkingDatabase.h"
 #include "app/ui/Screens.h"
 #include "kiosk/ui/TFmTolvin.h"
 #include "tests/support/Builders.h"

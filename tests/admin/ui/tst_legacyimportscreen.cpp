@@ -3,7 +3,7 @@
 
 #include "Fun/Statements.h"
 #include "admin/ui/TfrmCopyTable.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "tests/support/JetWriter.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"

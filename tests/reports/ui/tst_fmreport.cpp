@@ -1,6 +1,6 @@
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "app/ui/Screens.h"
 #include "reports/PreparedSheet.h"
 #include "reports/ui/SheetPreview.h"

@@ -1,4 +1,4 @@
-#include "app/TDM.h"
+#include "base/TDM.h"
 #include "app/ui/Screens.h"
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
