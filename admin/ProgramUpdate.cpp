@@ -8,6 +8,7 @@
 #include "admin/UpdateSignature.h"
 #include "admin/VersionCompare.h"
 #include "base/Constants.h"
+#include "base/UpdateOutcome.h"
 #include "webservice/AgencyClient.h"
 #include "webservice/HttpClient.h"
 
@@ -19,7 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kUnpack = u"UnZip"_s;
 const QString kKept = u"previous"_s; // the updater's copies of the files it replaced
 
 // The address with one "/" after it, however the setting ends.
@@ -86,7 +86,7 @@ QString ProgramUpdate::signaturePath() const
 
 QString ProgramUpdate::UnpackFolderOf(const QString& databaseFolder)
 {
-    return QDir(QDir::fromNativeSeparators(databaseFolder)).filePath(kUnpack);
+    return UpdateOutcome::UnpackFolderOf(databaseFolder);
 }
 
 QString ProgramUpdate::unpackFolder() const
@@ -244,7 +244,7 @@ bool ProgramUpdate::install()
     clearUnpackFolder();
     // Streamed with the extractor's limits; merged, so the updater's rollback copies stay.
     const ZipExtractResult unpacked =
-        ExtractZip(packagePath(), m_places.databaseFolder, kUnpack, ZipLimits{}, ZipTarget::Merge);
+        ExtractZip(packagePath(), m_places.databaseFolder, UpdateOutcome::UnpackFolderName, ZipLimits{}, ZipTarget::Merge);
     QFile::remove(packagePath());
     if (!unpacked.ok())
         return refuse(u"更新檔解壓失敗，未進行更新。\n"_s + unpacked.error);

@@ -55,4 +55,7 @@ struct AppState {
     QList<QNetworkCookie> webCookies; // the service's cookies, kept within the run
     QString lastUploadKind;  // caption of the last upload flow ("點名紀錄上傳", ...), never reset
     QString uploadFile;      // the file the roll-call and sign-record uploads send
+
+    // The roll-call upload's caption: the workshop screen stays as it was after that flow.
+    static inline const QString RollCallUploadKind = QStringLiteral("點名紀錄上傳");
 };

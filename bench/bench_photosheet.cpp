@@ -149,7 +149,7 @@ int main(int argc, char** argv)
 
     ScriptedPrompter prompter;
     ReportCommands commands(dm, settings, prompter, folder);
-    commands.Activate(Key);
+    commands.activate(Key);
     // The evaluation alone, to tell its share from the sheet's.
     QElapsedTimer evaluation;
     evaluation.start();
@@ -159,7 +159,7 @@ int main(int argc, char** argv)
     qint64 previewAt = 0;
     int pages = 0;
     clock.start();
-    const SheetOutcome r = commands.Sheet(
+    const SheetOutcome r = commands.sheet(
         SignSheet::Kind::Photo,
         [&](QString* date, QString* c) {
             *date = u"1130501(三)"_s;

@@ -12,8 +12,7 @@
 #include "Fun/StatementDeadline.h"
 #include "Fun/Statements.h"
 #include "Fun/TextSplit.h"
-#include "admin/ProgramUpdate.h"
-#include "admin/UpdateOutcome.h"
+#include "base/UpdateOutcome.h"
 #include "base/AppContext.h"
 #include "base/AppState.h"
 #include "base/Constants.h"
@@ -28,7 +27,7 @@
 #include "kiosk/OfflineDesk.h"
 #include "kiosk/PhotoStore.h"
 #include "kiosk/PhotoWriter.h"
-#include "kiosk/SignKinds.h"
+#include "base/SignKinds.h"
 #include "kiosk/SignStore.h"
 #include "kiosk/SoundPlayer.h"
 #include "kiosk/WorkshopChoice.h"
@@ -314,7 +313,7 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
     if (!m_updateOutcomeTaken) {
         m_updateOutcomeTaken = true;
         const QString notice =
-            UpdateOutcome::TakeFailureNotice(ProgramUpdate::UnpackFolderOf(s.read(Keys::DataBaseLocationPath)));
+            UpdateOutcome::TakeFailureNotice(UpdateOutcome::UnpackFolderOf(s.read(Keys::DataBaseLocationPath)));
         if (!notice.isEmpty())
             ctx.prompter.message(notice, Prompter::Kind::Warning);
     }

@@ -1,7 +1,7 @@
 #include "kiosk/KioskTexts.h"
 
 #include "Fun/DateText.h"
-#include "kiosk/SignKinds.h"
+#include "base/SignKinds.h"
 
 using namespace Qt::StringLiterals;
 

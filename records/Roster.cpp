@@ -14,7 +14,7 @@
 #include "base/TDM.h"
 #include "kiosk/KioskTexts.h"
 #include "kiosk/SignStore.h"
-#include "records/SignKindNames.h"
+#include "base/SignKindNames.h"
 #include "workshop/WorkshopRules.h"
 
 #include <QSqlDatabase>

@@ -9,7 +9,7 @@
 #include "kiosk/PhotoFiles.h"
 #include "kiosk/SignStore.h"
 #include "records/Roster.h"
-#include "records/SignKindNames.h"
+#include "base/SignKindNames.h"
 #include "workshop/WorkshopRules.h"
 
 #include <QSqlError>

@@ -12,7 +12,7 @@ ReportCommands::ReportCommands(TDM& dm, Settings& settings, Prompter& prompter, 
 {
 }
 
-void ReportCommands::Activate(const QString& workshopKey)
+void ReportCommands::activate(const QString& workshopKey)
 {
     m_classSlots = m_settings.read(Keys::KioskClassSlotTimes);
     m_in = ReadReportInputs(m_dm, m_settings, workshopKey, &m_prompter);
@@ -23,19 +23,19 @@ void ReportCommands::Activate(const QString& workshopKey)
     m_activated = true;
 }
 
-QString ReportCommands::SubjectLabel() const
+QString ReportCommands::subjectLabel() const
 {
     return u"科目："_s + m_in.course;
 }
 
-QString ReportCommands::DateLabel() const
+QString ReportCommands::dateLabel() const
 {
     if (m_in.dateEnd != m_in.dateStart)
         return u"日期："_s + m_in.dateStart + u"～"_s + m_in.dateEnd;
     return u"日期："_s + m_in.dateStart;
 }
 
-SheetOutcome ReportCommands::Sheet(SignSheet::Kind kind, const SignSheets::PickCourse& pick,
+SheetOutcome ReportCommands::sheet(SignSheet::Kind kind, const SignSheets::PickCourse& pick,
                                    const SignSheets::ShowPreview& preview, const ReportProgress& progress)
 {
     m_pp = SignSheet::modeMarker(kind);
@@ -43,27 +43,27 @@ SheetOutcome ReportCommands::Sheet(SignSheet::Kind kind, const SignSheets::PickC
     return sheets.run(kind, m_in, pick, preview, progress);
 }
 
-ApprovedHoursResult ReportCommands::HoursPerCourse(const ReportProgress& progress)
+ApprovedHoursResult ReportCommands::hoursPerCourse(const ReportProgress& progress)
 {
     ApprovedHours hours(m_dm, m_settings, m_prompter);
     // The computation reports its own failures.
     return hours.HoursPerCourse(m_in, progress);
 }
 
-ApprovedHoursResult ReportCommands::PermitHours(const ReportProgress& progress)
+ApprovedHoursResult ReportCommands::permitHours(const ReportProgress& progress)
 {
     ApprovedHours hours(m_dm, m_settings, m_prompter);
     return hours.PermitHours(m_in, progress);
 }
 
-ExportResult ReportCommands::SignCsv(const ReportProgress& progress)
+ExportResult ReportCommands::signCsv(const ReportProgress& progress)
 {
     return exportTo(u"講習期間所有刷卡記錄"_s, [&](const WorkshopExports& e) {
         return e.SignCsv(m_in, m_exportFolder, progress);
     });
 }
 
-ExportResult ReportCommands::CourseCsv(const ReportProgress& progress)
+ExportResult ReportCommands::courseCsv(const ReportProgress& progress)
 {
     m_classSlots = m_settings.read(Keys::KioskClassSlotTimes);
     return exportTo(u"講習期間所有課程記錄"_s, [&](const WorkshopExports& e) {

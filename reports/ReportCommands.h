@@ -23,13 +23,13 @@ public:
 
     // Reads the workshop row and the settings for `workshopKey` and makes its output folders.
     // Must run before any command.
-    void Activate(const QString& workshopKey);
+    void activate(const QString& workshopKey);
     bool activated() const { return m_activated; }
 
     const ReportInputs& inputs() const { return m_in; }
     // "科目：" + name; "日期：" + first day (+ "～" + last day for several days).
-    QString SubjectLabel() const;
-    QString DateLabel() const;
+    QString subjectLabel() const;
+    QString dateLabel() const;
     // The class time setting ("Baae"), read at activation and again by the course export.
     QString classSlots() const { return m_classSlots; }
     // Folder of the CSV files and of the PDF sheets (empty when it could not be made).
@@ -38,12 +38,12 @@ public:
     // Report-mode marker of the last sheet command ("點名" for the roll-call sheet).
     QString PP() const { return m_pp; }
 
-    SheetOutcome Sheet(SignSheet::Kind kind, const SignSheets::PickCourse& pick,
+    SheetOutcome sheet(SignSheet::Kind kind, const SignSheets::PickCourse& pick,
                        const SignSheets::ShowPreview& preview, const ReportProgress& progress = {});
-    ApprovedHoursResult HoursPerCourse(const ReportProgress& progress = {});
-    ApprovedHoursResult PermitHours(const ReportProgress& progress = {});
-    ExportResult SignCsv(const ReportProgress& progress = {});
-    ExportResult CourseCsv(const ReportProgress& progress = {});
+    ApprovedHoursResult hoursPerCourse(const ReportProgress& progress = {});
+    ApprovedHoursResult permitHours(const ReportProgress& progress = {});
+    ExportResult signCsv(const ReportProgress& progress = {});
+    ExportResult courseCsv(const ReportProgress& progress = {});
 
 private:
     // Runs an export into the export folder; a failure is reported to the operator.

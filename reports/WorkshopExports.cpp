@@ -6,7 +6,7 @@
 #include "Fun/Settings.h"
 #include "base/TDM.h"
 #include "kiosk/KioskTexts.h"
-#include "records/SignKindNames.h"
+#include "base/SignKindNames.h"
 #include "workshop/WorkshopRules.h"
 
 #include <QDir>

@@ -3,13 +3,14 @@
 // created for the flow and activated without being shown. Each command shows its own errors;
 // false (or a sheet not written) ends the flow.
 
-#include "reports/SignSheets.h"
+#include <QString>
 
 class AuditReports
 {
 public:
     virtual ~AuditReports() = default;
-    virtual SheetOutcome RollCallSheet() = 0; // "講習課程簽到單(點名)", shown, then written as PDF
+    // "講習課程簽到單(點名)", shown, then written as PDF: the PDF's path, empty when none was written.
+    virtual QString RollCallSheet() = 0;
     virtual bool SignCsv() = 0;               // "講習期間所有刷卡記錄"
     virtual bool CourseCsv() = 0;             // "講習期間所有課程記錄"
     virtual bool HoursPerCourse() = 0;        // "學員各課程核定時數明細"

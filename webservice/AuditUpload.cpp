@@ -18,7 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-const QString AuditUpload::RollCallKind = u"點名紀錄上傳"_s;
+const QString AuditUpload::RollCallKind = AppState::RollCallUploadKind;
 const QString AuditUpload::SignRecordKind = u"刷卡紀錄上傳彙整"_s;
 const QString AuditUpload::SubmissionKind = u"送件"_s;
 
@@ -73,10 +73,10 @@ bool AuditUpload::RollCallUpload(const Workshop& w)
         return false;
     {
         const std::unique_ptr<AuditReports> reports = makeReports();
-        const SheetOutcome sheet = reports->RollCallSheet();
-        if (!sheet.ok)
+        const QString sheet = reports->RollCallSheet();
+        if (sheet.isEmpty())
             return false;
-        m_ctx.state.uploadFile = sheet.pdfPath;
+        m_ctx.state.uploadFile = sheet;
     }
     return upload();
 }

@@ -4,8 +4,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 
 using namespace Qt::StringLiterals;
@@ -79,4 +81,13 @@ void ClearInputs(QWidget* screen)
         else if (auto* b = qobject_cast<QCheckBox*>(w))
             b->setChecked(false);
     });
+}
+
+std::pair<QPushButton*, QPushButton*> AddSearchButtons(QWidget* panel, QGridLayout* grid, int column)
+{
+    auto* query = new QPushButton(u"查詢"_s, panel);
+    auto* clear = new QPushButton(u"條件清除"_s, panel);
+    grid->addWidget(query, 1, column);
+    grid->addWidget(clear, 1, column + 1);
+    return {query, clear};
 }

@@ -6,6 +6,10 @@
 
 #include "Fun/Search.h"
 
+#include <utility>
+
+class QGridLayout;
+class QPushButton;
 class QWidget;
 
 // Marks a widget as a search box for `hint`.
@@ -19,3 +23,7 @@ SqlCondition BuildFormFilter(const QWidget* screen, const SqlCondition& base, co
 
 // Empties every taking-part search box below `screen`.
 void ClearInputs(QWidget* screen);
+
+// The search panel's "查詢" and "條件清除" buttons, placed in row 1 of `grid` at `column` and the
+// one after it.
+std::pair<QPushButton*, QPushButton*> AddSearchButtons(QWidget* panel, QGridLayout* grid, int column);

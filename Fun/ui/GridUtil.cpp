@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -56,4 +57,24 @@ void HighlightActiveTab(QTabWidget* pages)
     }
     // Qt has no per-tab font; the style sheet marks the selected tab.
     bar->setStyleSheet(u"QTabBar::tab:selected { font-weight: bold; background: #fff4c0; }"_s);
+}
+
+int NavigatorRow(const QString& caption, const QModelIndex& current, int rows)
+{
+    const int cur = current.isValid() ? current.row() : 0;
+    if (caption == u"First")
+        return 0;
+    if (caption == u"Prior")
+        return qMax(0, cur - 1);
+    if (caption == u"Next")
+        return qMin(rows - 1, cur + 1);
+    return rows - 1;
+}
+
+QPushButton* ButtonCaptioned(const QList<QPushButton*>& buttons, const QString& caption)
+{
+    for (QPushButton* b : buttons)
+        if (b->text() == caption)
+            return b;
+    return nullptr;
 }

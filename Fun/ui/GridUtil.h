@@ -1,9 +1,13 @@
 #pragma once
 // Grid and tab helpers shared by the screens.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class Prompter;
+class QModelIndex;
+class QPushButton;
 class QTabWidget;
 class QTableView;
 
@@ -16,3 +20,12 @@ bool ExportGridText(const QTableView* grid, const QString& separator, const QStr
 
 // Draws the active tab highlighted and the others plain; call after every page change.
 void HighlightActiveTab(QTabWidget* pages);
+
+// The navigator buttons of the record screens, in their order.
+inline const QStringList NavigatorCaptions{QStringLiteral("First"), QStringLiteral("Prior"), QStringLiteral("Next"),
+                                           QStringLiteral("Last")};
+// The row navigator button `caption` moves to from `current` (invalid: the first row) among `rows`.
+int NavigatorRow(const QString& caption, const QModelIndex& current, int rows);
+
+// The button of `buttons` captioned `caption`; nullptr when there is none.
+QPushButton* ButtonCaptioned(const QList<QPushButton*>& buttons, const QString& caption);

@@ -27,7 +27,7 @@
 #include "webservice/AuditUpload.h"
 #include "webservice/SignDownload.h"
 #include "webservice/ui/ExchangeProgressPanel.h"
-#include "webservice/ui/ReportScreenReports.h"
+#include "app/ui/ReportScreenReports.h"
 #include "webservice/ui/WorkshopListPanel.h"
 #include "workshop/WorkshopRules.h"
 
@@ -71,6 +71,7 @@ Screens::Screens(AppContext& context, const KioskDevices& kioskDevices) : ctx(co
             return pickCourse(pickedDateText, courseCode);
         }, fmSetup.get());
     };
+    fmSetup->onOpenSystemManager = [this] { RunSystemManager(ctx, fmSetup.get(), false); };
     kiosk->onOpenRoster = [this] { fmInitiative->openFor(ctx.state.servedWorkshopKey); };
     // At the kiosk anyone may read the help; saving a text takes the password.
     kiosk->onOpenHelp = [this, kiosk] {

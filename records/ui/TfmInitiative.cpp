@@ -8,14 +8,12 @@
 #include "Fun/Settings.h"
 #include "Fun/ui/FormFilter.h"
 #include "Fun/ui/FormGeometry.h"
-#include "admin/ui/TFm_Help.h"
 #include "Fun/ui/GridUtil.h"
 #include "base/AppContext.h"
 #include "base/AppState.h"
 #include "base/Constants.h"
 #include "base/TDM.h"
 #include "base/VersionCaption.h"
-#include "workshop/ui/TDialog_Date.h"
 #include "records/RosterModel.h"
 
 #include <QAction>
@@ -67,21 +65,12 @@ TfmInitiative::TfmInitiative(AppContext& ctx, QWidget* parent)
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    for (const QString& caption : {u"First"_s, u"Prior"_s, u"Next"_s, u"Last"_s}) {
+    for (const QString& caption : NavigatorCaptions) {
         auto* b = new QPushButton(caption, this);
         m_buttons.append(b);
         bar->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, caption] {
-            const int rows = m_model->rowCount();
-            const int cur = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
-            if (caption == u"First")
-                moveTo(0);
-            else if (caption == u"Prior")
-                moveTo(qMax(0, cur - 1));
-            else if (caption == u"Next")
-                moveTo(qMin(rows - 1, cur + 1));
-            else
-                moveTo(rows - 1);
+            moveTo(NavigatorRow(caption, m_grid->currentIndex(), m_model->rowCount()));
         });
     }
     addButton(u"新增"_s, &TfmInitiative::insertClicked);
@@ -149,11 +138,8 @@ void TfmInitiative::buildListPage(QWidget* page)
     SetSearchHint(m_hiddenId, u"ID"_s);
     m_hiddenId->hide();
 
-    auto* query = new QPushButton(u"查詢"_s, m_searchPanel);
-    auto* clear = new QPushButton(u"條件清除"_s, m_searchPanel);
+    const auto [query, clear] = AddSearchButtons(m_searchPanel, search, col);
     m_buttons << query << clear;
-    search->addWidget(query, 1, col);
-    search->addWidget(clear, 1, col + 1);
     connect(query, &QPushButton::clicked, this, &TfmInitiative::runQuery);
     connect(clear, &QPushButton::clicked, this, &TfmInitiative::clearConditions);
     m_countLabel = new QLabel(u"筆數："_s, m_searchPanel);
@@ -262,10 +248,7 @@ QLabel* TfmInitiative::detailLabel(const QString& field) const
 
 QPushButton* TfmInitiative::button(const QString& caption) const
 {
-    for (QPushButton* b : m_buttons)
-        if (b->text() == caption)
-            return b;
-    return nullptr;
+    return ButtonCaptioned(m_buttons, caption);
 }
 
 void TfmInitiative::openFor(const QString& workshopKey)

@@ -7,12 +7,11 @@
 #include "Fun/Settings.h"
 #include "Fun/ui/FormFilter.h"
 #include "Fun/ui/FormGeometry.h"
-#include "admin/ui/TFm_Help.h"
+#include "Fun/ui/GridUtil.h"
 #include "base/AppContext.h"
 #include "base/AppPaths.h"
 #include "base/TDM.h"
 #include "base/VersionCaption.h"
-#include "workshop/ui/TDialog_Date.h"
 #include "records/SignBrowserModel.h"
 
 #include <QComboBox>
@@ -73,20 +72,10 @@ TfmPSIO_Booking::TfmPSIO_Booking(AppContext& ctx, QWidget* parent)
         bar->addWidget(b);
         return b;
     };
-    for (const QString& caption : {u"First"_s, u"Prior"_s, u"Next"_s, u"Last"_s}) {
+    for (const QString& caption : NavigatorCaptions)
         connect(addButton(caption), &QPushButton::clicked, this, [this, caption] {
-            const int rows = m_model->rowCount();
-            const int cur = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
-            if (caption == u"First")
-                moveTo(0);
-            else if (caption == u"Prior")
-                moveTo(qMax(0, cur - 1));
-            else if (caption == u"Next")
-                moveTo(qMin(rows - 1, cur + 1));
-            else
-                moveTo(rows - 1);
+            moveTo(NavigatorRow(caption, m_grid->currentIndex(), m_model->rowCount()));
         });
-    }
     connect(addButton(u"刪除"_s), &QPushButton::clicked, this, &TfmPSIO_Booking::deleteClicked);
     connect(addButton(u"  取消  "_s), &QPushButton::clicked, this, &TfmPSIO_Booking::cancelClicked);
     connect(addButton(u"Help"_s), &QPushButton::clicked, this, [this] {
@@ -134,11 +123,8 @@ TfmPSIO_Booking::TfmPSIO_Booking(AppContext& ctx, QWidget* parent)
         e->installEventFilter(this);
     m_dateEdits.last()->setMaximumWidth(50);
 
-    auto* query = new QPushButton(u"查詢"_s, m_searchPanel);
-    auto* clear = new QPushButton(u"條件清除"_s, m_searchPanel);
+    const auto [query, clear] = AddSearchButtons(m_searchPanel, search, col);
     m_buttons << query << clear;
-    search->addWidget(query, 1, col);
-    search->addWidget(clear, 1, col + 1);
     connect(query, &QPushButton::clicked, this, &TfmPSIO_Booking::runQuery);
     connect(clear, &QPushButton::clicked, this, &TfmPSIO_Booking::clearConditions);
 
@@ -194,10 +180,7 @@ QComboBox* TfmPSIO_Booking::searchCombo(const QString& hint) const
 
 QPushButton* TfmPSIO_Booking::button(const QString& caption) const
 {
-    for (QPushButton* b : m_buttons)
-        if (b->text() == caption)
-            return b;
-    return nullptr;
+    return ButtonCaptioned(m_buttons, caption);
 }
 
 void TfmPSIO_Booking::openFor(const QString& workshopKey)

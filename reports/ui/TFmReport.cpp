@@ -95,10 +95,10 @@ TFmReport::~TFmReport() = default;
 void TFmReport::FormActivate()
 {
     setWindowTitle(u"送署查核資料 版本："_s + u"客製版"_s + VersionCaption());
-    m_commands.Activate(m_ctx.state.currentWorkshopKey);
+    m_commands.activate(m_ctx.state.currentWorkshopKey);
     const ReportInputs& in = m_commands.inputs();
-    m_subject->setText(m_commands.SubjectLabel());
-    m_date->setText(m_commands.DateLabel());
+    m_subject->setText(m_commands.subjectLabel());
+    m_date->setText(m_commands.dateLabel());
     // The course picker shows the workshop's days.
     m_ctx.state.ReportFirstDay = in.dateStart;
     m_ctx.state.ReportLastDay = in.dateEnd;
@@ -138,7 +138,7 @@ SheetOutcome TFmReport::sheet(SignSheet::Kind kind)
 {
     if (!m_commands.activated())
         FormActivate();
-    const SheetOutcome r = m_commands.Sheet(kind, pickCourse, showPreview, progress());
+    const SheetOutcome r = m_commands.sheet(kind, pickCourse, showPreview, progress());
     // A picker left without a choice wrote nothing: the line must not name an earlier file.
     showWritten(r.ok, r.pdfPath);
     return r;
@@ -163,7 +163,7 @@ ApprovedHoursResult TFmReport::HoursPerCourse()
 {
     if (!m_commands.activated())
         FormActivate();
-    const ApprovedHoursResult r = m_commands.HoursPerCourse(progress());
+    const ApprovedHoursResult r = m_commands.hoursPerCourse(progress());
     showWritten(r.ok, r.fileName);
     return r;
 }
@@ -172,7 +172,7 @@ ApprovedHoursResult TFmReport::PermitHours()
 {
     if (!m_commands.activated())
         FormActivate();
-    const ApprovedHoursResult r = m_commands.PermitHours(progress());
+    const ApprovedHoursResult r = m_commands.permitHours(progress());
     showWritten(r.ok, r.fileName);
     return r;
 }
@@ -181,7 +181,7 @@ ExportResult TFmReport::SignCsv()
 {
     if (!m_commands.activated())
         FormActivate();
-    const ExportResult r = m_commands.SignCsv(progress());
+    const ExportResult r = m_commands.signCsv(progress());
     showWritten(r.ok && r.written, r.fileName);
     return r;
 }
@@ -190,7 +190,7 @@ ExportResult TFmReport::CourseCsv()
 {
     if (!m_commands.activated())
         FormActivate();
-    const ExportResult r = m_commands.CourseCsv(progress());
+    const ExportResult r = m_commands.courseCsv(progress());
     showWritten(r.ok && r.written, r.fileName);
     return r;
 }

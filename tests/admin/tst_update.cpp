@@ -2,7 +2,7 @@
 #include "admin/ProgramUpdate.h"
 #include "admin/UpdateInstaller.h"
 #include "admin/UpdateManifest.h"
-#include "admin/UpdateOutcome.h"
+#include "base/UpdateOutcome.h"
 #include "admin/UpdatePackage.h"
 #include "admin/UpdateSignature.h"
 #include "admin/VersionCompare.h"

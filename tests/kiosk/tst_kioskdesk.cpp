@@ -3,7 +3,7 @@
 #include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
 #include "admin/ProgramUpdate.h"
-#include "admin/UpdateOutcome.h"
+#include "base/UpdateOutcome.h"
 #include "kiosk/SignStore.h"
 #include "kiosk/KioskTexts.h"
 #include "tests/kiosk/KioskFakes.h"

@@ -109,7 +109,7 @@ struct Fixture {
     ReportCommands commands()
     {
         ReportCommands c(dm, *env.settings, env.prompter, env.paths->programFolder());
-        c.Activate(key);
+        c.activate(key);
         return c;
     }
 };
@@ -163,7 +163,7 @@ private slots:
         if (o == Output::PhotoSheet || o == Output::SimpleSheet || o == Output::RollCallSheet) {
             const Kind kind = o == Output::PhotoSheet ? Kind::Photo : o == Output::SimpleSheet ? Kind::Simple
                                                                                                : Kind::RollCall;
-            const SheetOutcome r = c.Sheet(kind, pick, [](const PreparedSheet&) {});
+            const SheetOutcome r = c.sheet(kind, pick, [](const PreparedSheet&) {});
             QVERIFY2(r.ok, qPrintable(r.error));
             KeepShotFile(r.pdfPath);
             actual = PdfWordBoxes(r.pdfPath, &error);
@@ -171,15 +171,15 @@ private slots:
         } else {
             QString file;
             if (o == Output::SignCsv) {
-                const ExportResult r = c.SignCsv();
+                const ExportResult r = c.signCsv();
                 QVERIFY2(r.ok && r.written, qPrintable(r.error));
                 file = r.fileName;
             } else if (o == Output::CourseCsv) {
-                const ExportResult r = c.CourseCsv();
+                const ExportResult r = c.courseCsv();
                 QVERIFY2(r.ok && r.written, qPrintable(r.error));
                 file = r.fileName;
             } else {
-                const ApprovedHoursResult r = o == Output::HoursPerCourse ? c.HoursPerCourse() : c.PermitHours();
+                const ApprovedHoursResult r = o == Output::HoursPerCourse ? c.hoursPerCourse() : c.permitHours();
                 QVERIFY2(r.ok, qPrintable(r.error));
                 file = r.fileName;
             }

@@ -129,7 +129,7 @@ struct Fixture {
     ReportCommands commands()
     {
         ReportCommands c(dm, *env.settings, env.prompter, env.paths->programFolder());
-        c.Activate(key);
+        c.activate(key);
         return c;
     }
 };
@@ -186,7 +186,7 @@ private slots:
         ReportCommands c = f.commands();
         int previewPages = 0;
         int photos = 0;
-        const SheetOutcome r = c.Sheet(Kind::Photo, picks(DayText, Code), [&](const PreparedSheet& s) {
+        const SheetOutcome r = c.sheet(Kind::Photo, picks(DayText, Code), [&](const PreparedSheet& s) {
             previewPages = s.pageCount();
             photos = redPictures(s);
         });
@@ -221,7 +221,7 @@ private slots:
         f.sign(GuestLecturer, u"085000"_s, u"0"_s);
         ReportCommands c = f.commands();
         QList<SheetTemplate::Row> rows;
-        const SheetOutcome r = c.Sheet(Kind::Simple, picks(DayText, Code), [](const PreparedSheet&) {});
+        const SheetOutcome r = c.sheet(Kind::Simple, picks(DayText, Code), [](const PreparedSheet&) {});
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(r.pdfPath.endsWith(u"11300000001A0010900_1130501(三).pdf"_s));
         // A lecturer signed: trainees, the period's lecturer and the lecturers who signed.
@@ -260,7 +260,7 @@ private slots:
         f.morning();
         ReportCommands c = f.commands();
         int columns = 0;
-        const SheetOutcome r = c.Sheet(Kind::RollCall, picks(DayText, Code), [&](const PreparedSheet& s) {
+        const SheetOutcome r = c.sheet(Kind::RollCall, picks(DayText, Code), [&](const PreparedSheet& s) {
             // R1 and R3: the roll-call 3 photo column stands where roll call 2 would be.
             QStringList heads;
             for (const PreparedSheet::Item& item : s.pages.at(0))
@@ -285,7 +285,7 @@ private slots:
         ReportCommands c = f.commands();
         bool picked = false;
         bool previewed = false;
-        const SheetOutcome r = c.Sheet(Kind::RollCall, [&](QString*, QString*) { return picked = true; },
+        const SheetOutcome r = c.sheet(Kind::RollCall, [&](QString*, QString*) { return picked = true; },
                                        [&](const PreparedSheet&) { previewed = true; });
         QVERIFY(!r.ok);
         QVERIFY(!picked);
@@ -300,7 +300,7 @@ private slots:
         f.morning();
         ReportCommands c = f.commands();
         bool previewed = false;
-        const SheetOutcome r = c.Sheet(Kind::Photo, [](QString*, QString*) { return false; },
+        const SheetOutcome r = c.sheet(Kind::Photo, [](QString*, QString*) { return false; },
                                        [&](const PreparedSheet&) { previewed = true; });
         QVERIFY(r.aborted);
         QVERIFY(!previewed);
@@ -328,7 +328,7 @@ private slots:
         f.sign(trainees().at(0), u"090500"_s, u"0"_s, f.key);
         ReportCommands c = f.commands();
         double secondColumn = 0;
-        const SheetOutcome r = c.Sheet(Kind::Photo, {}, [&](const PreparedSheet& s) {
+        const SheetOutcome r = c.sheet(Kind::Photo, {}, [&](const PreparedSheet& s) {
             for (const PreparedSheet::Item& item : s.pages.at(0))
                 if (item.text == u"姓名身分證電話"_s && item.mm.left() > 8)
                     secondColumn = item.mm.left();
@@ -392,7 +392,7 @@ private slots:
         }
         ReportCommands c = f.commands();
         bool previewed = false;
-        const SheetOutcome r = c.Sheet(Kind(kind), picks(DayText, Code), [&](const PreparedSheet&) { previewed = true; });
+        const SheetOutcome r = c.sheet(Kind(kind), picks(DayText, Code), [&](const PreparedSheet&) { previewed = true; });
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(previewed);
         QVERIFY(QFile::exists(r.pdfPath));
@@ -455,9 +455,9 @@ private slots:
 
         ScriptedPrompter prompter;
         ReportCommands c(dm, settings, prompter, folder);
-        c.Activate(key);
+        c.activate(key);
         QMap<qint64, int> uses;
-        const SheetOutcome r = c.Sheet(Kind::Photo, picks(u"1150504(一)"_s, u"A001"_s + first.start),
+        const SheetOutcome r = c.sheet(Kind::Photo, picks(u"1150504(一)"_s, u"A001"_s + first.start),
                                        [&](const PreparedSheet& s) {
                                            for (const auto& page : s.pages)
                                                for (const PreparedSheet::Item& item : page)

@@ -50,7 +50,7 @@ struct Fixture {
     ReportCommands commands()
     {
         ReportCommands c(dm, *env.settings, env.prompter, env.paths->programFolder());
-        c.Activate(key);
+        c.activate(key);
         return c;
     }
 };
@@ -98,7 +98,7 @@ private slots:
         AddSign(f.dm, Number + u"A00213:00"_s, u"A100000001"_s, u"1130501"_s, u"130100"_s, u"2"_s, u"SC"_s);
         AddSign(f.dm, u"11300000002A00109:00"_s, u"A100000009"_s, u"1130501"_s, u"090000"_s, u"0"_s);
         ReportCommands c = f.commands();
-        const ExportResult r = c.SignCsv();
+        const ExportResult r = c.signCsv();
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.rows, 3);
         QCOMPARE(r.fileName, QDir::toNativeSeparators(QDir(c.exportFolder()).filePath(Number + u".csv"_s)));
@@ -150,7 +150,7 @@ private slots:
         c.r1.clear();
         c.noonRS = u"12:00"_s;
         AddCourse(f.dm, f.key, c);
-        const ExportResult r = f.commands().CourseCsv();
+        const ExportResult r = f.commands().courseCsv();
         QVERIFY2(r.ok && r.written, qPrintable(r.error));
         QVERIFY(r.fileName.endsWith(Number + u"_Course.csv"_s));
         const QStringList lines = csvLines(r.fileName);
@@ -178,7 +178,7 @@ private slots:
         Fixture f;
         if (!classSlots.isEmpty())
             f.env.settings->write(Keys::KioskClassSlotTimes, classSlots);
-        const ExportResult r = f.commands().CourseCsv();
+        const ExportResult r = f.commands().courseCsv();
         QVERIFY2(r.ok && r.written, qPrintable(r.error));
         const QStringList lines = csvLines(r.fileName);
         QCOMPARE(lines.size(), 2);
@@ -209,7 +209,7 @@ private slots:
         CourseData c;
         c.subject = subject;
         AddCourse(f.dm, f.key, c);
-        const ExportResult r = f.commands().CourseCsv();
+        const ExportResult r = f.commands().courseCsv();
         QVERIFY2(r.ok && r.written, qPrintable(r.error));
         const QStringList lines = csvLines(r.fileName);
         QCOMPARE(lines.size(), 2);
@@ -220,8 +220,8 @@ private slots:
     {
         Fixture f;
         ReportCommands c(f.dm, *f.env.settings, f.env.prompter, f.env.paths->programFolder());
-        c.Activate(u"9990000000100"_s);
-        const ExportResult r = c.CourseCsv();
+        c.activate(u"9990000000100"_s);
+        const ExportResult r = c.courseCsv();
         QVERIFY(r.ok);
         QVERIFY(!r.written);
     }
@@ -232,7 +232,7 @@ private slots:
         ReportCommands c = f.commands();
         // A folder in the way of the file.
         QVERIFY(QDir().mkpath(QDir(c.exportFolder()).filePath(Number + u".csv"_s)));
-        const ExportResult r = c.SignCsv();
+        const ExportResult r = c.signCsv();
         QVERIFY(!r.ok);
         QCOMPARE(f.env.prompter.texts().size(), 1);
         QVERIFY(f.env.prompter.lastText().startsWith(u"講習期間所有刷卡記錄 無法完成"_s));
@@ -258,8 +258,8 @@ private slots:
         QCOMPARE(QDir::cleanPath(QDir::fromNativeSeparators(c.pdfFolder())),
                  QDir::cleanPath(QDir::fromNativeSeparators(root) + u'/' + Number + u"/PDF"_s));
         QVERIFY(QDir(c.pdfFolder()).exists());
-        QCOMPARE(c.SubjectLabel(), u"科目：三日講習"_s);
-        QCOMPARE(c.DateLabel(), u"日期：2024/05/01～2024/05/03"_s);
+        QCOMPARE(c.subjectLabel(), u"科目：三日講習"_s);
+        QCOMPARE(c.dateLabel(), u"日期：2024/05/01～2024/05/03"_s);
     }
 };
 

@@ -12,7 +12,7 @@
 #include "Fun/Settings.h"
 #include "admin/ProgramUpdate.h"
 #include "admin/UpdateInstaller.h"
-#include "admin/UpdateOutcome.h"
+#include "base/UpdateOutcome.h"
 #include "base/Constants.h"
 #include "app/SingleInstance.h"
 

@@ -10,21 +10,14 @@
 #include "Fun/ui/FormFilter.h"
 #include "Fun/ui/FormGeometry.h"
 #include "Fun/ui/GridUtil.h"
-#include "admin/ui/TFmSysManager.h"
-#include "admin/ui/TFm_Help.h"
 #include "base/AppContext.h"
 #include "base/AppState.h"
 #include "base/Constants.h"
 #include "base/TDM.h"
 #include "base/VersionCaption.h"
+#include "base/SignKinds.h"
 #include "base/WorkingDatabase.h"
-#include "records/ui/TfmInitiative.h"
-#include "records/ui/TfmPSIO_Booking.h"
-#include "kiosk/SignKinds.h"
-#include "webservice/AuditUpload.h"
 #include "workshop/WorkshopRules.h"
-#include "workshop/ui/TDialog_Date.h"
-#include "workshop/ui/Tfm_Course.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -420,7 +413,10 @@ QWidget* TFmSetup::buildDetailTab()
     commands->addWidget(reportButton);
     auto* adminButton = new QPushButton(u"系統管理"_s, tab);
     adminButton->setObjectName(u"btnSysManager"_s);
-    connect(adminButton, &QPushButton::clicked, this, [this] { RunSystemManager(m_ctx, this, false); });
+    connect(adminButton, &QPushButton::clicked, this, [this] {
+        if (onOpenSystemManager)
+            onOpenSystemManager();
+    });
     commands->addWidget(adminButton);
     m_markButton = new QPushButton(u"簽到資料註記到人員基本資料"_s, tab);
     m_markButton->setObjectName(u"btnMarkPersons"_s);
@@ -513,7 +509,7 @@ void TFmSetup::FormActivate()
     if (m_mode != Mode::Browse)
         return;
     // After the roll-call upload the screen stays as it was (its sheet preview re-activates it).
-    if (m_ctx.state.lastUploadKind == AuditUpload::RollCallKind)
+    if (m_ctx.state.lastUploadKind == AppState::RollCallUploadKind)
         return;
 
     const int length = m_store.courseIdLength();

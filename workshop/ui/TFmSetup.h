@@ -57,6 +57,8 @@ public:
     std::function<void(const QString& workshopKey)> onOpenCourses;
     std::function<void(const QString& workshopKey)> onOpenRoster;
     std::function<void(const QString& workshopKey)> onOpenSigns;
+    // "系統管理": the administration menu (no password asked here).
+    std::function<void()> onOpenSystemManager;
     // The help screen and the date picker.
     SharedScreenHooks shared;
     // The agency service's operations, wired where the screens are built. The import gets the

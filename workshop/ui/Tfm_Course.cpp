@@ -13,9 +13,7 @@
 #include "base/AppState.h"
 #include "base/Constants.h"
 #include "base/VersionCaption.h"
-#include "admin/ui/TFm_Help.h"
 #include "workshop/Pickers.h"
-#include "workshop/ui/TDialog_Date.h"
 
 #include <QAction>
 #include <QComboBox>

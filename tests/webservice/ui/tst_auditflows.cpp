@@ -14,7 +14,7 @@
 #include "webservice/AuditUpload.h"
 #include "webservice/SignDownload.h"
 #include "webservice/ui/ExchangeProgressPanel.h"
-#include "webservice/ui/ReportScreenReports.h"
+#include "app/ui/ReportScreenReports.h"
 #include "app/ui/Screens.h"
 #include "workshop/ui/TFmSetup.h"
 

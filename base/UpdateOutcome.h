@@ -9,6 +9,10 @@
 class UpdateOutcome final
 {
 public:
+    // Where update packages are unpacked for the updater: "UnZip" in the database folder.
+    static inline const QString UnpackFolderName = QStringLiteral("UnZip");
+    static QString UnpackFolderOf(const QString& databaseFolder);
+
     // "runUpdate.failed" in the unpack folder.
     static QString FailureNotePath(const QString& unpackFolder);
 

@@ -1,4 +1,4 @@
-#include "webservice/ui/ReportScreenReports.h"
+#include "app/ui/ReportScreenReports.h"
 
 #include "reports/ui/TFmReport.h"
 
@@ -14,9 +14,10 @@ ReportScreenReports::ReportScreenReports(AppContext& ctx, QWidget* parent, SignS
 
 ReportScreenReports::~ReportScreenReports() = default;
 
-SheetOutcome ReportScreenReports::RollCallSheet()
+QString ReportScreenReports::RollCallSheet()
 {
-    return m_screen->RollCallSheet();
+    const SheetOutcome sheet = m_screen->RollCallSheet();
+    return sheet.ok ? sheet.pdfPath : QString();
 }
 
 bool ReportScreenReports::SignCsv()

@@ -1,4 +1,4 @@
-#include "kiosk/SignKinds.h"
+#include "base/SignKinds.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "records/SignKindNames.h"
+#include "base/SignKindNames.h"
 
-#include "kiosk/SignKinds.h"
+#include "base/SignKinds.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "admin/UpdateOutcome.h"
+#include "base/UpdateOutcome.h"
 
 #include "Fun/Files.h"
 
@@ -6,6 +6,11 @@
 #include <QFile>
 
 using namespace Qt::StringLiterals;
+
+QString UpdateOutcome::UnpackFolderOf(const QString& databaseFolder)
+{
+    return QDir(QDir::fromNativeSeparators(databaseFolder)).filePath(UnpackFolderName);
+}
 
 QString UpdateOutcome::FailureNotePath(const QString& unpackFolder)
 {

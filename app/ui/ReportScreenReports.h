@@ -1,7 +1,9 @@
 #pragma once
 // The report commands of the upload flows run on the report screen, created for the flow and
-// activated without being shown; it is discarded with this object.
+// activated without being shown; it is discarded with this object. The shell ties the two
+// subsystems together here, so neither includes the other.
 
+#include "reports/SignSheets.h"
 #include "webservice/AuditReports.h"
 
 #include <memory>
@@ -19,7 +21,7 @@ public:
                         SignSheets::ShowPreview preview = {});
     ~ReportScreenReports() override;
 
-    SheetOutcome RollCallSheet() override;
+    QString RollCallSheet() override;
     bool SignCsv() override;
     bool CourseCsv() override;
     bool HoursPerCourse() override;
