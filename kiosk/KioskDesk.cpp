@@ -28,7 +28,7 @@
 #include "kiosk/PhotoStore.h"
 #include "kiosk/PhotoWriter.h"
 #include "base/SignKinds.h"
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 #include "kiosk/SoundPlayer.h"
 #include "kiosk/WorkshopChoice.h"
 #include "workshop/CourseDayStrings.h"

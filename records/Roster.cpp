@@ -13,7 +13,7 @@
 #include "base/AppContext.h"
 #include "base/TDM.h"
 #include "kiosk/KioskTexts.h"
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 #include "base/SignKindNames.h"
 #include "workshop/WorkshopRules.h"
 

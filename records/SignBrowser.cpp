@@ -7,7 +7,7 @@
 #include "base/AppContext.h"
 #include "base/TDM.h"
 #include "kiosk/PhotoFiles.h"
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 #include "records/Roster.h"
 #include "base/SignKindNames.h"
 #include "workshop/WorkshopRules.h"

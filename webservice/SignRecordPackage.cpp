@@ -10,7 +10,7 @@
 #include "base/AppState.h"
 #include "base/TDM.h"
 #include "kiosk/PhotoFiles.h"
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 #include "webservice/AuditFolders.h"
 #include "webservice/SignFile.h"
 

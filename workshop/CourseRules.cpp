@@ -10,7 +10,7 @@
 #include "Fun/TextToInt.h"
 #include "base/AppContext.h"
 #include "base/TDM.h"
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 #include "workshop/Pickers.h"
 #include "workshop/WorkshopRules.h"
 

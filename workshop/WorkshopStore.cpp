@@ -9,7 +9,7 @@
 #include "base/AppContext.h"
 #include "base/AppState.h"
 #include "base/TDM.h"
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 #include "Fun/Clock.h"
 #include "workshop/WorkshopRules.h"
 

@@ -4,7 +4,7 @@
 #include "Fun/Statements.h"
 #include "admin/ProgramUpdate.h"
 #include "base/UpdateOutcome.h"
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 #include "kiosk/KioskTexts.h"
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/support/RefusingTrigger.h"

@@ -2,7 +2,7 @@
 #include "app/ui/Screens.h"
 #include "Fun/Database.h"
 #include "Fun/SqlDialect.h"
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 #include "admin/AdminPassword.h"
 #include "admin/ui/TPasswordDlg.h"
 #include "app/ui/IdleReturn.h"
