@@ -361,20 +361,21 @@ void TFmTolvin::buildKeypad()
     m_keypadTitle = new QLabel(KioskDesk::KeypadPlaceholder, Panel3);
     m_keypadTitle->setObjectName(u"PanelKeyTitle"_s);
     m_keypadTitle->setAlignment(Qt::AlignCenter);
-    const auto key = [this](const QString& caption) {
-        auto* b = new QPushButton(caption, Panel3);
-        b->setObjectName(u"Key_"_s + caption);
+    // `name` is the key the desk knows; the caption is what the trainee reads.
+    const auto key = [this](const QString& name, const QString& caption = {}) {
+        auto* b = new QPushButton(caption.isEmpty() ? name : caption, Panel3);
+        b->setObjectName(u"Key_"_s + name);
         b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, this, [this, caption] {
-            m_desk->keypadPress(caption);
+        connect(b, &QPushButton::clicked, this, [this, name] {
+            m_desk->keypadPress(name);
             afterAction();
         });
         return b;
     };
     for (const QString& d : {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"0"_s})
         m_digitKeys.append(key(d));
-    m_digitKeys.append(key(u"BackSpace"_s));
-    m_digitKeys.append(key(u"Clear"_s));
+    m_digitKeys.append(key(u"BackSpace"_s, u"← 退格"_s));
+    m_digitKeys.append(key(u"Clear"_s, u"清除"_s));
     for (char16_t c = u'A'; c <= u'Z'; ++c)
         m_letterKeys.append(key(QString(QChar(c))));
     SpeedButton1 = new QPushButton(u"關閉"_s, Panel3);
