@@ -305,6 +305,9 @@ void TFmTolvin::buildWidgets()
     LabelReady = label(u"LabelReady"_s);
     LabelReady->setAutoFillBackground(true);
     LabelReady->setAlignment(Qt::AlignCenter);
+    // A long line wraps and shrinks rather than losing its end (the workshop's name).
+    LabelReady->setWordWrap(true);
+    LabelReady->setContentsMargins(4, 0, 4, 0);
     LabelOffline = label(u"LabelOffline"_s);
     LabelOffline->setText(u"離線"_s);
     LabelOffline->setAlignment(Qt::AlignCenter);
@@ -582,7 +585,9 @@ void TFmTolvin::layoutForm()
     setPixelFont(BitBtn5, 1.0 * u, true);
     y += entryH + 6;
     LabelReady->setGeometry(x1, y, colW, int(2.6 * u));
-    setPixelFont(LabelReady, qMin(1.3 * u, colW / 22.0), true);
+    m_readyPixels = qMax(9, int(qMin(1.3 * u, colW / 22.0)));
+    setPixelFont(LabelReady, m_readyPixels, true);
+    KioskResultPanel::fitWrapped(LabelReady, m_readyPixels, 9);
     // At the readiness line's right end, over it.
     LabelOffline->setGeometry(x1 + colW - int(4.0 * u), y, int(4.0 * u), int(2.6 * u));
     setPixelFont(LabelOffline, 1.3 * u, true);
@@ -825,7 +830,10 @@ void TFmTolvin::syncReadiness(const KioskView& v)
     p.setColor(QPalette::WindowText, ready ? QColor(0x10, 0x50, 0x10) : QColor(Qt::white));
     LabelReady->setPalette(p);
     const QString text = v.readiness;
-    LabelReady->setText(LabelReady->fontMetrics().elidedText(text, Qt::ElideRight, LabelReady->width() - 8));
+    if (LabelReady->text() != text) {
+        LabelReady->setText(text);
+        KioskResultPanel::fitWrapped(LabelReady, m_readyPixels, 9);
+    }
     LabelReady->setToolTip(text);
     LabelOffline->setVisible(v.offline);
     if (v.offline)
