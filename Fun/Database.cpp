@@ -2,6 +2,7 @@
 
 #include "Fun/Statements.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QMutex>
@@ -103,6 +104,20 @@ quint64 SqliteOpening(sqlite3* handle)
     const QMutexLocker lock(&g_busyMutex);
     const auto it = g_busyWaits.find(handle);
     return it == g_busyWaits.end() ? 0 : it->second->serial;
+}
+
+bool SqliteHasFileOpen(const QString& path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return false;
+    const QMutexLocker lock(&g_busyMutex);
+    for (const auto& [handle, wait] : g_busyWaits) {
+        const char* name = sqlite3_db_filename(handle, "main");
+        if (name && *name && QFileInfo(QFile::decodeName(name)).canonicalFilePath() == wanted)
+            return true;
+    }
+    return false;
 }
 
 int SetSqliteBusyWait(const QSqlDatabase& db, int ms)
