@@ -7,10 +7,10 @@
 #include "base/TDM.h"
 #include "kiosk/KioskTexts.h"
 #include "base/SignKindNames.h"
+#include "reports/ReportTables.h"
 #include "workshop/WorkshopRules.h"
 
 #include <QDir>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -36,18 +36,7 @@ QString text(const QSqlQuery& q, const QString& field)
 
 bool runQuery(QSqlQuery& q, const QString& sql, const QVariantList& args, ExportResult& r)
 {
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        r.error = q.lastError().text();
-        return false;
-    }
-    for (const QVariant& a : args)
-        q.addBindValue(a);
-    if (!q.exec()) {
-        r.error = q.lastError().text();
-        return false;
-    }
-    return true;
+    return ReportTables::Select(q, sql, args, &r.error);
 }
 
 bool write(const GridTable& table, const QString& path, ExportResult& r)

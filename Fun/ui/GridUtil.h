@@ -3,10 +3,10 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
+#include <functional>
 
 class Prompter;
-class QModelIndex;
+class QBoxLayout;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -21,11 +21,11 @@ bool ExportGridText(const QTableView* grid, const QString& separator, const QStr
 // Draws the active tab highlighted and the others plain; call after every page change.
 void HighlightActiveTab(QTabWidget* pages);
 
-// The navigator buttons of the record screens, in their order.
-inline const QStringList NavigatorCaptions{QStringLiteral("First"), QStringLiteral("Prior"), QStringLiteral("Next"),
-                                           QStringLiteral("Last")};
-// The row navigator button `caption` moves to from `current` (invalid: the first row) among `rows`.
-int NavigatorRow(const QString& caption, const QModelIndex& current, int rows);
+// The record navigator: buttons "第一筆", "上一筆", "下一筆", "最後一筆" (object names "First",
+// "Prior", "Next", "Last") added to `bar`; each asks `moveTo` for a row of `grid()` (the grid
+// may be built after the bar).
+QList<QPushButton*> AddRecordNavigator(QBoxLayout* bar, const std::function<QTableView*()>& grid,
+                                       const std::function<void(int row)>& moveTo);
 
 // The button of `buttons` captioned `caption`; nullptr when there is none.
 QPushButton* ButtonCaptioned(const QList<QPushButton*>& buttons, const QString& caption);

@@ -72,13 +72,10 @@ TfmPSIO_Booking::TfmPSIO_Booking(AppContext& ctx, QWidget* parent)
         bar->addWidget(b);
         return b;
     };
-    for (const QString& caption : NavigatorCaptions)
-        connect(addButton(caption), &QPushButton::clicked, this, [this, caption] {
-            moveTo(NavigatorRow(caption, m_grid->currentIndex(), m_model->rowCount()));
-        });
+    m_buttons << AddRecordNavigator(bar, [this] { return m_grid; }, [this](int row) { moveTo(row); });
     connect(addButton(u"刪除"_s), &QPushButton::clicked, this, &TfmPSIO_Booking::deleteClicked);
     connect(addButton(u"  取消  "_s), &QPushButton::clicked, this, &TfmPSIO_Booking::cancelClicked);
-    connect(addButton(u"Help"_s), &QPushButton::clicked, this, [this] {
+    connect(addButton(u"說明"_s), &QPushButton::clicked, this, [this] {
         if (shared.openHelp)
             shared.openHelp(u"刷卡明細"_s, u"多筆瀏覽"_s);
     });
