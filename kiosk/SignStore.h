@@ -5,6 +5,7 @@
 // the sign-record package, merged from a download). Every statement on PSIO is here.
 
 #include "Fun/SqlCondition.h"
+#include "stores/StoreResult.h"
 
 #include <QList>
 #include <QPair>
@@ -134,6 +135,24 @@ public:
 
     // The persons (PSPN) with a sign of the workshop number are marked active; reported on failure.
     [[nodiscard]] bool markSigners(const QString& courseId) const;
+
+    // A sign as the reports read it; texts as stored (NULL reads as "").
+    struct ReportSign {
+        QString idno, date, time, kind, way, key;
+    };
+    // The signs whose INDEX_KEY begins with `keyPrefix` (not empty) on `rocDate`, by person,
+    // date and time.
+    static StoreResult<QList<ReportSign>> signsOfDay(const QSqlDatabase& db, const QString& keyPrefix,
+                                                     const QString& rocDate);
+    // The signs whose INDEX_KEY begins with `keyPrefix` (not empty) from `rocDate` on, in the
+    // order of the sign index (key, person, date).
+    static StoreResult<QList<ReportSign>> signsFrom(const QSqlDatabase& db, const QString& keyPrefix,
+                                                    const QString& rocDate);
+    // Signs of a workshop number, and each of them in RID order, on `db`.
+    static int countOfWorkshop(const QSqlDatabase& db, const QString& courseId);
+    [[nodiscard]] static bool forEachSign(const QSqlDatabase& db, const QString& workshopNumber,
+                                          const std::function<void(const QSqlRecord&)>& each,
+                                          QString* error = nullptr);
 
 private:
     const AppContext& m_ctx;
