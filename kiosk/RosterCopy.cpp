@@ -3,7 +3,7 @@
 #include "Fun/Database.h"
 #include "Fun/Statements.h"
 #include "kiosk/KioskTexts.h"
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 #include "workshop/WorkshopRules.h"
 
 #include <QAtomicInt>
