@@ -5,11 +5,11 @@
 #include "Fun/Prompter.h"
 #include "Fun/TextToInt.h"
 #include "app/TDM.h"
-#include "kiosk/SignStore.h"
 #include "reports/AttendanceEvaluation.h"
 #include "reports/ReportFolders.h"
 #include "reports/ReportTables.h"
 #include "stores/ReportStore.h"
+#include "stores/SignStore.h"
 
 #include <QDir>
 #include <algorithm>

@@ -5,9 +5,9 @@
 #include "Fun/TextToInt.h"
 #include "app/TDM.h"
 #include "kiosk/PhotoFiles.h"
-#include "kiosk/SignStore.h"
 #include "reports/ReportTables.h"
 #include "stores/ReportStore.h"
+#include "stores/SignStore.h"
 #include "workshop/CourseDayStrings.h"
 
 #include <QHash>

@@ -5,9 +5,9 @@
 #include "Fun/Settings.h"
 #include "app/TDM.h"
 #include "kiosk/KioskTexts.h"
-#include "kiosk/SignStore.h"
 #include "records/SignKindNames.h"
 #include "stores/ReportStore.h"
+#include "stores/SignStore.h"
 
 #include <QDir>
 #include <QSqlRecord>
