@@ -562,3 +562,12 @@ StoreResult<QList<SignStore::ReportSign>> SignStore::signsFrom(const QSqlDatabas
                        "ESCAPE '\\' and IODATE >= ? order by INDEX_KEY, IDNO, IODATE"_s,
                        {LikePrefix(keyPrefix), rocDate});
 }
+
+StoreResult<void> SignStore::add(const QSqlDatabase& db, const NewSign& sign, const QString& ntp)
+{
+    QString error;
+    if (!ExecSqlQuiet(InsertSql, db, {sign.idno, sign.date, sign.time, sign.kind, sign.key, sign.way, sign.door, ntp},
+                      &error))
+        return StoreError{u"簽到資料無法寫入，請確認資料庫可以寫入後再執行一次。"_s, error};
+    return {};
+}

@@ -136,6 +136,10 @@ public:
     // The persons (PSPN) with a sign of the workshop number are marked active; reported on failure.
     [[nodiscard]] bool markSigners(const QString& courseId) const;
 
+    // Adds `sign` as it is, with the clock mark `ntp`: no duplicate check, no transaction of its
+    // own (for rows made up in one, such as the demo's).
+    static StoreResult<void> add(const QSqlDatabase& db, const NewSign& sign, const QString& ntp);
+
     // A sign as the reports read it; texts as stored (NULL reads as "").
     struct ReportSign {
         QString idno, date, time, kind, way, key;
