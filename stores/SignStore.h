@@ -4,7 +4,9 @@
 // list and the sign browser, and the signs exchanged with the other PCs of a workshop (read for
 // the sign-record package, merged from a download). Every statement on PSIO is here.
 
+#include "Fun/Search.h"
 #include "Fun/SqlCondition.h"
+#include "stores/StoreResult.h"
 
 #include <QList>
 #include <QPair>
@@ -86,6 +88,10 @@ public:
     // Whether the person already has a sign of `sign`'s kind within `sameSign`: sets `r` to a
     // Duplicate with the time and way of the one taken first (a failed lookup leaves `r.error`).
     bool earlierSign(const NewSign& sign, const SqlCondition& sameSign, RecordResult& r) const;
+    // A workshop's signs: those stored under the workshop key and the kiosk's course sign keys
+    // (the trimmed `courseId` followed by a course code), not another echelon's workshop key.
+    // `column` is the INDEX_KEY column as the statement names it.
+    static SqlCondition workshopScope(const QString& column, const QString& workshopKey, const QString& courseId);
     // The kiosk's duplicate rule: the same day under the course sign key (a prefix).
     static SqlCondition sameDayUnder(const QString& keyPrefix, const QString& rocDate);
 
@@ -132,8 +138,42 @@ public:
     // other end as one row holding the last one's values. On failure PSIO is left as it was.
     [[nodiscard]] bool merge(const QList<DownloadedSign>& signs, QString* error = nullptr) const;
 
+    // The sign browser's listing of PSIO narrowed by the search boxes, with the person's name,
+    // hours and card from the workshop's registrations (matched by `personColumn`, "ID" or
+    // "IDNO"), the kinds and ways by name (code and name pairs), ordered by `sort` or RID.
+    struct BrowseNames {
+        QList<QPair<QString, QString>> kinds;
+        QList<QPair<QString, QString>> ways;
+    };
+    static SqlCondition browseStatement(const QList<SearchInput>& inputs, const QString& personColumn,
+                                        const QString& workshopKey, const BrowseNames& names, const QString& sort);
+    // Signs of `kind` the search boxes' conditions let through.
+    int countBrowsed(const QList<SearchInput>& inputs, const QString& personColumn, const QString& kind) const;
+
     // The persons (PSPN) with a sign of the workshop number are marked active; reported on failure.
     [[nodiscard]] bool markSigners(const QString& courseId) const;
+
+    // Adds `sign` as it is, with the clock mark `ntp`: no duplicate check, no transaction of its
+    // own (for rows made up in one, such as the demo's).
+    static StoreResult<void> add(const QSqlDatabase& db, const NewSign& sign, const QString& ntp);
+
+    // A sign as the reports read it; texts as stored (NULL reads as "").
+    struct ReportSign {
+        QString idno, date, time, kind, way, key;
+    };
+    // The signs whose INDEX_KEY begins with `keyPrefix` (not empty) on `rocDate`, by person,
+    // date and time.
+    static StoreResult<QList<ReportSign>> signsOfDay(const QSqlDatabase& db, const QString& keyPrefix,
+                                                     const QString& rocDate);
+    // The signs whose INDEX_KEY begins with `keyPrefix` (not empty) from `rocDate` on, in the
+    // order of the sign index (key, person, date).
+    static StoreResult<QList<ReportSign>> signsFrom(const QSqlDatabase& db, const QString& keyPrefix,
+                                                    const QString& rocDate);
+    // Signs of a workshop number, and each of them in RID order, on `db`.
+    static int countOfWorkshop(const QSqlDatabase& db, const QString& courseId);
+    [[nodiscard]] static bool forEachSign(const QSqlDatabase& db, const QString& workshopNumber,
+                                          const std::function<void(const QSqlRecord&)>& each,
+                                          QString* error = nullptr);
 
 private:
     const AppContext& m_ctx;
