@@ -30,6 +30,10 @@ sqlite3* SqliteHandle(const QSqlDatabase& db);
 // own for each, 0 for a handle not opened there (or closed since).
 quint64 SqliteOpening(sqlite3* handle);
 
+// The same for SQLite and PostgreSQL connections made by OpenSqliteConnection and
+// OpenPostgresConnection: 0 for any other (or one closed since).
+quint64 ConnectionOpening(const QSqlDatabase& db);
+
 // Changes how long an open SQLite connection waits for another writer, without running a
 // statement; returns the wait before, or -1 when the connection was not opened here (nothing is
 // changed then).

@@ -122,7 +122,9 @@ struct Kiosks {
 };
 
 // One kiosk process per list of entries, each with a program and data folder of its own (its own
-// computer number, roster copy and queue) on the server `connection`; all start at once.
+// computer number, roster copy and queue) on the server `connection`. They start one after the
+// other, as a site's kiosks are switched on, not all in the same instant on this one machine's
+// few cores; then all sign at once.
 Kiosks runKiosks(const QTemporaryDir& temp, const QString& connection, const QList<QStringList>& entries,
                  const QString& time, const QString& kind, int paceMs, const std::function<void()>& meanwhile = {})
 {
@@ -148,13 +150,10 @@ Kiosks runKiosks(const QTemporaryDir& temp, const QString& connection, const QLi
         auto p = std::make_unique<QProcess>();
         p->start(QStringLiteral(TOLVIN_KIOSKRACE_PATH),
                  {folder, start, list.fileName(), time, kind, QString::number(paceMs)});
-        kiosks.push_back(std::move(p));
-    }
-    for (size_t k = 0; k < kiosks.size(); ++k) {
-        QProcess& p = *kiosks[k];
-        if (!p.waitForReadyRead(300000) || p.readLine().trimmed() != "ready")
+        if (!p->waitForReadyRead(300000) || p->readLine().trimmed() != "ready")
             out.notStarted.append(u"kiosk %1: "_s.arg(k + 1)
-                                  + QString::fromLocal8Bit(p.readAllStandardError()).simplified());
+                                  + QString::fromLocal8Bit(p->readAllStandardError()).simplified());
+        kiosks.push_back(std::move(p));
     }
     if (!out.notStarted.isEmpty()) {
         // The ready ones wait for the start file; they never get it.
@@ -262,6 +261,11 @@ int main(int argc, char** argv)
             return false;
         };
         const QString signLoad = LoadAverage();
+        std::printf("server: fsync %s, synchronous_commit %s\n", qPrintable(fsync), qPrintable(syncCommit));
+        std::printf("TolvinOK on PostgreSQL (typed 5 characters, %d signs): median %.2f ms, p99 %.2f ms, max %.2f ms "
+                    "(%s)\n",
+                    Rounds, Percentile(sign, 0.5), Percentile(sign, 0.99), Percentile(sign, 1.0), qPrintable(signLoad));
+        std::fflush(stdout);
         const Kiosks race = runKiosks(temp, text, raceEntries, u"12:00:00"_s, u"1"_s, 0);
         const QString raceLoad = LoadAverage();
         if (!started(race, "two kiosks"))
@@ -271,6 +275,11 @@ int main(int argc, char** argv)
         const qint64 people = dm.QueryScalar(u"select count(distinct IDNO) from PSIO where IOTYPE = '1' and IODATE = "
                                              "'1130501'"_s)
                                   .toLongLong();
+        std::printf("two kiosks, %zu entries over %d people (%d at both): median %.2f ms, p99 %.2f ms; %d stored, %d "
+                    "repeats, %d failed; %lld signs on the server for %lld people (%s)\n",
+                    race.ms.size(), 2 * RaceOwn + RaceShared, RaceShared, Percentile(race.ms, 0.5),
+                    Percentile(race.ms, 0.99), race.ok, race.dup, race.err, stored, people, qPrintable(raceLoad));
+        std::fflush(stdout);
 
         // The morning peak: 20 kiosks, each with its own 300 trainees arriving one every 200 ms.
         QList<QStringList> peakEntries(PeakKiosks);
@@ -328,14 +337,6 @@ int main(int argc, char** argv)
         const qint64 peakLost = qMax<qint64>(0, qint64(peak.ok) - peakDistinct);
         const qint64 peakDoubled = peakRows - peakDistinct;
 
-        std::printf("server: fsync %s, synchronous_commit %s\n", qPrintable(fsync), qPrintable(syncCommit));
-        std::printf("TolvinOK on PostgreSQL (typed 5 characters, %d signs): median %.2f ms, p99 %.2f ms, max %.2f ms "
-                    "(%s)\n",
-                    Rounds, Percentile(sign, 0.5), Percentile(sign, 0.99), Percentile(sign, 1.0), qPrintable(signLoad));
-        std::printf("two kiosks, %zu entries over %d people (%d at both): median %.2f ms, p99 %.2f ms; %d stored, %d "
-                    "repeats, %d failed; %lld signs on the server for %lld people (%s)\n",
-                    race.ms.size(), 2 * RaceOwn + RaceShared, RaceShared, Percentile(race.ms, 0.5),
-                    Percentile(race.ms, 0.99), race.ok, race.dup, race.err, stored, people, qPrintable(raceLoad));
         std::printf("morning peak, %d kiosks x %d trainees over %d s: %zu signs, median %.2f ms, p99 %.2f ms, max "
                     "%.2f ms; %d confirmed, %d failed; %lld lost, %lld doubled (%s)\n",
                     PeakKiosks, PeakTrainees, PeakSeconds, peak.ms.size(), Percentile(peak.ms, 0.5),
