@@ -2,6 +2,7 @@
 
 #include "Fun/Statements.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QMutex>
@@ -132,6 +133,20 @@ quint64 ConnectionOpening(const QSqlDatabase& db)
     const QMutexLocker lock(&g_busyMutex);
     const auto it = g_serverOpenings.find(handle);
     return it == g_serverOpenings.end() ? 0 : it->second;
+}
+
+bool SqliteHasFileOpen(const QString& path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return false;
+    const QMutexLocker lock(&g_busyMutex);
+    for (const auto& [handle, wait] : g_busyWaits) {
+        const char* name = sqlite3_db_filename(handle, "main");
+        if (name && *name && QFileInfo(QFile::decodeName(name)).canonicalFilePath() == wanted)
+            return true;
+    }
+    return false;
 }
 
 int SetSqliteBusyWait(const QSqlDatabase& db, int ms)

@@ -34,6 +34,12 @@ quint64 SqliteOpening(sqlite3* handle);
 // OpenPostgresConnection: 0 for any other (or one closed since).
 quint64 ConnectionOpening(const QSqlDatabase& db);
 
+// Whether a connection opened by OpenSqliteConnection has the file at `path` open. Such a file
+// must not be opened and closed any other way in this process: closing any descriptor of a file
+// drops every POSIX lock the process holds on it, SQLite's included, and another program may then
+// take the file for its own alone (fold and remove the WAL under our feet: a corrupt database).
+bool SqliteHasFileOpen(const QString& path);
+
 // Changes how long an open SQLite connection waits for another writer, without running a
 // statement; returns the wait before, or -1 when the connection was not opened here (nothing is
 // changed then).

@@ -1,5 +1,7 @@
 #include "admin/JetReader.h"
 
+#include "Fun/Database.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -33,6 +35,9 @@ MdbHandle* handle(void* p)
 
 QByteArray headOf(const QString& path, qint64 bytes)
 {
+    // A file our SQLite connections hold is no Jet file, and reading it here would drop their locks.
+    if (SqliteHasFileOpen(path))
+        return {};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};

@@ -40,14 +40,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Signs = 1000000;
+// TOLVIN_BENCH_SIGNS makes a smaller database for a quick run; the figures are taken at the default.
+const int Signs = qEnvironmentVariableIsSet("TOLVIN_BENCH_SIGNS") ? qEnvironmentVariableIntValue("TOLVIN_BENCH_SIGNS")
+                                                                 : 1000000;
 constexpr int Workshops = 40;
 constexpr int ServedTrainees = 2000;
 constexpr int RosterRows = 20000;
@@ -216,38 +218,55 @@ struct OtherKiosk {
     }
 };
 
-// The floor of two kiosks flat out: this process and a forked one each insert and commit
-// `rows` rows through the C API on the same file, at once. The times of both, in ms.
+// The other half of the two-process floor, run as a fresh process of this program: a forked
+// child would inherit this process's open SQLite connections, and SQLite's lock bookkeeping does
+// not survive a fork.
+int floorChild(const char* file, const char* key, const char* date, int rows, const char* out)
+{
+    BareInsert bare;
+    FILE* f = std::fopen(out, "w");
+    if (!f || !bare.open(QString::fromLocal8Bit(file)))
+        return 2;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char go[8] = {};
+    if (!std::fgets(go, sizeof go, stdin))
+        return 2;
+    for (int i = 0; i < rows; ++i)
+        std::fprintf(f, "%.4f\n", bare.insert(u"FLOOR2"_s, QString::fromLocal8Bit(date), u"130000"_s,
+                                               QString::fromLocal8Bit(key)));
+    return std::fclose(f) == 0 ? 0 : 2;
+}
+
+// The floor of two kiosks flat out: this process and another one each insert and commit `rows`
+// rows through the C API on the same file, at once. The times of both, in ms.
 bool twoFloors(const QString& file, const QString& key, const QString& date, int rows, std::vector<double>& mine,
                std::vector<double>& theirs)
 {
     const QString theirsFile = file + u".floor"_s;
     QFile::remove(theirsFile);
-    const pid_t child = fork();
-    if (child < 0)
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--floor-child"_s, file, key, date, QString::number(rows), theirsFile});
+    if (!child.waitForStarted(10000))
         return false;
-    if (child == 0) {
-        // Only the C API and plain files here: the child of a threaded process.
-        BareInsert bare;
-        FILE* out = std::fopen(theirsFile.toLocal8Bit().constData(), "w");
-        if (!out || !bare.open(file))
-            _exit(2);
-        for (int i = 0; i < rows; ++i)
-            std::fprintf(out, "%.4f\n", bare.insert(u"FLOOR2"_s, date, u"130000"_s, key));
-        std::fclose(out);
-        _exit(0);
-    }
+    while (!child.canReadLine())
+        if (!child.waitForReadyRead(30000))
+            return false;
+    if (child.readLine().trimmed() != "ready")
+        return false;
     BareInsert bare;
     bool ok = bare.open(file);
+    child.write("go\n");
+    child.waitForBytesWritten(1000);
     for (int i = 0; ok && i < rows; ++i) {
         const double ms = bare.insert(u"FLOOR1"_s, date, u"130000"_s, key);
         ok = ms >= 0;
         mine.push_back(ms);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
     QFile in(theirsFile);
-    if (!ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !in.open(QIODevice::ReadOnly))
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !ok
+        || !in.open(QIODevice::ReadOnly))
         return false;
     for (const QByteArray& line : in.readAll().split('\n'))
         if (!line.isEmpty())
@@ -287,6 +306,8 @@ double activationFloorMs(const QString& file, const QString& key, const QString&
 
 int main(int argc, char** argv)
 {
+    if (argc == 7 && std::strcmp(argv[1], "--floor-child") == 0)
+        return floorChild(argv[2], argv[3], argv[4], std::atoi(argv[5]), argv[6]);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure shows as soon as it is taken
     // The drawn camera frame needs the GUI module (fonts); no window is shown.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -505,5 +526,7 @@ int main(int argc, char** argv)
     target(flatOut(shared, other), "two kiosk processes flat out: p99 < 20 ms each, none refused");
     target(flatOut(sharedPspn, otherPspn), "two kiosk processes flat out, no registration: p99 < 20 ms each, none refused");
     target(ratio(activation3m, activationFloor3m) <= 3.0, "activation <= 3x its floor at 3,000,000 signs");
+    // Figures from a damaged file mean nothing: the file must come out whole.
+    target(dm.QueryScalar(u"pragma quick_check"_s).toString() == u"ok"_s, "the database file is whole (quick_check)");
     return ok ? 0 : 1;
 }

@@ -3,7 +3,7 @@
 #include "Fun/DateText.h"
 #include "Fun/Prompter.h"
 #include "Fun/Statements.h"
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 
 #include <QSqlQuery>
 #include <QVariant>

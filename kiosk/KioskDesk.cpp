@@ -29,9 +29,9 @@
 #include "kiosk/PhotoStore.h"
 #include "kiosk/PhotoWriter.h"
 #include "kiosk/SignKinds.h"
-#include "kiosk/SignStore.h"
 #include "kiosk/SoundPlayer.h"
 #include "kiosk/WorkshopChoice.h"
+#include "stores/SignStore.h"
 #include "workshop/CourseDayStrings.h"
 #include "workshop/WorkshopRules.h"
 

@@ -12,7 +12,7 @@
 #include "kiosk/RosterCopy.h"
 #include "kiosk/SignQueue.h"
 #include "kiosk/SignQueueThread.h"
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 #include "kiosk/StrandedQueue.h"
 #include "Fun/Prompter.h"
 

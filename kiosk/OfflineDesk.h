@@ -7,7 +7,7 @@
 //
 // With the database on a file (no "useNetDB") none of this takes part.
 
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "Fun/StatementDeadline.h"
 #include "Fun/Statements.h"
 #include "kiosk/KioskTexts.h"
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 #include "workshop/WorkshopRules.h"
 
 #include <QAtomicInt>

@@ -7,7 +7,7 @@
 //
 // One object per thread: each opens a connection of its own on the file.
 
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 
 #include <QList>
 #include <QString>

@@ -13,8 +13,8 @@
 #include "app/AppContext.h"
 #include "app/TDM.h"
 #include "kiosk/KioskTexts.h"
-#include "kiosk/SignStore.h"
 #include "records/SignKindNames.h"
+#include "stores/SignStore.h"
 #include "workshop/WorkshopRules.h"
 
 #include <QSqlDatabase>

@@ -7,9 +7,9 @@
 #include "app/AppContext.h"
 #include "app/TDM.h"
 #include "kiosk/PhotoFiles.h"
-#include "kiosk/SignStore.h"
 #include "records/Roster.h"
 #include "records/SignKindNames.h"
+#include "stores/SignStore.h"
 #include "workshop/WorkshopRules.h"
 
 #include <QSqlError>

@@ -564,10 +564,8 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
                                       text(TimeTextToHHColonMM(line.t[2])), text(TimeTextToHHColonMM(line.t[3])),
                                       text(TimeTextToHHColonMM(line.t[4])), text(TimeTextToHHColonMM(line.t[5])),
                                       text(u.subject), text(line.remark), line.gHours, u.hours};
-            for (const QVariant& v : values)
-                insert.addBindValue(v);
-            if (!insert.exec())
-                return failed(error, insert.lastError().text());
+            if (!RunPrepared(insert, values, &engine))
+                return failed(error, engine);
         }
     }
     if (!ExecSqlQuiet(u"create index IX_IO_SCORE00_IDNO on "_s + ReportTables::Score + u" (IDNO)"_s, db, {}, &engine))

@@ -95,15 +95,7 @@ bool fail(QString* error, const QString& text)
 bool Select(QSqlQuery& q, const QString& sql, const QVariantList& args, QString* error)
 {
     q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant& v : args)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok && error)
-        *error = q.lastError().text();
-    return ok;
+    return PrepareAndRun(q, sql, args, error);
 }
 
 QHash<QString, QString> RosterRoles(const TDM& dm, const QString& workshopKey, QString* error)
@@ -187,10 +179,8 @@ bool InsertRows(TDM& dm, const QList<EvaluationRow>& rows, bool hoursLayout, QSt
         v.prepend(text(r.idno));
         if (hoursLayout)
             v = QVariantList{text(r.cno4), text(r.ioDate)} + v;
-        for (const QVariant& x : v)
-            q.addBindValue(x);
-        if (!q.exec())
-            return fail(error, q.lastError().text());
+        if (!RunPrepared(q, v, error))
+            return false;
     }
     return true;
 }
@@ -283,12 +273,11 @@ bool InsertCredits(TDM& dm, const QList<std::pair<QString, QString>>& rows, cons
         return fail(error, q.lastError().text());
     for (const auto& [id, date] : rows) {
         const QList<int> marked = positions.value(id.toUpper() + u'\x1f' + date);
-        q.addBindValue(id);
-        q.addBindValue(date);
+        QVariantList v{id, date};
         for (int i = 1; i <= widest; ++i)
-            q.addBindValue(marked.contains(i) ? QVariant(u"V"_s) : QVariant(QMetaType::fromType<QString>()));
-        if (!q.exec())
-            return fail(error, q.lastError().text());
+            v.append(marked.contains(i) ? QVariant(u"V"_s) : QVariant(QMetaType::fromType<QString>()));
+        if (!RunPrepared(q, v, error))
+            return false;
     }
     return true;
 }
@@ -300,11 +289,9 @@ bool MarkCredit(TDM& dm, const QString& id, const QString& date, int position, i
     const QString col = u"cos"_s + QString::number(position);
 
     QSqlQuery q(dm.Con1());
-    q.prepare(u"update "_s + Rpt300 + u" set "_s + col + u" = 'V' where IDNO = ? and IODATE = ?"_s);
-    q.addBindValue(id);
-    q.addBindValue(date);
-    if (!q.exec())
-        return fail(error, q.lastError().text());
+    if (!PrepareAndRun(q, u"update "_s + Rpt300 + u" set "_s + col + u" = 'V' where IDNO = ? and IODATE = ?"_s,
+                       {id, date}, error))
+        return false;
     if (q.numRowsAffected() > 0)
         return true;
     return ExecSqlQuiet(u"insert into "_s + Rpt300 + u" (IDNO, IODATE, "_s + col + u") values (?, ?, 'V')"_s,

@@ -10,7 +10,6 @@
 #include "reports/ReportTables.h"
 
 #include <QDir>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -23,20 +22,6 @@ const QString Trainee = u"學員"_s;
 QString rowKey(const QString& id)
 {
     return id.trimmed().toUpper();
-}
-
-bool exec(QSqlQuery& q, const QString& sql, const QVariantList& args, QString* error)
-{
-    q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant& a : args)
-            q.addBindValue(a);
-        ok = q.exec();
-    }
-    if (!ok && error)
-        *error = q.lastError().text();
-    return ok;
 }
 
 // Every column of the current row under its lower-case name; NULL reads as "".
@@ -64,7 +49,7 @@ QList<SheetTemplate::Row> SignSheets::RosterRows(const QString& workshopKey, con
     QHash<QString, SheetTemplate::Row> evaluated;
     {
         QSqlQuery q(m_dm.Con1());
-        if (!exec(q, u"select * from "_s + ReportTables::Rpt200, {}, error))
+        if (!ReportTables::Select(q, u"select * from "_s + ReportTables::Rpt200, {}, error))
             return rows;
         while (q.next()) {
             SheetTemplate::Row r;
@@ -85,7 +70,7 @@ QList<SheetTemplate::Row> SignSheets::RosterRows(const QString& workshopKey, con
     }
     sql += u" order by JOBTYPE, ID"_s;
     QSqlQuery q(m_dm.Con1());
-    if (!exec(q, sql, args, error))
+    if (!ReportTables::Select(q, sql, args, error))
         return rows;
     while (q.next()) {
         SheetTemplate::Row r;
@@ -114,7 +99,7 @@ SignSheet::Header SignSheets::HeaderFor(const ReportInputs& in, const Evaluation
     h.remarks = in.courseContent;
     if (ev.hasClassPeriods) {
         QSqlQuery q(m_dm.Con1());
-        if (exec(q,
+        if (ReportTables::Select(q,
                  u"select * from Course where INDEX_KEY = ? and DateStart = ? and CNo4 || TimeStart = ? "
                  "order by TimeStart"_s,
                  {in.workshopKey, ev.date, ev.courseCode}, nullptr)

@@ -6,11 +6,11 @@
 #include "Fun/Settings.h"
 #include "app/TDM.h"
 #include "kiosk/KioskTexts.h"
+#include "reports/ReportTables.h"
 #include "records/SignKindNames.h"
 #include "workshop/WorkshopRules.h"
 
 #include <QDir>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -36,18 +36,7 @@ QString text(const QSqlQuery& q, const QString& field)
 
 bool runQuery(QSqlQuery& q, const QString& sql, const QVariantList& args, ExportResult& r)
 {
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        r.error = q.lastError().text();
-        return false;
-    }
-    for (const QVariant& a : args)
-        q.addBindValue(a);
-    if (!q.exec()) {
-        r.error = q.lastError().text();
-        return false;
-    }
-    return true;
+    return ReportTables::Select(q, sql, args, &r.error);
 }
 
 bool write(const GridTable& table, const QString& path, ExportResult& r)

@@ -11,7 +11,7 @@
 #include "app/AppState.h"
 #include "app/TDM.h"
 #include "kiosk/PhotoFiles.h"
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 #include "webservice/AgencyClient.h"
 #include "webservice/AuditFolders.h"
 #include "webservice/CertificateGuard.h"

@@ -1,10 +1,10 @@
 #include "webservice/TimeStampCheck.h"
 
 #include "Fun/Files.h"
+#include "Fun/Statements.h"
 
 #include <QDate>
 #include <QDir>
-#include <QSqlError>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -32,13 +32,8 @@ int TimeStampCheck::Run(const QSqlDatabase& db, const QString& dateStart, const 
     const QString from = QDate::fromString(dateStart.trimmed(), u"yyyy/MM/dd"_s).toString(u"yyMMdd"_s);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(u"select TimeStr from TimeLog where TimeStr > ? order by RID"_s);
-    q.addBindValue(from);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
+    if (!PrepareAndRun(q, u"select TimeStr from TimeLog where TimeStr > ? order by RID"_s, {from}, error))
         return -1;
-    }
     QStringList stamps;
     while (q.next())
         stamps.append(q.value(0).toString());

@@ -10,7 +10,7 @@
 #include "Fun/TextToInt.h"
 #include "app/AppContext.h"
 #include "app/TDM.h"
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 #include "workshop/Pickers.h"
 #include "workshop/WorkshopRules.h"
 

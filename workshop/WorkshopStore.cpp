@@ -9,8 +9,8 @@
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/TDM.h"
-#include "kiosk/SignStore.h"
 #include "Fun/Clock.h"
+#include "stores/SignStore.h"
 #include "workshop/WorkshopRules.h"
 
 #include <QSqlQuery>

@@ -32,16 +32,40 @@ void RestoreFormGeometry(const Settings& settings, QWidget* form, int top, int l
     const int l = read(u"_left"_s, left);
     const int h = read(u"_height"_s, height);
     const int w = read(u"_Width"_s, width);
-    QRect wanted(l, t, qMax(w, 100), qMax(h, 80));
-    bool visible = false;
+    const QRect wanted(l, t, qMax(w, 100), qMax(h, 80));
+    const QScreen* screen = QGuiApplication::screenAt(wanted.center());
     for (const QScreen* s : QGuiApplication::screens())
-        visible = visible || s->availableGeometry().intersects(wanted);
-    if (!visible && QGuiApplication::primaryScreen())
-        wanted.moveTopLeft(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+        if (!screen && s->availableGeometry().intersects(wanted))
+            screen = s;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     // The frame goes where the position says, so a window at top 0 keeps its title bar on the
     // screen.
     form->resize(wanted.size());
     form->move(wanted.topLeft());
+    if (screen)
+        FitFormToArea(form, screen->availableGeometry());
+}
+
+void FitFormToArea(QWidget* form, const QRect& available)
+{
+    // The frame is known once the window manager has framed the window; before that it is none.
+    QMargins frame;
+    if (form->isVisible()) {
+        const QRect inner = form->geometry();
+        const QRect outer = form->frameGeometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    }
+    const QSize room = available.marginsRemoved(frame).size();
+    // A layout not yet shown has not set the window's minimum size: ask it.
+    const QSize size = form->size().boundedTo(room).expandedTo(form->minimumSize()).expandedTo(
+        form->minimumSizeHint());
+    form->resize(size);
+    const QSize outer = size.grownBy(frame);
+    const int x = qMax(available.left(), qMin(form->pos().x(), available.left() + available.width() - outer.width()));
+    const int y = qMax(available.top(), qMin(form->pos().y(), available.top() + available.height() - outer.height()));
+    form->move(x, y);
 }
 
 void RestoreFormGeometry(const Settings& settings, QWidget* form, const FormGeometryDefault& d)

@@ -4,8 +4,10 @@
 #include "Fun/GridText.h"
 
 #include <QAbstractItemModel>
+#include <QBoxLayout>
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -56,4 +58,45 @@ void HighlightActiveTab(QTabWidget* pages)
     }
     // Qt has no per-tab font; the style sheet marks the selected tab.
     bar->setStyleSheet(u"QTabBar::tab:selected { font-weight: bold; background: #fff4c0; }"_s);
+}
+
+QList<QPushButton*> AddRecordNavigator(QBoxLayout* bar, const std::function<QTableView*()>& grid,
+                                       const std::function<void(int row)>& moveTo)
+{
+    enum class Step { First, Prior, Next, Last };
+    const struct {
+        Step step;
+        QString name;
+        QString caption;
+    } buttons[] = {{Step::First, u"First"_s, u"第一筆"_s},
+                   {Step::Prior, u"Prior"_s, u"上一筆"_s},
+                   {Step::Next, u"Next"_s, u"下一筆"_s},
+                   {Step::Last, u"Last"_s, u"最後一筆"_s}};
+    QList<QPushButton*> made;
+    for (const auto& def : buttons) {
+        auto* b = new QPushButton(def.caption, bar->parentWidget());
+        b->setObjectName(def.name);
+        bar->addWidget(b);
+        made.append(b);
+        QObject::connect(b, &QPushButton::clicked, b, [grid, moveTo, step = def.step] {
+            const QTableView* view = grid();
+            const int rows = view->model() ? view->model()->rowCount() : 0;
+            const int cur = view->currentIndex().isValid() ? view->currentIndex().row() : 0;
+            switch (step) {
+            case Step::First:
+                moveTo(0);
+                break;
+            case Step::Prior:
+                moveTo(qMax(0, cur - 1));
+                break;
+            case Step::Next:
+                moveTo(qMin(rows - 1, cur + 1));
+                break;
+            case Step::Last:
+                moveTo(rows - 1);
+                break;
+            }
+        });
+    }
+    return made;
 }

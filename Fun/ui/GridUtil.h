@@ -1,9 +1,13 @@
 #pragma once
 // Grid and tab helpers shared by the screens.
 
+#include <QList>
 #include <QString>
+#include <functional>
 
 class Prompter;
+class QBoxLayout;
+class QPushButton;
 class QTabWidget;
 class QTableView;
 
@@ -16,3 +20,9 @@ bool ExportGridText(const QTableView* grid, const QString& separator, const QStr
 
 // Draws the active tab highlighted and the others plain; call after every page change.
 void HighlightActiveTab(QTabWidget* pages);
+
+// The record navigator: buttons "第一筆", "上一筆", "下一筆", "最後一筆" (object names "First",
+// "Prior", "Next", "Last") added to `bar`; each asks `moveTo` for a row of `grid()` (the grid
+// may be built after the bar).
+QList<QPushButton*> AddRecordNavigator(QBoxLayout* bar, const std::function<QTableView*()>& grid,
+                                       const std::function<void(int row)>& moveTo);

@@ -1,5 +1,6 @@
 #include "admin/ui/TPasswordDlg.h"
 
+#include "Fun/ui/QtTexts.h"
 #include "app/AppContext.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ TPasswordDlg::TPasswordDlg(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     setObjectName(u"PasswordDlg"_s);
     setWindowTitle(u"系統管理密碼"_s);
 
-    auto* label = new QLabel(u"Enter password:"_s, this);
+    auto* label = new QLabel(u"請輸入密碼："_s, this);
     m_password = new QLineEdit(this);
     m_password->setObjectName(u"Password"_s);
     m_password->setEchoMode(QLineEdit::Password);
@@ -23,10 +24,10 @@ TPasswordDlg::TPasswordDlg(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     m_password->setStyleSheet(u"lineedit-password-character: 42;"_s);
     label->setBuddy(m_password);
 
-    m_ok = new QPushButton(u"OK"_s, this);
+    m_ok = new QPushButton(QtOkText(), this);
     m_ok->setObjectName(u"OKBtn"_s);
     m_ok->setDefault(true);
-    m_cancel = new QPushButton(u"Cancel"_s, this);
+    m_cancel = new QPushButton(QtCancelText(), this);
     m_cancel->setObjectName(u"CancelBtn"_s);
 
     auto* buttons = new QHBoxLayout;

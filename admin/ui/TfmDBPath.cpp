@@ -316,7 +316,7 @@ QWidget* TfmDBPath::buildGeneralPage()
     cardGrid->addWidget(m_rs232, 0, 0);
     cardGrid->addWidget(new QLabel(u"讀卡機連接埠"_s, card), 1, 0);
     cardGrid->addWidget(m_comPort, 1, 1);
-    cardGrid->addWidget(new QLabel(u"BoudRate"_s, card), 2, 0);
+    cardGrid->addWidget(new QLabel(u"鮑率"_s, card), 2, 0);
     cardGrid->addWidget(m_baudRate, 2, 1);
     cardGrid->addWidget(new QLabel(u"感應卡資料長度"_s, card), 3, 0);
     cardGrid->addWidget(m_cardLength, 3, 1);

@@ -17,7 +17,7 @@ INSERT INTO sys_code (TABLENAME, CODE_TYPE, CODE_SEQ, CODE_DESC, MARK, Orders) V
   ('05', 'PSPN_DBGRID1', 'BookingNo', '報名系統編號', '12',  '05'),
   ('06', 'PSPN_DBGRID1', 'TEL',       '電話',         '12',  '06'),
   ('07', 'PSPN_DBGRID1', 'Mobile',    '手機',         '12',  '07'),
-  ('08', 'PSPN_DBGRID1', 'eMail',     'eMail',        '20',  '08'),
+  ('08', 'PSPN_DBGRID1', 'eMail',     '電子郵件',     '20',  '08'),
   ('09', 'PSPN_DBGRID1', 'BIRTHDAY',  '生日',         '10',  '09'),
   ('10', 'PSPN_DBGRID1', 'SEX',       '性別',         '4',   '10'),
   ('11', 'PSPN_DBGRID1', 'ZIP',       '郵遞區號',     '5',   '11'),

@@ -1,5 +1,5 @@
 #pragma once
-// Qt's own texts in Chinese (OK/Cancel, Yes/No, "Enter password:", the navigator's buttons...)
+// Qt's own texts in Chinese (OK/Cancel, Yes/No of message boxes and of the program's own dialogs)
 // and an explicit Chinese interface font, so bold names never fall back to a calligraphic face.
 // Undone when the object goes.
 

@@ -305,6 +305,9 @@ void TFmTolvin::buildWidgets()
     LabelReady = label(u"LabelReady"_s);
     LabelReady->setAutoFillBackground(true);
     LabelReady->setAlignment(Qt::AlignCenter);
+    // A long line wraps and shrinks rather than losing its end (the workshop's name).
+    LabelReady->setWordWrap(true);
+    LabelReady->setContentsMargins(4, 0, 4, 0);
     LabelOffline = label(u"LabelOffline"_s);
     LabelOffline->setText(u"離線"_s);
     LabelOffline->setAlignment(Qt::AlignCenter);
@@ -361,20 +364,21 @@ void TFmTolvin::buildKeypad()
     m_keypadTitle = new QLabel(KioskDesk::KeypadPlaceholder, Panel3);
     m_keypadTitle->setObjectName(u"PanelKeyTitle"_s);
     m_keypadTitle->setAlignment(Qt::AlignCenter);
-    const auto key = [this](const QString& caption) {
-        auto* b = new QPushButton(caption, Panel3);
-        b->setObjectName(u"Key_"_s + caption);
+    // `name` is the key the desk knows; the caption is what the trainee reads.
+    const auto key = [this](const QString& name, const QString& caption = {}) {
+        auto* b = new QPushButton(caption.isEmpty() ? name : caption, Panel3);
+        b->setObjectName(u"Key_"_s + name);
         b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, this, [this, caption] {
-            m_desk->keypadPress(caption);
+        connect(b, &QPushButton::clicked, this, [this, name] {
+            m_desk->keypadPress(name);
             afterAction();
         });
         return b;
     };
     for (const QString& d : {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"0"_s})
         m_digitKeys.append(key(d));
-    m_digitKeys.append(key(u"BackSpace"_s));
-    m_digitKeys.append(key(u"Clear"_s));
+    m_digitKeys.append(key(u"BackSpace"_s, u"← 退格"_s));
+    m_digitKeys.append(key(u"Clear"_s, u"清除"_s));
     for (char16_t c = u'A'; c <= u'Z'; ++c)
         m_letterKeys.append(key(QString(QChar(c))));
     SpeedButton1 = new QPushButton(u"關閉"_s, Panel3);
@@ -581,7 +585,9 @@ void TFmTolvin::layoutForm()
     setPixelFont(BitBtn5, 1.0 * u, true);
     y += entryH + 6;
     LabelReady->setGeometry(x1, y, colW, int(2.6 * u));
-    setPixelFont(LabelReady, qMin(1.3 * u, colW / 22.0), true);
+    m_readyPixels = qMax(9, int(qMin(1.3 * u, colW / 22.0)));
+    setPixelFont(LabelReady, m_readyPixels, true);
+    KioskResultPanel::fitWrapped(LabelReady, m_readyPixels, 9);
     // At the readiness line's right end, over it.
     LabelOffline->setGeometry(x1 + colW - int(4.0 * u), y, int(4.0 * u), int(2.6 * u));
     setPixelFont(LabelOffline, 1.3 * u, true);
@@ -824,7 +830,10 @@ void TFmTolvin::syncReadiness(const KioskView& v)
     p.setColor(QPalette::WindowText, ready ? QColor(0x10, 0x50, 0x10) : QColor(Qt::white));
     LabelReady->setPalette(p);
     const QString text = v.readiness;
-    LabelReady->setText(LabelReady->fontMetrics().elidedText(text, Qt::ElideRight, LabelReady->width() - 8));
+    if (LabelReady->text() != text) {
+        LabelReady->setText(text);
+        KioskResultPanel::fitWrapped(LabelReady, m_readyPixels, 9);
+    }
     LabelReady->setToolTip(text);
     LabelOffline->setVisible(v.offline);
     if (v.offline)

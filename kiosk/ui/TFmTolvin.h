@@ -163,6 +163,7 @@ private:
     // Spoken results (setting "語音確認"); made at the first result to speak.
     std::unique_ptr<QtSpeaker> m_speaker;
     int m_spokenSerial = 0;
+    int m_readyPixels = 12; // the readiness line's largest font size, from the layout
     QFrame* PanelClockBadge;
     // The list's pictures scaled to their labels, by picture and size.
     QHash<QString, QPixmap> m_photoCache;

@@ -58,47 +58,36 @@ TfmInitiative::TfmInitiative(AppContext& ctx, QWidget* parent)
     setModal(true);
 
     auto* top = new QVBoxLayout(this);
+    // Two rows of buttons, so the screen fits a 1024x768 screen: browsing and editing the
+    // record, then what acts on the roster as a whole.
     auto* bar = new QHBoxLayout;
     top->addLayout(bar);
-    auto addButton = [&](const QString& caption, void (TfmInitiative::*slot)()) {
+    auto* bar2 = new QHBoxLayout;
+    top->addLayout(bar2);
+    auto addButton = [&](QBoxLayout* row, const QString& caption, void (TfmInitiative::*slot)()) {
         auto* b = new QPushButton(caption, this);
         m_buttons.append(b);
-        bar->addWidget(b);
+        row->addWidget(b);
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    for (const QString& caption : {u"First"_s, u"Prior"_s, u"Next"_s, u"Last"_s}) {
-        auto* b = new QPushButton(caption, this);
-        m_buttons.append(b);
-        bar->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, caption] {
-            const int rows = m_model->rowCount();
-            const int cur = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
-            if (caption == u"First")
-                moveTo(0);
-            else if (caption == u"Prior")
-                moveTo(qMax(0, cur - 1));
-            else if (caption == u"Next")
-                moveTo(qMin(rows - 1, cur + 1));
-            else
-                moveTo(rows - 1);
-        });
-    }
-    addButton(u"新增"_s, &TfmInitiative::insertClicked);
-    addButton(u"修改"_s, &TfmInitiative::editClicked);
-    addButton(u"確認"_s, &TfmInitiative::postClicked);
-    addButton(u" 刪除 "_s, &TfmInitiative::deleteClicked);
-    addButton(u"取消"_s, &TfmInitiative::cancelClicked);
-    addButton(u"Help"_s, &TfmInitiative::helpClicked);
-    addButton(u"全刪"_s, &TfmInitiative::deleteAllClicked);
+    m_buttons << AddRecordNavigator(bar, [this] { return m_grid; }, [this](int row) { moveTo(row); });
+    addButton(bar, u"新增"_s, &TfmInitiative::insertClicked);
+    addButton(bar, u"修改"_s, &TfmInitiative::editClicked);
+    addButton(bar, u"確認"_s, &TfmInitiative::postClicked);
+    addButton(bar, u" 刪除 "_s, &TfmInitiative::deleteClicked);
+    addButton(bar, u"取消"_s, &TfmInitiative::cancelClicked);
+    bar->addStretch();
     // Easy to find: a button and the grid's context menu, besides a double click on the
     // empty sign-in cell.
-    addButton(u"手動簽到"_s, &TfmInitiative::manualSignInClicked)->setObjectName(u"ManualSignIn"_s);
+    addButton(bar2, u"手動簽到"_s, &TfmInitiative::manualSignInClicked)->setObjectName(u"ManualSignIn"_s);
+    addButton(bar2, u"全刪"_s, &TfmInitiative::deleteAllClicked);
+    bar2->addStretch();
+    addButton(bar2, u"說明"_s, &TfmInitiative::helpClicked);
     auto* close = new QPushButton(u"  離  開  "_s, this);
     m_buttons.append(close);
-    bar->addWidget(close);
+    bar2->addWidget(close);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    bar->addStretch();
 
     m_pages = new QTabWidget(this);
     top->addWidget(m_pages);
@@ -134,8 +123,8 @@ void TfmInitiative::buildListPage(QWidget* page)
     };
     m_name = addEdit(u"姓名"_s, u"NAME"_s, u"NAME"_s);
     m_idFragment = addEdit(u"身分證字號"_s, {}, u"IdFragment"_s);
-    addEdit(u"TEL"_s, u"TEL"_s, u"TEL"_s);
-    addEdit(u"Mobile"_s, u"Mobile"_s, u"Mobile"_s);
+    addEdit(u"電話"_s, u"TEL"_s, u"TEL"_s);
+    addEdit(u"手機"_s, u"Mobile"_s, u"Mobile"_s);
     addEdit(u"學習時數"_s, u"Ghour"_s, u"GHour"_s);
     m_signDate = addEdit(u"簽到日"_s, {}, u"SignDate"_s);
     m_signDate->setToolTip(u"YYYMMDD"_s);
@@ -206,7 +195,7 @@ void TfmInitiative::buildDetailPage(QWidget* page)
         {u"NAME"_s, u"姓名"_s, true, false},          {u"ID"_s, u"身分證字號"_s, true, false},
         {u"IDNO"_s, u"員工編號"_s, false, false},     {u"BookingNo"_s, u"報名系統編號"_s, false, false},
         {u"TEL"_s, u"電話"_s, false, false},          {u"Mobile"_s, u"手機"_s, false, false},
-        {u"CARDID"_s, u"卡片序號"_s, false, false},   {u"eMail"_s, u"eMail"_s, false, false},
+        {u"CARDID"_s, u"卡片序號"_s, false, false},   {u"eMail"_s, u"電子郵件"_s, false, false},
         {u"BIRTHDAY"_s, u"生日"_s, false, false},     {u"JOBTYPE"_s, u"工作類別"_s, false, true},
         {u"GHour"_s, u"必修時數"_s, true, false},     {u"Score"_s, u"選修時數"_s, true, false},
         {u"CR_TYPE"_s, u"新增類別"_s, false, false},  {u"CR_DATE"_s, u"新增日期"_s, true, false},

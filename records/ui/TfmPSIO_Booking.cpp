@@ -7,6 +7,7 @@
 #include "Fun/Settings.h"
 #include "Fun/ui/FormFilter.h"
 #include "Fun/ui/FormGeometry.h"
+#include "Fun/ui/GridUtil.h"
 #include "admin/ui/TFm_Help.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
@@ -73,23 +74,10 @@ TfmPSIO_Booking::TfmPSIO_Booking(AppContext& ctx, QWidget* parent)
         bar->addWidget(b);
         return b;
     };
-    for (const QString& caption : {u"First"_s, u"Prior"_s, u"Next"_s, u"Last"_s}) {
-        connect(addButton(caption), &QPushButton::clicked, this, [this, caption] {
-            const int rows = m_model->rowCount();
-            const int cur = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
-            if (caption == u"First")
-                moveTo(0);
-            else if (caption == u"Prior")
-                moveTo(qMax(0, cur - 1));
-            else if (caption == u"Next")
-                moveTo(qMin(rows - 1, cur + 1));
-            else
-                moveTo(rows - 1);
-        });
-    }
+    m_buttons << AddRecordNavigator(bar, [this] { return m_grid; }, [this](int row) { moveTo(row); });
     connect(addButton(u"刪除"_s), &QPushButton::clicked, this, &TfmPSIO_Booking::deleteClicked);
     connect(addButton(u"  取消  "_s), &QPushButton::clicked, this, &TfmPSIO_Booking::cancelClicked);
-    connect(addButton(u"Help"_s), &QPushButton::clicked, this, [this] {
+    connect(addButton(u"說明"_s), &QPushButton::clicked, this, [this] {
         if (shared.openHelp)
             shared.openHelp(u"刷卡明細"_s, u"多筆瀏覽"_s);
     });

@@ -24,6 +24,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using JetFixture::Table;
 using JetFixture::Version;
@@ -212,6 +216,25 @@ const LegacyImport::TableResult* resultFor(const LegacyImport::Result& r, const 
 }
 
 } // namespace
+
+// Whether another process finds SQLite's shared byte range of `file` locked: a child that only
+// opens the file and asks, so no lock of this process is touched.
+static bool anotherProcessSeesLock(const QString& file)
+{
+    const QByteArray name = QFile::encodeName(file);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(name.constData(), O_RDONLY);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000000 + 2; // SQLite's shared range
+        lock.l_len = 510;
+        _exit(fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 class TestLegacyImport final : public QObject
 {
@@ -491,6 +514,23 @@ private slots:
 
     // A Jet file in the working place is named as such at start-up, with the way to import it;
     // the import then keeps the file itself as the backup.
+    // Reading the head of the open working file by hand would close a descriptor of it, and with
+    // that drop SQLite's locks: another kiosk closing the file would then take it as the last one
+    // and fold its WAL away under this process's connection.
+    void jetCheckKeepsTheLocksOfAnOpenWorkingFile()
+    {
+        TestEnv env;
+        const QString working = env.workingDbPath();
+        QVERIFY(QueryScalarOn(u"select count(*) from PSIO"_s, env.dm->Con1()).isValid());
+        QVERIFY2(anotherProcessSeesLock(working), "an open working file holds its shared lock");
+
+        QVERIFY(!JetReader::IsJetFile(working));
+        QVERIFY2(anotherProcessSeesLock(working), "checking for a Jet file dropped the lock");
+        const OpenWorkingDatabaseResult opened = OpenWorkingDatabase(*env.ctx);
+        QVERIFY2(opened.opened, qPrintable(opened.error));
+        QVERIFY2(anotherProcessSeesLock(working), "activation dropped the lock");
+    }
+
     void jetWorkingDatabaseIsRecognised()
     {
         TestEnv env;

@@ -9,7 +9,7 @@
 //     ... record the same sign here ...
 //     QVERIFY2(rival.finish(), qPrintable(rival.error()));
 
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 #include "tests/support/DatabaseAddress.h"
 
 #include <QString>

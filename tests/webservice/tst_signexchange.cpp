@@ -209,6 +209,19 @@ private slots:
         QVERIFY(QDir(other).isEmpty());
     }
 
+    void timeStampCheckReportsAStatementThatCannotBePrepared()
+    {
+        TestEnv env;
+        QVERIFY(ExecSqlQuiet(u"drop table TimeLog"_s, env.dm->Con1()));
+        const QString folder = env.root() + u"/ws"_s;
+        QDir().mkpath(folder);
+        QString error;
+        QCOMPARE(TimeStampCheck::Run(env.dm->Con1(), u"2024/05/01"_s, folder, Number, &error), -1);
+        // The engine's own text, naming the missing table, not a later symptom of the failed prepare.
+        QVERIFY2(error.contains(u"timelog"_s, Qt::CaseInsensitive), qPrintable(error));
+        QVERIFY(QDir(folder).isEmpty());
+    }
+
     void importTwiceLeavesOneRowPerSign()
     {
         TestEnv env;

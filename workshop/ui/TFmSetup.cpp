@@ -142,7 +142,7 @@ void TFmSetup::buildToolbar()
     m_actDelete = add(u"actDelete"_s, u"刪除"_s, [this] { deleteRecord(); });
     m_actPost = add(u"actPost"_s, u"確認"_s, [this] { saveRecord(); });
     m_actCancel = add(u"actCancel"_s, u"取消"_s, [this] { cancelRecord(); });
-    m_actHelp = add(u"actHelp"_s, u"Help"_s, [this] {
+    m_actHelp = add(u"actHelp"_s, u"說明"_s, [this] {
         if (shared.openHelp)
             shared.openHelp(u"課程選定"_s, m_pages->tabText(m_pages->currentIndex()));
     });
@@ -487,7 +487,7 @@ QWidget* TFmSetup::buildPeriodPanel()
     m_periodCount->setObjectName(u"lblPeriodCount"_s);
     buttons->addWidget(m_periodCount, (n + 1) / 2, 0, 1, 2);
     n = (n + 1) / 2 * 2 + 2;
-    button(u"btnPeriodOk"_s, u"oK"_s, [this] { acceptPeriod(); });
+    button(u"btnPeriodOk"_s, u"確定"_s, [this] { acceptPeriod(); });
     button(u"btnPeriodCancel"_s, u"取消"_s, [this] { m_periodPanel->setVisible(false); });
     h->addLayout(buttons);
     return m_periodPanel;

@@ -1,5 +1,6 @@
 #include "workshop/ui/Tdialog_course.h"
 
+#include "Fun/ui/QtTexts.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "workshop/Pickers.h"
@@ -25,7 +26,7 @@ Tdialog_course::Tdialog_course(AppContext& ctx, QWidget* parent) : QDialog(paren
     m_list->setPlaceholderText(u"至少選1個課程"_s);
     m_list->setMinimumContentsLength(40);
     m_list->setMaxVisibleItems(20);
-    m_ok = new QPushButton(u"OK"_s, this);
+    m_ok = new QPushButton(QtOkText(), this);
     m_ok->setDefault(true);
 
     auto* row = new QHBoxLayout;

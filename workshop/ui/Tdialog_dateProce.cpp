@@ -2,6 +2,7 @@
 
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
+#include "Fun/ui/QtTexts.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "workshop/PeriodDates.h"
@@ -35,7 +36,7 @@ Tdialog_dateProce::Tdialog_dateProce(AppContext& ctx, QWidget* parent) : QDialog
     m_to->setMinimumContentsLength(12);
     m_today = new QPushButton(u"今"_s, m_panel);
     m_today->setAutoDefault(false);
-    m_ok = new QPushButton(u"OK"_s, this);
+    m_ok = new QPushButton(QtOkText(), this);
     m_ok->setDefault(true);
 
     m_grid = new QGridLayout(m_panel);

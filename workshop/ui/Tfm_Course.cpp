@@ -162,10 +162,10 @@ void Tfm_Course::buildToolBar()
     add(u"確認"_s, u"確認"_s, [this] { post(); });
     add(u" 刪除 "_s, u"刪除"_s, [this] { deleteClick(); });
     add(u"取消"_s, u"取消"_s, [this] { cancelClick(); });
-    add(u"Help"_s, u"說明"_s, [this] {
+    add(u"說明"_s, u"說明"_s, [this] {
         if (shared.openHelp)
             shared.openHelp(u"課程明細"_s, m_pages->tabText(m_pages->currentIndex()));
-    });
+    })->setObjectName(u"Help"_s);
     m_toolBar->addSeparator();
     add(u"離開"_s, u"離開"_s, [this] { close(); });
     add(u"課程上傳"_s, u"課程上傳"_s, [this] {

@@ -5,6 +5,8 @@
 #include "tests/support/TestRegistry.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -23,15 +25,50 @@ private slots:
         QWidget form;
         form.setObjectName(u"fm_Course"_s);
         RestoreFormGeometry(settings, &form, FormGeometry::FmCourse);
-        QCOMPARE(form.geometry(), QRect(30, 30, 949, 600));
+        // The default, fitted into the screen (the test screen is smaller than the default).
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.contains(form.geometry()));
+        QCOMPARE(form.size(), QSize(949, 600).boundedTo(screen.size()));
 
-        form.setGeometry(40, 50, 800, 500);
+        form.setGeometry(40, 50, 700, 500);
         SaveFormGeometry(settings, &form);
-        QCOMPARE(settings.ReadSetting(u"FormSize"_s, u"fm_Course_width"_s, {}, {}), u"800"_s);
+        QCOMPARE(settings.ReadSetting(u"FormSize"_s, u"fm_Course_width"_s, {}, {}), u"700"_s);
         QWidget again;
         again.setObjectName(u"fm_Course"_s);
         RestoreFormGeometry(settings, &again, FormGeometry::FmCourse);
-        QCOMPARE(again.geometry(), QRect(40, 50, 800, 500));
+        QCOMPARE(again.geometry(), QRect(40, 50, 700, 500));
+    }
+
+    // A window kept on a larger screen, or wider by default than a small one, is made to fit.
+    void fitToArea_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QRect>("kept");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QRect>("expected");
+        const QRect small(0, 0, 1024, 768);
+        QTest::newRow("fits") << small << QRect(10, 20, 500, 400) << QSize() << QRect(10, 20, 500, 400);
+        QTest::newRow("too wide and low") << small << QRect(10, 99, 1150, 690) << QSize() << QRect(0, 78, 1024, 690);
+        QTest::newRow("from a large screen") << small << QRect(10, 99, 1920, 1080) << QSize() << small;
+        QTest::newRow("off to the right") << small << QRect(900, 100, 400, 300) << QSize() << QRect(624, 100, 400, 300);
+        QTest::newRow("panel on top") << QRect(0, 40, 1024, 728) << QRect(0, 0, 800, 600) << QSize()
+                                      << QRect(0, 40, 800, 600);
+        QTest::newRow("needs more than the area") << small << QRect(50, 0, 1200, 500) << QSize(1100, 300)
+                                                  << QRect(0, 0, 1100, 500);
+    }
+
+    void fitToArea()
+    {
+        QFETCH(QRect, area);
+        QFETCH(QRect, kept);
+        QFETCH(QSize, minimum);
+        QFETCH(QRect, expected);
+        QWidget form;
+        if (minimum.isValid())
+            form.setMinimumSize(minimum);
+        form.setGeometry(kept);
+        FitFormToArea(&form, area);
+        QCOMPARE(form.geometry(), expected);
     }
 
     void exportSkipsHiddenColumns()

@@ -14,6 +14,7 @@
 #include "tests/support/ui/ScreenShot.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -225,7 +226,9 @@ private slots:
         });
         RunSystemManager(*env.ctx, nullptr, false);
         QCOMPARE(driver.seen, (QStringList{u"TFmSysManager"_s, u"TfmDBPath"_s}));
-        QCOMPARE(env.settings->ReadSetting(u"FormSize"_s, u"FmSysManager_width"_s, {}, {}), u"980"_s);
+        // Its default width, fitted into the (smaller) test screen.
+        const int width = qMin(FormGeometry::FmSysManager.width, QGuiApplication::primaryScreen()->availableGeometry().width());
+        QCOMPARE(env.settings->ReadSetting(u"FormSize"_s, u"FmSysManager_width"_s, {}, {}), QString::number(width));
     }
 };
 

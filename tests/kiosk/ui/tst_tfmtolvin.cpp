@@ -2,13 +2,13 @@
 #include "app/ui/Screens.h"
 #include "Fun/Database.h"
 #include "Fun/SqlDialect.h"
-#include "kiosk/SignStore.h"
 #include "admin/AdminPassword.h"
 #include "admin/ui/TPasswordDlg.h"
 #include "app/ui/IdleReturn.h"
 #include "kiosk/JpegPhotoStore.h"
 #include "kiosk/ui/KioskListRow.h"
 #include "kiosk/ui/TFmTolvin.h"
+#include "stores/SignStore.h"
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/support/ui/GuiDriver.h"
 #include "tests/support/TestRegistry.h"
@@ -928,6 +928,19 @@ private slots:
         QTest::mouseClick(k.get<QRadioButton>(u"RadioButton2"_s), Qt::LeftButton); // outside its window
         QCOMPARE(ready->toolTip(), u"未就緒：目前不在簽到退時段，請選擇簽到或簽退"_s);
         QCOMPARE(ready->palette().color(QPalette::Window), QColor(0xc0, 0x18, 0x18));
+    }
+
+    // A long readiness line on a 1024x768 screen wraps and shrinks: the workshop's name at its
+    // end stays whole.
+    void readinessLineFitsSmallScreen()
+    {
+        Kiosk k;
+        RunSql(*k.env.dm, u"update Courses set Course = ?"_s, {u"職場安全衛生教育訓練講習"_s});
+        QVERIFY(k.open(QSize(980, 710)));
+        auto* ready = k.get<QLabel>(u"LabelReady"_s);
+        QCOMPARE(ready->toolTip(), u"就緒：簽到  A001:法規概論(09:00)  職場安全衛生教育訓練講習"_s);
+        QVERIFY2(FitsWhole(ready), qPrintable(ready->text()));
+        QVERIFY(ready->font().pixelSize() >= 9);
     }
 
     // A keyboard-only kiosk: F1-F6 choose the kinds, F7 the break switch, F8 opens today's

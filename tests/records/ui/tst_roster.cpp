@@ -612,7 +612,7 @@ private slots:
         QCOMPARE(f.count(u"select count(*) from Booking"_s), 1);
 
         CloseHelpWhenShown();
-        QTest::mouseClick(fm.button(u"Help"_s), Qt::LeftButton);
+        QTest::mouseClick(fm.button(u"說明"_s), Qt::LeftButton);
         QCOMPARE(f.env.state.helpId, u"報名資料"_s);
         QCOMPARE(f.env.dm->vString, u"多筆瀏覽"_s);
 

@@ -308,12 +308,12 @@ private slots:
         // Photo of the selected sign; "unSign.jpg" stands in when the file is missing.
         QVERIFY(fm.picture()->isVisible());
         QCOMPARE(fm.shownPhoto(), photo);
-        QTest::mouseClick(fm.button(u"Next"_s), Qt::LeftButton);
+        QTest::mouseClick(fm.button(u"下一筆"_s), Qt::LeftButton);
         QCOMPARE(fm.shownPhoto(), QString()); // no unSign.jpg: the drawn placeholder
         QVERIFY(!fm.picture()->pixmap().isNull());
         QVERIFY(img.save(f.env.paths->file(u"unSign.jpg"_s), "JPG"));
-        QTest::mouseClick(fm.button(u"First"_s), Qt::LeftButton);
-        QTest::mouseClick(fm.button(u"Next"_s), Qt::LeftButton);
+        QTest::mouseClick(fm.button(u"第一筆"_s), Qt::LeftButton);
+        QTest::mouseClick(fm.button(u"下一筆"_s), Qt::LeftButton);
         QCOMPARE(fm.shownPhoto(), f.env.paths->file(u"unSign.jpg"_s));
 
         const QRect small = fm.picture()->geometry();
@@ -375,7 +375,7 @@ private slots:
         QCOMPARE(fm.model()->value(0, u"DOOR"_s).toString(), u"00"_s);
         QVERIFY(fm.model()->setData(fm.model()->index(0, doorCol), u"77"_s));
         QCOMPARE(f.env.dm->QueryScalar(u"select DOOR from PSIO where RID = ?"_s, {rid0}).toString(), u"00"_s);
-        QTest::mouseClick(fm.button(u"Next"_s), Qt::LeftButton);
+        QTest::mouseClick(fm.button(u"下一筆"_s), Qt::LeftButton);
         QTRY_COMPARE(f.env.dm->QueryScalar(u"select DOOR from PSIO where RID = ?"_s, {rid0}).toString(), u"77"_s);
 
         QVERIFY(!SaveShot(&fm, u"TfmPSIO_Booking"_s).isNull());
@@ -390,7 +390,7 @@ private slots:
         QCOMPARE(f.env.prompter.lastText(), u"是否確定刪除此筆資料?"_s);
 
         CloseHelpWhenShown();
-        QTest::mouseClick(fm.button(u"Help"_s), Qt::LeftButton);
+        QTest::mouseClick(fm.button(u"說明"_s), Qt::LeftButton);
         QCOMPARE(f.env.state.helpId, u"刷卡明細"_s);
         QCOMPARE(f.env.dm->vString, u"多筆瀏覽"_s);
 

@@ -1,4 +1,4 @@
-#include "kiosk/SignStore.h"
+#include "stores/SignStore.h"
 
 #include "Fun/LikePrefix.h"
 #include "Fun/Prompter.h"
