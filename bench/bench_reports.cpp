@@ -40,8 +40,9 @@ namespace {
 constexpr int FillerSigns = 1000000;
 constexpr int Days = 5;
 const QDate FirstDay(2024, 5, 6);
-// Class periods of a day: start, end, hours; one roll call a day (the day's calls share one time
-// per part of the day, so a second call would make every first answer early).
+// Class periods of a day: start, end, hours, roll call. The roll call is held on the first day
+// only: answers are looked up per class period, so a call every day would leave most score rows
+// without credit and the hours unmeasured.
 struct Period {
     const char16_t* start;
     const char16_t* end;
@@ -94,7 +95,7 @@ bool addWorkshop(TDM& dm, int w, int trainees, int* signs)
         for (const Period& p : Periods)
             if (!run(course, {key, QString(u"C00"_s + QString::number(d)), FormatDateText(u"YYYY/MM/DD"_s, FirstDay.addDays(d)),
                               QString::fromUtf16(p.start), QString::fromUtf16(p.end), p.hours,
-                              QString::fromUtf16(p.r1)}))
+                              d == 0 ? QString::fromUtf16(p.r1) : QString()}))
                 return false;
     QSqlQuery booking(db);
     booking.prepare(u"insert into Booking (INDEX_KEY, ID, NAME, JOBTYPE) values (?,?,'學員','學員')"_s);
@@ -118,7 +119,7 @@ bool addWorkshop(TDM& dm, int w, int trainees, int* signs)
                     return false;
                 *signs += 2;
                 // One trainee in ten misses the roll call and earns nothing that day.
-                if (*p.r1 && t % 10 != 0) {
+                if (d == 0 && *p.r1 && t % 10 != 0) {
                     const QString r = QString::fromUtf16(p.r1);
                     if (!run(psio, {personId(w, t), roc, QString(r.left(2) + r.mid(3, 2) + sec), u"9"_s, signKey}))
                         return false;

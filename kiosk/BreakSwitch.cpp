@@ -2,11 +2,8 @@
 
 #include "Fun/DateText.h"
 #include "Fun/Prompter.h"
-#include "Fun/Statements.h"
+#include "stores/CourseStore.h"
 #include "stores/SignStore.h"
-
-#include <QSqlQuery>
-#include <QVariant>
 
 using namespace Qt::StringLiterals;
 
@@ -15,14 +12,11 @@ void BreakSwitch::release(const QSqlDatabase& db, Prompter& prompter, const QStr
 {
     checked = false;
     const QString date = FormatDateText(u"YYYY/MM/DD"_s, today);
-    if (QueryScalarOn(u"select count(*) from Course where INDEX_KEY = ? and DateStart = ? "_s, db, {workshopKey, date})
-            .toInt() < 1)
+    const CourseStore store(db);
+    if (store.countOn(workshopKey, date) < 1)
         return;
-
-    QSqlQuery q(db);
-    if (!PrepareAndRun(q, u"select CNo4, Subject, TimeStart, TimeEnd from Course where INDEX_KEY = ? and DateStart = ? "
-                          "order by TimeStart"_s,
-                       {workshopKey, date}))
+    const StoreResult<QList<DayCourse>> courses = store.dayCourses(workshopKey, date);
+    if (!courses)
         return;
 
     bool havePrev = false;
@@ -31,11 +25,11 @@ void BreakSwitch::release(const QSqlDatabase& db, Prompter& prompter, const QStr
     QString prevCodeSeen;
     QString prevLineSeen;
     QString intervals;
-    while (q.next()) {
-        const QString cno4 = q.value(0).toString().trimmed();
-        const QString subject = q.value(1).toString().trimmed();
-        const QString start = q.value(2).toString().trimmed();
-        const QString end = q.value(3).toString().trimmed();
+    for (const DayCourse& course : *courses) {
+        const QString cno4 = course.cno4.trimmed();
+        const QString subject = course.subject.trimmed();
+        const QString start = course.timeStart.trimmed();
+        const QString end = course.timeEnd.trimmed();
         if (havePrev && prevEnd <= now && now <= start) {
             const int gap = MinutesBetween(prevEnd, start);
             if (gap > limit) {

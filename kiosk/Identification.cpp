@@ -3,9 +3,9 @@
 #include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
 #include "app/TDM.h"
+#include "stores/RosterStore.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
@@ -53,16 +53,9 @@ int Identification::expectedLength(const QString& kind, int employeeNoLength) co
     return 5;
 }
 
-QString Identification::restriction() const
+RosterScope Identification::rosterScope() const
 {
-    return preBooking ? u" and INDEX_KEY = ? "_s : QString();
-}
-
-QVariantList Identification::withRestriction(QVariantList args) const
-{
-    if (preBooking)
-        args.append(servedKey);
-    return args;
+    return {preBooking, preBooking ? servedKey : QString()};
 }
 
 QString Identification::keyColumn(const QString& kind) const
@@ -93,9 +86,8 @@ QStringList Identification::idsByTail(const QString& tail)
     const QString scope = db().databaseName() + u'|' + table() + u'|' + (preBooking ? servedKey : QString());
     if (scope != m_tails.scope)
         m_tails.stampKept = HasRosterStamp(db());
-    QString error;
-    const QVariant stamp =
-        m_tails.stampKept ? QueryScalarOn(u"select N from RosterStamp where ID = 1"_s, db(), {}, &error) : QVariant();
+    const RosterStore roster(db());
+    const QVariant stamp = m_tails.stampKept ? roster.stamp() : QVariant();
     if (!db().isOpen())
         return {}; // the server went away during the check: nothing to look in
     QString version;
@@ -108,10 +100,7 @@ QStringList Identification::idsByTail(const QString& tail)
     }
     if (scope != m_tails.scope || version != m_tails.dataVersion || changes != m_tails.changes) {
         m_tails.ids.clear();
-        const QStringList all = QueryColumnListOn(QString(), u"select ID from "_s + table() + u" where ID is not null "_s +
-                                                                 restriction() + u" order by RID"_s,
-                                                  db(), withRestriction({}));
-        for (const QString& id : all)
+        for (const QString& id : roster.ids(rosterScope()))
             m_tails.ids[foldAscii(id.mid(5, 5))].append(id);
         m_tails.scope = scope;
         m_tails.dataVersion = version;
@@ -144,13 +133,8 @@ Identification::TailResult Identification::tailLookup(const QString& entry)
         }
         if (ids.size() < 2)
             return;
-        QSqlQuery q(db());
-        if (PrepareAndRun(q, u"select NAME, ID, IDNO from "_s + table() + u" where substr(ID,6,5) = ? "_s + restriction() +
-                                 u" order by NAME "_s,
-                          withRestriction({tail})))
-            while (q.next())
-                result.choices.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
-                                       q.value(2).toString().trimmed()});
+        for (const RosterPerson& p : RosterStore(db()).byTail(rosterScope(), tail))
+            result.choices.append({p.name, p.id, p.idno});
     };
 
     inputKind = Tail5;
@@ -161,10 +145,7 @@ Identification::TailResult Identification::tailLookup(const QString& entry)
     inputKind = FullId;
     // An ID the tail lookup just took from the roster is there; only a typed one is counted.
     if (result.id.size() == 10 && !idFromRoster) {
-        const int n = QueryScalarOn(u"select COUNT(*) from "_s + table() + u" where ID = ? "_s + restriction(), db(),
-                                    withRestriction({result.id}))
-                          .toInt();
-        if (n == 0)
+        if (RosterStore(db()).countById(rosterScope(), result.id) == 0)
             byTail(result.id.right(5));
     }
     return result;
@@ -180,14 +161,10 @@ bool Identification::GetIDName(const QString& id, const QString& currentKind)
         // The row's ID, IDNO and shown identifier come along: GetSaveId and GetShowId take them
         // from the same row instead of asking again.
         const bool withShown = showKind != Nothing && !showExpression.isEmpty();
-        // Runs at every sign: kept prepared.
-        KeptStatement st(db(), u"select NAME, ID, IDNO"_s + (withShown ? u", "_s + showExpression : QString())
-                                   + u" from "_s + table() + u" where "_s + column + u" = ? "_s + restriction());
-        QSqlQuery& q = st.query();
-        if (st.run(withRestriction({id})) && q.next()) {
-            lookedUpName = q.value(0).toString().trimmed();
-            m_found = {column, id, q.value(1).toString().trimmed(), q.value(2).toString().trimmed(), withShown,
-                       withShown ? q.value(3).toString() : QString()};
+        const auto found = RosterStore(db()).find(rosterScope(), column, id, withShown ? showExpression : QString());
+        if (found) {
+            lookedUpName = found->person.name;
+            m_found = {column, id, found->person.id, found->person.idno, withShown, found->shown};
         }
     }
     if (lookedUpName.trimmed().isEmpty()) {
@@ -217,9 +194,7 @@ QString Identification::GetSaveId(const QString& id) const
     }
     if (m_found.column == from && m_found.key == id)
         return to == u"ID"_s ? m_found.id : m_found.idno;
-    return QueryScalarOn(u"select "_s + to + u" from "_s + table() + u" where "_s + from + u" = ? "_s + restriction(),
-                         db(), withRestriction({id}))
-        .toString();
+    return RosterStore(db()).otherId(rosterScope(), from, to, id);
 }
 
 QString Identification::get_FieldType(const QString& kind) const
@@ -253,10 +228,7 @@ QString Identification::GetShowId(const QString& id) const
         if (m_found.hasShown && m_found.column == column && m_found.key == id)
             text = m_found.shown;
         else if (showKind != Nothing && !column.isEmpty() && !showExpression.isEmpty())
-            text = QueryScalarOn(u"select "_s + showExpression + u" from "_s + table() + u" where "_s + column +
-                                     u" = ? "_s,
-                                 db(), {id})
-                       .toString();
+            text = RosterStore(db()).shownOf(preBooking, column, showExpression, id);
     }
     // A national ID is never shown in full; generated "VID" numbers are.
     QString shown = text;

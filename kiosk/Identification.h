@@ -6,10 +6,11 @@
 // workshops without registration look in the person master PSPN, so they can identify people
 // too.
 
+#include "stores/RosterStore.h"
+
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
-#include <QVariantList>
 #include <QString>
 #include <QStringList>
 
@@ -85,8 +86,7 @@ public:
 private:
     // Table and restriction the lookups run on.
     QString table() const { return preBooking ? QStringLiteral("Booking") : QStringLiteral("PSPN"); }
-    QString restriction() const;
-    QVariantList withRestriction(QVariantList args) const;
+    RosterScope rosterScope() const;
     // Column of the identifier of `kind`: "ID", "IDNO", or empty.
     QString keyColumn(const QString& kind) const;
     // Roster IDs whose characters 6 to 10 are `tail`.

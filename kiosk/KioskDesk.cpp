@@ -31,6 +31,7 @@
 #include "kiosk/SignKinds.h"
 #include "kiosk/SoundPlayer.h"
 #include "kiosk/WorkshopChoice.h"
+#include "stores/RosterStore.h"
 #include "stores/SignStore.h"
 #include "workshop/CourseDayStrings.h"
 #include "workshop/WorkshopRules.h"
@@ -821,15 +822,10 @@ void KioskDesk::TolvinOK(QString identifier)
         m_ident.lookedUpName.clear();
 
     if (SignKinds::isArrival(m_rowKind) && m_preBooking && (m_signer == u"內部"_s || m_signer == u"內外"_s) && !m_saveColumn.isEmpty()) {
-        const int n = ctx.dm.QueryScalar(u"select count(*) from Booking where INDEX_KEY = ? and "_s + m_saveColumn +
-                                             u" = ? "_s,
-                                         {ctx.state.servedWorkshopKey, saveId})
-                          .toInt();
-        QString error;
-        if (n == 0
-            && !ExecSqlQuiet(u"insert into Booking ("_s + m_saveColumn + u", NAME, INDEX_KEY, CR_TYPE) values (?, ?, ?, '臨時')"_s,
-                             ctx.dm.Con1(), {saveId, m_ident.lookedUpName, ctx.state.servedWorkshopKey}, &error))
-            walkInError = ErrorText(u"臨時學員未加入報名資料"_s, error);
+        const StoreResult<void> added =
+            RosterStore(ctx.dm.Con1()).addWalkIn(m_saveColumn, saveId, m_ident.lookedUpName, ctx.state.servedWorkshopKey);
+        if (!added)
+            walkInError = ErrorText(added.error().message, added.error().engine);
     }
 
     const QString shownTime = duplicate ? earlier : now;

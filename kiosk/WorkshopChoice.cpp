@@ -1,11 +1,9 @@
 #include "kiosk/WorkshopChoice.h"
 
 #include "Fun/DateText.h"
-#include "Fun/LikePrefix.h"
-#include "Fun/Statements.h"
+#include "stores/CourseStore.h"
 #include "workshop/WorkshopRules.h"
 
-#include <QSqlQuery>
 #include <QVariant>
 
 using namespace Qt::StringLiterals;
@@ -17,20 +15,13 @@ QString dateText(const QDate& d)
     return FormatDateText(u"YYYY/MM/DD"_s, d);
 }
 
-QList<WorkshopRow> loadRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
+QList<WorkshopRow> rowsOf(const QList<QSqlRecord>& records)
 {
     QList<WorkshopRow> rows;
-    QSqlQuery q(db);
-    if (!PrepareAndRun(q, sql, args))
-        return rows;
-    while (q.next())
-        rows.append(WorkshopRow::fromRecord(q.record()));
+    for (const QSqlRecord& r : records)
+        rows.append(WorkshopRow::fromRecord(r));
     return rows;
 }
-
-const QString courseLineSql = u"select COALESCE(CNo4,'') || ':' || COALESCE(Subject,'') || '(' || "
-                              "COALESCE(TimeStart,'') || ')' as codeSubject from Course "
-                              "where INDEX_KEY like ? ESCAPE '\\' and DateStart = ? "_s;
 
 } // namespace
 
@@ -58,14 +49,13 @@ QString WorkshopRow::key() const
 
 QList<WorkshopRow> WorkshopChoice::rowsOn(const QSqlDatabase& db, const QDate& today)
 {
-    const QString t = dateText(today);
-    return loadRows(db, u"select * from Courses where ( DateStart <= ? and DateEnd >= ? ) order by RID"_s, {t, t});
+    return rowsOf(CourseStore(db).workshopsOver(dateText(today)));
 }
 
 std::optional<WorkshopRow> WorkshopChoice::rowByKey(const QSqlDatabase& db, const QString& key)
 {
     const QString id = WorkshopRules::courseIdOfKey(key);
-    for (const WorkshopRow& row : loadRows(db, u"select * from Courses where trim(CourseId) = ? order by RID"_s, {id}))
+    for (const WorkshopRow& row : rowsOf(CourseStore(db).workshopsNumbered(id)))
         if (row.key() == key.trimmed())
             return row;
     return std::nullopt;
@@ -117,8 +107,7 @@ std::optional<WorkshopRow> WorkshopChoice::CheckVDefaultChoice(const QSqlDatabas
 
 QStringList WorkshopChoice::courseLines(const QSqlDatabase& db, const QString& workshopKey, const QDate& today)
 {
-    return QueryColumnListOn(u"codeSubject"_s, courseLineSql + u"order by TimeStart"_s, db,
-                             {LikePrefix(workshopKey), dateText(today)});
+    return CourseStore(db).courseLines(workshopKey, dateText(today));
 }
 
 QString WorkshopChoice::preselectCourse(const QSqlDatabase& db, const QString& workshopKey, const QDate& today,
@@ -126,20 +115,12 @@ QString WorkshopChoice::preselectCourse(const QSqlDatabase& db, const QString& w
 {
     const QString t1 = TimeArithmetic(now, u"+"_s, limit);
     const QString t2 = TimeArithmetic(now, u"-"_s, limit);
-    QSqlQuery q(db);
-    if (!PrepareAndRun(q,
-                       u"select COALESCE(CNo4,'') || ':' || COALESCE(Subject,'') || '(' || COALESCE(TimeStart,'') || ')', "
-                       "COALESCE(TimeEnd,'') from Course where INDEX_KEY like ? ESCAPE '\\' and DateStart = ? "
-                       "and ( ( TimeStart <= ? and ? <= TimeEnd ) or ( TimeStart <= ? and ? <= TimeEnd ) ) "
-                       "order by TimeStart"_s,
-                       {LikePrefix(workshopKey), dateText(today), t1, t1, t2, t2}))
-        return {};
     // A course running or about to start wins over one that has just ended: arriving trainees
     // must not be signed out of the earlier one.
     QString ended;
-    while (q.next()) {
-        const QString line = q.value(0).toString();
-        if (q.value(1).toString().trimmed().left(5) >= now)
+    for (const CourseLine& c : CourseStore(db).runningAt(workshopKey, dateText(today), t1, t2)) {
+        const QString& line = c.line;
+        if (c.timeEnd.trimmed().left(5) >= now)
             return line;
         if (ended.isEmpty())
             ended = line;

@@ -5,7 +5,6 @@
 #include "Fun/Dialogs.h"
 #include "Fun/ErrorText.h"
 #include "Fun/GridText.h"
-#include "Fun/LikePrefix.h"
 #include "Fun/Serial.h"
 #include "Fun/Settings.h"
 #include "Fun/SqlDialect.h"
@@ -14,13 +13,11 @@
 #include "app/TDM.h"
 #include "kiosk/KioskTexts.h"
 #include "records/SignKindNames.h"
+#include "stores/RosterStore.h"
 #include "stores/SignStore.h"
 #include "workshop/WorkshopRules.h"
 
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
 
@@ -116,9 +113,7 @@ Roster::FieldLayout Roster::fieldLayout(const QString& field) const
 
 QStringList Roster::distinctValues(const QString& column) const
 {
-    return m_ctx.dm.QueryColumnList(
-        {}, u"select Distinct "_s + column + u"  from Booking  where Index_key Like ? ESCAPE '\\' order by 1"_s,
-        {LikePrefix(m_key)});
+    return RosterStore(m_ctx.dm.Con1()).distinctValues(column, m_key);
 }
 
 QString Roster::idSearchValue(const QString& fragment, const QString& previous)
@@ -128,34 +123,7 @@ QString Roster::idSearchValue(const QString& fragment, const QString& previous)
 
 SqlCondition Roster::signScope(const QString& column) const
 {
-    const QString courseId = WorkshopRules::courseIdOfKey(m_key);
-    if (courseId.isEmpty())
-        return {column + u" = ?"_s, {m_key}};
-    // A course sign key is longer than a workshop key; the length keeps out the workshop keys
-    // of the other echelons, which begin with the same CourseId.
-    return {u"("_s + column + u" = ? or ("_s + column + u" like ? ESCAPE '\\' and length("_s + column + u") > ?))"_s,
-            {m_key, LikePrefix(courseId), int(m_key.size())}};
-}
-
-SqlCondition Roster::columnExpression(const QString& column, const QString& person) const
-{
-    if (column == u"CalID")
-        return {u"'*****' || substr(COALESCE(ID, ''), 6, 5)"_s, {}};
-    if (column == u"CalIoType")
-        return {u"CASE WHEN CR_TYPE = ? THEN ? ELSE '' END"_s, {u"臨時"_s, u"臨時"_s}};
-    if (column.startsWith(u"CalIoTime"_s)) {
-        const QString suffix = column.mid(9);
-        const bool signIn = suffix.isEmpty();
-        const QString kind = signIn ? kSignInKind : QString::number(suffix.toInt() - 1);
-        SqlCondition sub{u"(select p.IOTIME from PSIO p where p.IOTYPE = ? and "_s, {kind}};
-        sub += signScope(u"p.INDEX_KEY"_s);
-        sub += u" and p.IDNO = Booking."_s + person;
-        if (signIn && !m_signDate.isEmpty())
-            sub += SqlCondition{u" and p.IODATE = ?"_s, {m_signDate}};
-        sub += u" order by p.RID limit 1)"_s;
-        return sub;
-    }
-    return {column, {}};
+    return SignStore::workshopScope(column, m_key, WorkshopRules::courseIdOfKey(m_key));
 }
 
 SqlCondition Roster::query(const QList<SearchInput>& inputs, const QString& signDate)
@@ -182,20 +150,8 @@ SqlCondition Roster::sortBy(const QString& field)
 
 SqlCondition Roster::statement() const
 {
-    const QString person = personColumn();
-    SqlCondition sql{u"select "_s, {}};
-    bool first = true;
-    for (const QString& column : allColumns(m_firstField)) {
-        if (!first)
-            sql += u", "_s;
-        first = false;
-        sql += columnExpression(column, person);
-        sql += u" as "_s + column;
-    }
-    sql += u" from Booking "_s;
-    sql += m_where;
-    sql += u" order by "_s + (m_sort.isEmpty() ? u"CR_DATE"_s : m_sort);
-    return sql;
+    return RosterStore::listStatement(allColumns(m_firstField), personColumn(), signScope(u"p.INDEX_KEY"_s), m_signDate,
+                                      m_where, m_sort);
 }
 
 QString Roster::signTime(const QString& person, const QString& kind, const QString& signDate) const
@@ -223,11 +179,9 @@ Roster::SignInResult Roster::manualSignIn(Person person, bool preBooking, const 
         person.id = preBooking ? NextSerialWhere(db, u"Booking"_s, {u" Index_key = ? and "_s, {kioskWorkshopKey}},
                                                  u"VID"_s, u"ID"_s)
                                : NextSerial(db, u"PSPN"_s, u"VID"_s, u"ID"_s, 10);
-        QString error;
-        if (!ExecSqlQuiet(u"update PSPN set ID = ? where NAME = ? "_s, db, {person.id, person.name}, &error)
-            || !ExecSqlQuiet(u"update Booking set ID = ? where NAME = ? AND index_key = ? "_s, db,
-                             {person.id, person.name, m_key}, &error)) {
-            m_ctx.prompter.message(SignInFailureText(error), Prompter::Kind::Error);
+        const StoreResult<void> given = RosterStore(db).giveId(person.name, person.id, m_key);
+        if (!given) {
+            m_ctx.prompter.message(SignInFailureText(given.error().engine), Prompter::Kind::Error);
             return SignInResult::Failed;
         }
         if (generatedId)
@@ -270,13 +224,9 @@ bool Roster::deleteAll()
     }
     if (!AskYesNo(m_ctx.prompter, u"妳真的要清除嗎?"_s))
         return false;
-    // The listing is limited to the workshop already; the delete says so again on its own.
-    SqlCondition sql{u" delete  From Booking "_s, {}};
-    sql += m_where;
-    sql += SqlCondition{u" and INDEX_KEY = ?"_s, {m_key}};
-    QString error;
-    if (!ExecSqlQuiet(sql.sql, m_ctx.dm.Con1(), sql.args, &error)) {
-        m_ctx.prompter.message(ErrorText(u"報名資料未刪除"_s, error), Prompter::Kind::Error);
+    const StoreResult<void> removed = RosterStore(m_ctx.dm.Con1()).removeWhere(m_where, m_key);
+    if (!removed) {
+        m_ctx.prompter.message(ErrorText(removed.error().message, removed.error().engine), Prompter::Kind::Error);
         return false;
     }
     return true;
@@ -304,15 +254,7 @@ QStringList Roster::jobTypes()
 
 QVariantMap Roster::loadRow(int rid) const
 {
-    QSqlQuery q(m_ctx.dm.Con1());
-    QVariantMap out;
-    const QString sql = u"select * from Booking where RID = ?"_s;
-    if (PrepareAndRun(q, sql, {rid}) && q.next()) {
-        const QSqlRecord rec = WrittenNames(q.record(), sql, m_ctx.dm.Con1());
-        for (int i = 0; i < rec.count(); ++i)
-            out.insert(rec.fieldName(i), rec.value(i));
-    }
-    return out;
+    return RosterStore(m_ctx.dm.Con1()).row(rid);
 }
 
 namespace {
@@ -324,25 +266,18 @@ bool knownColumn(const QString& c)
 
 int Roster::insertRow(const QVariantMap& values)
 {
-    QStringList columns, marks;
-    SqlArgs args;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (!knownColumn(it.key()))
-            continue;
-        columns.append(it.key());
-        marks.append(u"?"_s);
-        args.append(it.value().toString());
-    }
-    if (columns.isEmpty())
+    QVariantMap known;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (knownColumn(it.key()))
+            known.insert(it.key(), it.value());
+    if (known.isEmpty())
         return -1;
-    QSqlQuery q(m_ctx.dm.Con1());
-    QString error;
-    if (!PrepareAndRun(q, u"insert into Booking ("_s + columns.join(u", "_s) + u") values ("_s + marks.join(u", "_s) + u')',
-                       args, &error)) {
-        m_ctx.prompter.message(error, Prompter::Kind::Error);
+    const StoreResult<int> rid = RosterStore(m_ctx.dm.Con1()).insert(known);
+    if (!rid) {
+        m_ctx.prompter.message(ErrorText(rid.error().message, rid.error().engine), Prompter::Kind::Error);
         return -1;
     }
-    return InsertedRid(q, m_ctx.dm.Con1()).toInt();
+    return *rid;
 }
 
 bool Roster::updateRow(int rid, const QVariantMap& values)
@@ -351,9 +286,9 @@ bool Roster::updateRow(int rid, const QVariantMap& values)
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         if (knownColumn(it.key()))
             sets.append({it.key(), it.value().toString()});
-    QString error;
-    if (!UpdateColumnsByRid(u"Booking"_s, rid, sets, m_ctx.dm.Con1(), &error, u" and INDEX_KEY = ?"_s, {m_key})) {
-        m_ctx.prompter.message(ErrorText(u"報名資料未儲存"_s, error), Prompter::Kind::Error);
+    const StoreResult<void> updated = RosterStore(m_ctx.dm.Con1()).update(rid, sets, m_key);
+    if (!updated) {
+        m_ctx.prompter.message(ErrorText(updated.error().message, updated.error().engine), Prompter::Kind::Error);
         return false;
     }
     return true;
@@ -363,6 +298,8 @@ bool Roster::deleteRow(int rid)
 {
     if (!ConfirmDelete(m_ctx.prompter))
         return false;
-    return ExecSqlOn(u"delete from Booking where RID = ? and INDEX_KEY = ?"_s, m_ctx.dm.Con1(), &m_ctx.prompter,
-                     {rid, m_key});
+    const StoreResult<void> removed = RosterStore(m_ctx.dm.Con1()).remove(rid, m_key);
+    if (!removed)
+        m_ctx.prompter.message(ErrorText(removed.error().message, removed.error().engine), Prompter::Kind::Error);
+    return removed.ok();
 }

@@ -105,7 +105,6 @@ public:
     SqlCondition signScope(const QString& column) const;
 
 private:
-    SqlCondition columnExpression(const QString& column, const QString& person) const;
 
     AppContext& m_ctx;
     QString m_key;

@@ -96,43 +96,17 @@ SqlCondition SignBrowser::sortBy(const QString& field)
 
 SqlCondition SignBrowser::statement() const
 {
-    const QString key = keyColumn();
-    auto lookup = [&](const QString& column) {
-        return SqlCondition{u"(select b."_s + column + u" from Booking b where b.INDEX_KEY = ? and b."_s + key
-                                + u" = PSIO.IDNO order by b.RID limit 1)"_s,
-                            {m_key}};
-    };
-    SqlCondition kindCase{u"CASE IOTYPE"_s, {}};
+    SignStore::BrowseNames names;
     for (const QString& k : {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"9"_s})
-        kindCase += SqlCondition{u" WHEN ? THEN ?"_s, {k, SignKindNames::kindName(k)}};
-    kindCase += u" ELSE '' END"_s;
-
-    SqlCondition sql{u" select DOOR, '*****' || substr(COALESCE(IDNO, ''), 6, 5) as CalID, "_s, {}};
-    sql += lookup(u"NAME"_s);
-    sql += u" as NameLookup, IODATE, IOTIME, "_s;
-    sql += kindCase;
-    sql += SqlCondition{u" as IotypeCal, CASE upper(IOWay) WHEN ? THEN ? WHEN ? THEN ? ELSE '' END as IOWAYCal, "
-                        "INDEX_KEY, NTP, SEATS, "_s,
-                        {u"KB"_s, SignKindNames::wayName(u"KB"_s), u"SC"_s, SignKindNames::wayName(u"SC"_s)}};
-    sql += lookup(u"GHour"_s);
-    sql += u" as GHourLookup, NET, CASE WHEN length(IODATE) = 7 THEN (CAST(substr(IODATE, 1, 3) AS INTEGER) + 1911)"
-           " || '-' || substr(IODATE, 4, 2) || '-' || substr(IODATE, 6, 2) ELSE '' END as IODateCal, RID, IDNO,"
-           " IOTYPE, IOWay, "_s;
-    sql += lookup(u"CARDID"_s);
-    sql += u" as CardLookup from PSIO"_s;
-    SqlCondition out = BuildFormFilter(m_inputs, sql, u"select "_s + key + u" from Booking  "_s, u" IDNO "_s);
-    out += u" order by "_s + (m_sort.isEmpty() ? u"RID"_s : m_sort);
-    return out;
+        names.kinds.append({k, SignKindNames::kindName(k)});
+    for (const QString& w : {u"KB"_s, u"SC"_s})
+        names.ways.append({w, SignKindNames::wayName(w)});
+    return SignStore::browseStatement(m_inputs, keyColumn(), m_key, names, m_sort);
 }
 
 int SignBrowser::count(const QList<SearchInput>& inputs, const QString& kind) const
 {
-    // The name condition goes through the same key column as the list, so counts match the rows.
-    const SqlCondition base{u"select count(*) from PSIO  "_s, {}};
-    SqlCondition sql = BuildFormFilter(inputs, base, u"select "_s + keyColumn() + u" from Booking "_s, u" IDNO "_s);
-    sql += sql.sql == base.sql ? u" where "_s : u" and "_s;
-    sql += SqlCondition{u"   IOtype = ? "_s, {kind}};
-    return m_ctx.dm.QueryScalar(sql.sql, sql.args).toInt();
+    return SignStore(m_ctx).countBrowsed(inputs, keyColumn(), kind);
 }
 
 QStringList SignBrowser::countLabels(const QList<SearchInput>& inputs) const

@@ -297,6 +297,61 @@ int SignStore::count(const QString& keyPrefix, const QString& kind, const QStrin
         .toInt();
 }
 
+SqlCondition SignStore::workshopScope(const QString& column, const QString& workshopKey, const QString& courseId)
+{
+    if (courseId.isEmpty())
+        return {column + u" = ?"_s, {workshopKey}};
+    // A course sign key is longer than a workshop key; the length keeps out the workshop keys
+    // of the other echelons, which begin with the same CourseId.
+    return {u"("_s + column + u" = ? or ("_s + column + u" like ? ESCAPE '\\' and length("_s + column + u") > ?))"_s,
+            {workshopKey, LikePrefix(courseId), int(workshopKey.size())}};
+}
+
+SqlCondition SignStore::browseStatement(const QList<SearchInput>& inputs, const QString& personColumn,
+                                       const QString& workshopKey, const BrowseNames& names, const QString& sort)
+{
+    auto lookup = [&](const QString& column) {
+        return SqlCondition{u"(select b."_s + column + u" from Booking b where b.INDEX_KEY = ? and b."_s + personColumn
+                                + u" = PSIO.IDNO order by b.RID limit 1)"_s,
+                            {workshopKey}};
+    };
+    SqlCondition kindCase{u"CASE IOTYPE"_s, {}};
+    for (const auto& [code, name] : names.kinds)
+        kindCase += SqlCondition{u" WHEN ? THEN ?"_s, {code, name}};
+    kindCase += u" ELSE '' END"_s;
+    SqlCondition wayCase{u"CASE upper(IOWay)"_s, {}};
+    for (const auto& [code, name] : names.ways)
+        wayCase += SqlCondition{u" WHEN ? THEN ?"_s, {code, name}};
+    wayCase += u" ELSE '' END"_s;
+
+    SqlCondition sql{u" select DOOR, '*****' || substr(COALESCE(IDNO, ''), 6, 5) as CalID, "_s, {}};
+    sql += lookup(u"NAME"_s);
+    sql += u" as NameLookup, IODATE, IOTIME, "_s;
+    sql += kindCase;
+    sql += u" as IotypeCal, "_s;
+    sql += wayCase;
+    sql += u" as IOWAYCal, INDEX_KEY, NTP, SEATS, "_s;
+    sql += lookup(u"GHour"_s);
+    sql += u" as GHourLookup, NET, CASE WHEN length(IODATE) = 7 THEN (CAST(substr(IODATE, 1, 3) AS INTEGER) + 1911)"
+           " || '-' || substr(IODATE, 4, 2) || '-' || substr(IODATE, 6, 2) ELSE '' END as IODateCal, RID, IDNO,"
+           " IOTYPE, IOWay, "_s;
+    sql += lookup(u"CARDID"_s);
+    sql += u" as CardLookup from PSIO"_s;
+    SqlCondition out = BuildFormFilter(inputs, sql, u"select "_s + personColumn + u" from Booking  "_s, u" IDNO "_s);
+    out += u" order by "_s + (sort.isEmpty() ? u"RID"_s : sort);
+    return out;
+}
+
+int SignStore::countBrowsed(const QList<SearchInput>& inputs, const QString& personColumn, const QString& kind) const
+{
+    // The name condition goes through the same key column as the list, so counts match the rows.
+    const SqlCondition base{u"select count(*) from PSIO  "_s, {}};
+    SqlCondition sql = BuildFormFilter(inputs, base, u"select "_s + personColumn + u" from Booking "_s, u" IDNO "_s);
+    sql += sql.sql == base.sql ? u" where "_s : u" and "_s;
+    sql += SqlCondition{u"   IOtype = ? "_s, {kind}};
+    return m_ctx.dm.QueryScalar(sql.sql, sql.args).toInt();
+}
+
 int SignStore::countOfWorkshop(const QString& courseId) const
 {
     return m_ctx.dm.QueryScalar(u"select count(*) from PSIO where INDEX_KEY LIKE ? ESCAPE '\\'"_s, {LikePrefix(courseId)}).toInt();

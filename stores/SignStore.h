@@ -4,6 +4,7 @@
 // list and the sign browser, and the signs exchanged with the other PCs of a workshop (read for
 // the sign-record package, merged from a download). Every statement on PSIO is here.
 
+#include "Fun/Search.h"
 #include "Fun/SqlCondition.h"
 
 #include <QList>
@@ -86,6 +87,10 @@ public:
     // Whether the person already has a sign of `sign`'s kind within `sameSign`: sets `r` to a
     // Duplicate with the time and way of the one taken first (a failed lookup leaves `r.error`).
     bool earlierSign(const NewSign& sign, const SqlCondition& sameSign, RecordResult& r) const;
+    // A workshop's signs: those stored under the workshop key and the kiosk's course sign keys
+    // (the trimmed `courseId` followed by a course code), not another echelon's workshop key.
+    // `column` is the INDEX_KEY column as the statement names it.
+    static SqlCondition workshopScope(const QString& column, const QString& workshopKey, const QString& courseId);
     // The kiosk's duplicate rule: the same day under the course sign key (a prefix).
     static SqlCondition sameDayUnder(const QString& keyPrefix, const QString& rocDate);
 
@@ -132,6 +137,18 @@ public:
     // (the first by RID); any other is added, in the order of `signs`. Lines that match each
     // other end as one row holding the last one's values. On failure PSIO is left as it was.
     [[nodiscard]] bool merge(const QList<DownloadedSign>& signs, QString* error = nullptr) const;
+
+    // The sign browser's listing of PSIO narrowed by the search boxes, with the person's name,
+    // hours and card from the workshop's registrations (matched by `personColumn`, "ID" or
+    // "IDNO"), the kinds and ways by name (code and name pairs), ordered by `sort` or RID.
+    struct BrowseNames {
+        QList<QPair<QString, QString>> kinds;
+        QList<QPair<QString, QString>> ways;
+    };
+    static SqlCondition browseStatement(const QList<SearchInput>& inputs, const QString& personColumn,
+                                        const QString& workshopKey, const BrowseNames& names, const QString& sort);
+    // Signs of `kind` the search boxes' conditions let through.
+    int countBrowsed(const QList<SearchInput>& inputs, const QString& personColumn, const QString& kind) const;
 
     // The persons (PSPN) with a sign of the workshop number are marked active; reported on failure.
     [[nodiscard]] bool markSigners(const QString& courseId) const;

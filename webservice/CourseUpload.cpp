@@ -6,6 +6,7 @@
 #include "Fun/SqlCondition.h"
 #include "app/AppContext.h"
 #include "app/TDM.h"
+#include "stores/CourseStore.h"
 #include "webservice/AgencyClient.h"
 #include "workshop/WorkshopRules.h"
 
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlField>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
@@ -78,17 +78,14 @@ bool CourseUpload::run(const QString& courseId, const QString& echelon)
     }
     const QString key = WorkshopRules::workshopKey(courseId, echelon);
     // The courses the course screen lists for this workshop, in date and start order.
-    QSqlQuery q(m_ctx.dm.Con1());
-    QString readError;
-    if (!PrepareAndRun(q, u"select * from Course where INDEX_KEY = ? order by DateStart ,TimeStart"_s, {key},
-                       &readError)) {
-        p.message(u"課程資料讀取失敗\n"_s + readError, Prompter::Kind::Error);
+    const StoreResult<QList<QSqlRecord>> periods = CourseStore(m_ctx.dm.Con1()).periodsOf(key);
+    if (!periods) {
+        p.message(periods.error().message + u'\n' + periods.error().engine, Prompter::Kind::Error);
         return false;
     }
     QByteArray data = "[";
     int rows = 0;
-    while (q.next()) {
-        const QSqlRecord r = q.record();
+    for (const QSqlRecord& r : *periods) {
         if (rows++ > 0)
             data += ',';
         data += CourseObject(r);

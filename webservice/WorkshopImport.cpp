@@ -4,20 +4,17 @@
 #include "Fun/DateText.h"
 #include "Fun/Dialogs.h"
 #include "Fun/Identifiers.h"
-#include "Fun/LikePrefix.h"
 #include "Fun/Prompter.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
-#include "Fun/Statements.h"
 #include "app/AppContext.h"
 #include "app/TDM.h"
+#include "stores/RosterStore.h"
 #include "webservice/AgencyClient.h"
 #include "webservice/RosterDocument.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSqlDatabase>
-#include <QSqlError>
 
 using namespace Qt::StringLiterals;
 
@@ -31,37 +28,6 @@ QString dateFromRoc(const QString& roc)
 }
 
 } // namespace
-
-// Statements of one import on the working connection; the first failure is kept and every
-// later statement is skipped, so the transaction can be rolled back as a whole.
-class WorkshopImport::Batch final
-{
-public:
-    explicit Batch(const QSqlDatabase& db) : m_db(db) {}
-
-    bool exists(const QString& sql, const SqlArgs& args)
-    {
-        if (!m_error.isEmpty())
-            return false;
-        QString why;
-        const QVariant n = QueryScalarOn(sql, m_db, args, &why);
-        if (!why.isEmpty())
-            m_error = why;
-        return n.toInt() != 0;
-    }
-    void run(const QString& sql, const SqlArgs& args)
-    {
-        // A failure lands in m_error, which every later step checks before it runs.
-        if (m_error.isEmpty())
-            (void)ExecSqlQuiet(sql, m_db, args, &m_error);
-    }
-    bool ok() const { return m_error.isEmpty(); }
-    const QString& error() const { return m_error; }
-
-private:
-    QSqlDatabase m_db;
-    QString m_error;
-};
 
 QString WorkshopImport::MemberText(const QJsonObject& o, const QString& name)
 {
@@ -160,19 +126,15 @@ bool WorkshopImport::Import(const WorkshopListRow& row, int element, int* count)
         return false;
 
     // The workshop, its roster and its courses land together or not at all.
-    QSqlDatabase db = m_ctx.dm.Con1();
-    if (!db.transaction()) {
-        reportError(u"講習匯入失敗,資料未變更: "_s + number, db.lastError().text());
-        return false;
-    }
-    Batch b(db);
-    storeWorkshop(b, row, number);
-    refreshRoster(b, number, trainees, stamp);
-    importCourses(b, courses, stamp);
-    if (!b.ok() || !db.commit()) {
-        const QString why = b.ok() ? db.lastError().text() : b.error();
-        db.rollback();
-        reportError(u"講習匯入失敗,資料未變更: "_s + number, why);
+    ImportedWorkshop w{number, row.name, row.start, row.end, row.hours, m_ctx.settings.read(Keys::CompanyName), {}, {},
+                       stamp};
+    for (const RosterTrainee& t : std::as_const(trainees))
+        w.trainees.append({t.sno, t.name, t.tnsadr, t.tel, t.mobile, t.email});
+    for (const QJsonValue& v : std::as_const(courses))
+        w.courses.append(importedCourse(v.toObject()));
+    const StoreResult<void> stored = RosterStore(m_ctx.dm.Con1()).import(w);
+    if (!stored) {
+        reportError(stored.error().message + u": "_s + number, stored.error().engine);
         return false;
     }
     if (count)
@@ -214,87 +176,20 @@ QString WorkshopImport::readCourses(const WorkshopListRow& row, int element, con
 
 bool WorkshopImport::confirmEmptyRoster(const QString& number, const QString& stamp)
 {
-    const int imported = m_ctx.dm
-                             .QueryScalar(u"select count(*) from Booking where INDEX_KEY LIKE ? ESCAPE '\\' "
-                                          "and JobType = '學員' and CR_DATE <> ? and CR_DATE <> ''"_s,
-                                          {LikePrefix(number), stamp})
-                             .toInt();
+    const int imported = RosterStore(m_ctx.dm.Con1()).countImportedTrainees(number, stamp);
     if (imported == 0)
         return true;
     return AskYesNo(m_ctx.prompter, u"主辦機關的學員名冊中沒有任何學員,匯入將刪除講習 "_s + number + u" 已匯入的 "_s
                                         + QString::number(imported) + u" 位學員,是否繼續匯入?"_s);
 }
 
-void WorkshopImport::storeWorkshop(Batch& b, const WorkshopListRow& row, const QString& number) const
+ImportedCourse WorkshopImport::importedCourse(const QJsonObject& c)
 {
-    // A workshop imported before is refreshed in every echelon.
-    if (b.exists(u"select count(*) from Courses where CourseId = ?"_s, {number}))
-        b.run(u"update Courses set Course = ?, DateStart = ?, DateEnd = ?, TotHours = ? where CourseId = ?"_s,
-              {row.name, row.start, row.end, row.hours, number});
-    else
-        b.run(u"insert into Courses (CourseId, Echelon, Course, DateStart, DateEnd, Charge, Signer, TotHours, Bookin) "
-              "values (?, '00', ?, ?, ?, ?, '外部', ?, ?)"_s,
-              {number, row.name, row.start, row.end, m_ctx.settings.read(Keys::CompanyName), row.hours, true});
-}
-
-void WorkshopImport::refreshRoster(Batch& b, const QString& number, const QList<RosterTrainee>& trainees,
-                                   const QString& stamp) const
-{
-    const QString key = number + u"00"_s;
-    for (const RosterTrainee& t : trainees) {
-        if (b.exists(u"select count(*) from Booking where INDEX_KEY LIKE ? ESCAPE '\\' and ID = ?"_s, {LikePrefix(number), t.sno}))
-            b.run(u"update Booking set NAME = ?, Address = ?, Tel = ?, mobile = ?, email = ?, JobType = '學員', "
-                  "CR_DATE = ? where INDEX_KEY = ? and ID = ?"_s,
-                  {t.name, t.tnsadr, t.tel, t.mobile, t.email, stamp, key, t.sno});
-        else
-            b.run(u"insert into Booking (INDEX_KEY, ID, NAME, Address, Tel, mobile, email, JobType, CR_DATE) "
-                  "values (?, ?, ?, ?, ?, ?, ?, '學員', ?)"_s,
-                  {key, t.sno, t.name, t.tnsadr, t.tel, t.mobile, t.email, stamp});
-    }
-    // Rows without a stamp (entered by hand) are not the agency's and stay.
-    b.run(u"delete from Booking where INDEX_KEY LIKE ? ESCAPE '\\' and CR_DATE <> ? and CR_DATE <> ''"_s,
-          {LikePrefix(number), stamp});
-}
-
-void WorkshopImport::importCourses(Batch& b, const QJsonArray& courses, const QString& stamp) const
-{
-    for (const QJsonValue& v : courses) {
-        const QJsonObject c = v.toObject();
-        auto m = [&c](const char* name) { return MemberText(c, QString::fromLatin1(name)); };
-        const QString indexKey = m("index_key").trimmed();
-        const QString date = m("datestart").trimmed();
-        const QString start = m("timestart").trimmed();
-        const QString hours = m("hours");
-        // An empty number stays NULL rather than an empty text in the integer column.
-        const QVariant hoursValue = hours.trimmed().isEmpty() ? QVariant() : QVariant(hours);
-        // A course is the workshop's course on that date and start time.
-        const SqlArgs values = {QString(indexKey + u"00"_s), m("subject"), m("cno2"), m("cno4"), m("datestart"),
-                                m("timestart"), m("timeend"), hoursValue, m("teacherid"), m("teacher"),
-                                m("noonrs"), m("noonre"), m("nightrs"), m("nightre"), m("r1"), m("r2"), m("r3"), stamp};
-        if (b.exists(u"select count(*) from Course where INDEX_KEY LIKE ? ESCAPE '\\' and DateStart = ? and TimeStart = ?"_s,
-                     {LikePrefix(indexKey), date, start}))
-            b.run(u"update Course set INDEX_KEY = ?, Subject = ?, CNo2 = ?, CNo4 = ?, DateStart = ?, TimeStart = ?, "
-                  "TimeEnd = ?, Hours = ?, teacherID = ?, teacher = ?, noonRS = ?, noonRE = ?, nightRS = ?, "
-                  "nightRE = ?, R1 = ?, R2 = ?, R3 = ?, CR_DATE = ? "
-                  "where INDEX_KEY LIKE ? ESCAPE '\\' and DateStart = ? and TimeStart = ?"_s,
-                  values + SqlArgs{LikePrefix(indexKey), date, start});
-        else
-            b.run(u"insert into Course (INDEX_KEY, Subject, CNo2, CNo4, DateStart, TimeStart, TimeEnd, Hours, "
-                  "teacherID, teacher, noonRS, noonRE, nightRS, nightRE, R1, R2, R3, CR_DATE) "
-                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                  values);
-
-        // The lecturer joins the roster (a trainee who lectures becomes a lecturer entry). A
-        // course without a lecturer ID adds no nameless row.
-        const QString teacherId = m("teacherid");
-        if (teacherId.trimmed().isEmpty())
-            continue;
-        if (b.exists(u"select count(*) from Booking where INDEX_KEY LIKE ? ESCAPE '\\' and ID = ?"_s,
-                     {LikePrefix(indexKey), teacherId}))
-            b.run(u"update Booking set NAME = ?, JobType = '講師', CR_DATE = ? where INDEX_KEY = ? and ID = ?"_s,
-                  {m("teacher"), stamp, QString(indexKey + u"00"_s), teacherId});
-        else
-            b.run(u"insert into Booking (INDEX_KEY, ID, NAME, JobType, CR_DATE) values (?, ?, ?, '講師', ?)"_s,
-                  {QString(indexKey + u"00"_s), teacherId, m("teacher"), stamp});
-    }
+    auto m = [&c](const char* name) { return MemberText(c, QString::fromLatin1(name)); };
+    const QString hours = m("hours");
+    // An empty number stays NULL rather than an empty text in the integer column.
+    const QVariant hoursValue = hours.trimmed().isEmpty() ? QVariant() : QVariant(hours);
+    return {m("index_key"), m("subject"), m("cno2"), m("cno4"), m("datestart"), m("timestart"), m("timeend"),
+            hoursValue, m("teacherid"), m("teacher"), m("noonrs"), m("noonre"), m("nightrs"), m("nightre"),
+            m("r1"), m("r2"), m("r3")};
 }

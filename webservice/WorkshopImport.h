@@ -18,6 +18,7 @@
 #include <QString>
 
 struct AppContext;
+struct ImportedCourse;
 struct RosterTrainee;
 class AgencyClient;
 
@@ -52,14 +53,12 @@ public:
     static QString MemberText(const QJsonObject& o, const QString& name);
 
 private:
-    class Batch;
     // "" when the courses of element `element` all belong to `number`, else the reason.
     QString readCourses(const WorkshopListRow& row, int element, const QString& number, QJsonArray* courses) const;
     // An empty roster would remove every imported trainee: asked first, naming how many.
     bool confirmEmptyRoster(const QString& number, const QString& stamp);
-    void storeWorkshop(Batch& b, const WorkshopListRow& row, const QString& number) const;
-    void refreshRoster(Batch& b, const QString& number, const QList<RosterTrainee>& trainees, const QString& stamp) const;
-    void importCourses(Batch& b, const QJsonArray& courses, const QString& stamp) const;
+    // A class period of the service's course array, as the roster store imports it.
+    static ImportedCourse importedCourse(const QJsonObject& c);
     void reportError(const QString& what, const QString& why) const;
 
     AppContext& m_ctx;

@@ -1,19 +1,15 @@
 #include "workshop/CourseDayStrings.h"
 
 #include "Fun/DateText.h"
-#include "Fun/Statements.h"
-
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QVariant>
+#include "stores/CourseStore.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString slotText(const QVariant& value)
+QString slotText(const QString& value)
 {
-    return ColonTimeToHHMM(value.toString().trimmed());
+    return ColonTimeToHHMM(value.trimmed());
 }
 
 // Breaks go in front of the day's end, which is the last four characters.
@@ -28,32 +24,22 @@ void insertBeforeEnd(QString& times, const QString& pair)
 CourseDayStrings get_IOtypeTimeString_new(const QSqlDatabase& db, const QString& workshopKey, const QString& date,
                                           const QString& courseCode)
 {
-    const QString code = courseCode.trimmed();
-    QString sql = u"select TimeStart, TimeEnd, noonRS, noonRE, nightRS, nightRE from Course "
-                  "where INDEX_KEY = ? and DateStart = ? "_s;
-    QVariantList args{workshopKey, date};
-    if (!code.isEmpty()) {
-        sql += u"and COALESCE(CNo4,'') || COALESCE(TimeStart,'') = ? "_s;
-        args.append(code);
-    }
-    sql += u"order by DateStart, TimeStart"_s;
-
-    QSqlQuery q(db);
     CourseDayStrings out;
-    if (!PrepareAndRun(q, sql, args))
+    const StoreResult<QList<DayCourse>> courses = CourseStore(db).dayCourses(workshopKey, date, courseCode.trimmed());
+    if (!courses)
         return out;
 
     QString kinds = u"11"_s;
-    while (q.next()) {
-        QString times = slotText(q.value(0)) + slotText(q.value(1));
-        const QString noonRS = slotText(q.value(2));
+    for (const DayCourse& c : *courses) {
+        QString times = slotText(c.timeStart) + slotText(c.timeEnd);
+        const QString noonRS = slotText(c.noonRS);
         if (!noonRS.isEmpty()) {
-            insertBeforeEnd(times, noonRS + slotText(q.value(3)));
+            insertBeforeEnd(times, noonRS + slotText(c.noonRE));
             kinds += u"11"_s;
         }
-        const QString nightRS = slotText(q.value(4));
+        const QString nightRS = slotText(c.nightRS);
         if (!nightRS.isEmpty()) {
-            insertBeforeEnd(times, nightRS + slotText(q.value(5)));
+            insertBeforeEnd(times, nightRS + slotText(c.nightRE));
             kinds += u"11"_s;
         }
         // The kind text runs on over the rows: its first six characters stay the first course's.

@@ -22,22 +22,35 @@ KioskListRow::KioskListRow(const QString& name, int columns, QWidget* parent) : 
 
 void KioskListRow::setColumns(const QList<int>& lefts, const QList<int>& widths)
 {
+    bool moved = false;
     for (int i = 0; i < m_cells.size(); ++i) {
         const int w = i < widths.size() ? qMax(0, widths.at(i)) : 0;
         const int x = i < lefts.size() ? lefts.at(i) : 0;
-        m_cells.at(i)->setGeometry(x, 0, w, height());
-        m_cells.at(i)->setVisible(w > 0);
+        QLabel* cell = m_cells.at(i);
+        const QRect r(x, 0, w, height());
+        if (cell->geometry() == r && cell->isVisibleTo(this) == (w > 0))
+            continue;
+        moved = true;
+        cell->setGeometry(r);
+        cell->setVisible(w > 0);
     }
-    showCells();
+    // Measuring and eliding every text again is most of a swipe's work: only when widths changed.
+    if (moved)
+        showCells();
 }
 
 void KioskListRow::setCells(const QStringList& cells, const QString& line, const QColor& color)
 {
+    const QColor shown = color.isValid() ? color : QColor(Qt::black);
+    if (palette().color(QPalette::WindowText) != shown) {
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, shown);
+        setPalette(p);
+    }
+    if (cells == m_texts && line == m_line)
+        return;
     m_texts = cells;
     m_line = line;
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, color.isValid() ? color : QColor(Qt::black));
-    setPalette(p);
     showCells();
 }
 
@@ -57,10 +70,10 @@ void KioskListRow::changeEvent(QEvent* e)
 void KioskListRow::showCells()
 {
     bool elided = false;
+    const QFontMetrics fm(font());
     for (int i = 0; i < m_cells.size(); ++i) {
         QLabel* cell = m_cells.at(i);
         const QString text = i < m_texts.size() ? m_texts.at(i).trimmed() : QString();
-        const QFontMetrics fm(font());
         const QString shown = fm.horizontalAdvance(text) <= cell->width() ? text
                                                                           : fm.elidedText(text, Qt::ElideRight, cell->width());
         elided = elided || (shown != text && !text.isEmpty());

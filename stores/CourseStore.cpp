@@ -1,0 +1,95 @@
+#include "stores/CourseStore.h"
+
+#include "Fun/LikePrefix.h"
+#include "Fun/Statements.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+StoreResult<QList<QSqlRecord>> records(const QSqlDatabase& db, const QString& sql, const SqlArgs& args)
+{
+    QSqlQuery q(db);
+    QString error;
+    if (!PrepareAndRun(q, sql, args, &error))
+        return StoreError{u"課程資料讀取失敗"_s, error};
+    QList<QSqlRecord> rows;
+    while (q.next())
+        rows.append(q.record());
+    return rows;
+}
+
+} // namespace
+
+QList<QSqlRecord> CourseStore::workshopsOver(const QString& date) const
+{
+    return records(m_db, u"select * from Courses where ( DateStart <= ? and DateEnd >= ? ) order by RID"_s, {date, date})
+        .valueOr({});
+}
+
+QList<QSqlRecord> CourseStore::workshopsNumbered(const QString& courseId) const
+{
+    return records(m_db, u"select * from Courses where trim(CourseId) = ? order by RID"_s, {courseId}).valueOr({});
+}
+
+int CourseStore::countOn(const QString& workshopKey, const QString& date) const
+{
+    return QueryScalarOn(u"select count(*) from Course where INDEX_KEY = ? and DateStart = ? "_s, m_db,
+                         {workshopKey, date})
+        .toInt();
+}
+
+StoreResult<QList<DayCourse>> CourseStore::dayCourses(const QString& workshopKey, const QString& date,
+                                                      const QString& code) const
+{
+    QString sql = u"select CNo4, Subject, TimeStart, TimeEnd, noonRS, noonRE, nightRS, nightRE from Course "
+                  "where INDEX_KEY = ? and DateStart = ? "_s;
+    SqlArgs args{workshopKey, date};
+    if (!code.isEmpty()) {
+        sql += u"and COALESCE(CNo4,'') || COALESCE(TimeStart,'') = ? "_s;
+        args.append(code);
+    }
+    sql += u"order by DateStart, TimeStart"_s;
+    const StoreResult<QList<QSqlRecord>> rows = records(m_db, sql, args);
+    if (!rows)
+        return rows.error();
+    QList<DayCourse> out;
+    for (const QSqlRecord& r : *rows)
+        out.append({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
+                    r.value(4).toString(), r.value(5).toString(), r.value(6).toString(), r.value(7).toString()});
+    return out;
+}
+
+QStringList CourseStore::courseLines(const QString& keyPrefix, const QString& date) const
+{
+    return QueryColumnListOn(u"codeSubject"_s,
+                             u"select COALESCE(CNo4,'') || ':' || COALESCE(Subject,'') || '(' || "
+                             "COALESCE(TimeStart,'') || ')' as codeSubject from Course "
+                             "where INDEX_KEY like ? ESCAPE '\\' and DateStart = ? order by TimeStart"_s,
+                             m_db, {LikePrefix(keyPrefix), date});
+}
+
+QList<CourseLine> CourseStore::runningAt(const QString& keyPrefix, const QString& date, const QString& t1,
+                                         const QString& t2) const
+{
+    QSqlQuery q(m_db);
+    QList<CourseLine> out;
+    if (!PrepareAndRun(q,
+                       u"select COALESCE(CNo4,'') || ':' || COALESCE(Subject,'') || '(' || COALESCE(TimeStart,'') || ')', "
+                       "COALESCE(TimeEnd,'') from Course where INDEX_KEY like ? ESCAPE '\\' and DateStart = ? "
+                       "and ( ( TimeStart <= ? and ? <= TimeEnd ) or ( TimeStart <= ? and ? <= TimeEnd ) ) "
+                       "order by TimeStart"_s,
+                       {LikePrefix(keyPrefix), date, t1, t1, t2, t2}))
+        return out;
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString()});
+    return out;
+}
+
+StoreResult<QList<QSqlRecord>> CourseStore::periodsOf(const QString& workshopKey) const
+{
+    return records(m_db, u"select * from Course where INDEX_KEY = ? order by DateStart ,TimeStart"_s, {workshopKey});
+}
