@@ -13,6 +13,7 @@
 #include "app/TDM.h"
 #include "kiosk/KioskTexts.h"
 #include "records/SignKindNames.h"
+#include "stores/CourseStore.h"
 #include "stores/RosterStore.h"
 #include "stores/SignStore.h"
 #include "workshop/WorkshopRules.h"
@@ -59,8 +60,7 @@ QString Roster::personColumn() const
 
 QString Roster::signType() const
 {
-    return m_ctx.dm.QueryScalar(u"select SignType from Courses where "_s + WorkshopRules::KeySql + u" = ? "_s, {m_key})
-        .toString();
+    return CourseStore(m_ctx.dm.Con1()).signTypeOf(m_key);
 }
 
 QString Roster::firstColumnField(const QString& signType)
@@ -211,9 +211,7 @@ bool Roster::needsRegistration(const QString& workshopKey) const
 {
     if (workshopKey.isEmpty())
         return false;
-    return m_ctx.dm.QueryScalar(u"select Bookin from Courses where "_s + WorkshopRules::KeySql + u" = ? "_s, {workshopKey})
-               .toInt()
-           != 0;
+    return CourseStore(m_ctx.dm.Con1()).needsRegistration(workshopKey);
 }
 
 bool Roster::deleteAll()

@@ -9,8 +9,8 @@
 #include "kiosk/PhotoFiles.h"
 #include "records/Roster.h"
 #include "records/SignKindNames.h"
+#include "stores/CourseStore.h"
 #include "stores/SignStore.h"
-#include "workshop/WorkshopRules.h"
 
 #include <QSqlError>
 
@@ -25,9 +25,7 @@ void SignBrowser::setWorkshopKey(const QString& key)
 
 QString SignBrowser::courseId() const
 {
-    const QString stored =
-        m_ctx.dm.QueryScalar(u"select trim(CourseId) from Courses where "_s + WorkshopRules::KeySql + u" = ? "_s, {m_key})
-            .toString();
+    const QString stored = CourseStore(m_ctx.dm.Con1()).courseIdOf(m_key);
     return stored.isEmpty() ? m_key.chopped(qMin<qsizetype>(2, m_key.size())).trimmed() : stored;
 }
 

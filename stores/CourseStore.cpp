@@ -35,6 +35,29 @@ QList<QSqlRecord> CourseStore::workshopsNumbered(const QString& courseId) const
     return records(m_db, u"select * from Courses where trim(CourseId) = ? order by RID"_s, {courseId}).valueOr({});
 }
 
+namespace {
+// A workshop's key as the statements compute it.
+QString workshopColumn(const QString& column)
+{
+    return u"select "_s + column + u" from Courses where trim(CourseId) || Echelon = ? "_s;
+}
+} // namespace
+
+QString CourseStore::signTypeOf(const QString& workshopKey) const
+{
+    return QueryScalarOn(workshopColumn(u"SignType"_s), m_db, {workshopKey}).toString();
+}
+
+bool CourseStore::needsRegistration(const QString& workshopKey) const
+{
+    return QueryScalarOn(workshopColumn(u"Bookin"_s), m_db, {workshopKey}).toInt() != 0;
+}
+
+QString CourseStore::courseIdOf(const QString& workshopKey) const
+{
+    return QueryScalarOn(workshopColumn(u"trim(CourseId)"_s), m_db, {workshopKey}).toString();
+}
+
 int CourseStore::countOn(const QString& workshopKey, const QString& date) const
 {
     return QueryScalarOn(u"select count(*) from Course where INDEX_KEY = ? and DateStart = ? "_s, m_db,

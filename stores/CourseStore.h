@@ -31,6 +31,13 @@ public:
     // Workshops (every echelon) of the number `courseId`, in RID order.
     QList<QSqlRecord> workshopsNumbered(const QString& courseId) const;
 
+    // Of the workshop whose key (trimmed CourseId and echelon) is `workshopKey`: its sign-kind
+    // selection (SignType), whether it needs registration (Bookin), its trimmed number; empty
+    // or false when there is none.
+    QString signTypeOf(const QString& workshopKey) const;
+    bool needsRegistration(const QString& workshopKey) const;
+    QString courseIdOf(const QString& workshopKey) const;
+
     int countOn(const QString& workshopKey, const QString& date) const;
     // The workshop's periods of `date` by start; with `code` (CNo4 followed by TimeStart) only
     // that one.
