@@ -1,15 +1,22 @@
 #include "admin/HelpTexts.h"
 
-#include "Fun/Statements.h"
+#include "Fun/Prompter.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/TDM.h"
+#include "stores/HelpStore.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString HelpTable = u"SYS_Help"_s;
-const QString KeyCondition = u" where helpID = ? and JobScreen = ?"_s;
+// A failed write is shown as the statement that failed.
+bool reported(const StoreResult<void>& saved, Prompter& prompter)
+{
+    if (saved)
+        return true;
+    prompter.message(saved.error().message, Prompter::Kind::Error);
+    return false;
+}
 } // namespace
 
 HelpTexts::HelpTexts(AppContext& ctx) : m_ctx(ctx) {}
@@ -27,44 +34,26 @@ HelpTexts::Loaded HelpTexts::activate(const QString& helpId, const QString& scre
 
 QString HelpTexts::systemText(const QString& helpId, const QString& screenName) const
 {
-    return QueryScalarOn(u" select HelpText from SYS_Help"_s + KeyCondition, m_ctx.dm.ConSample(),
-                         {helpId, screenName})
-        .toString();
+    return HelpStore(m_ctx.dm.ConSample()).systemText(helpId, screenName);
 }
 
 bool HelpTexts::customAvailable() const
 {
-    return m_ctx.dm.TableExists(HelpTable);
+    return HelpStore(m_ctx.dm.Con1()).available();
 }
 
 QString HelpTexts::customText(const QString& helpId, const QString& screenName) const
 {
-    return m_ctx.dm.QueryScalar(u" select HelpText2 from SYS_Help"_s + KeyCondition, {helpId, screenName})
-        .toString();
+    return HelpStore(m_ctx.dm.Con1()).customText(helpId, screenName);
 }
 
 bool HelpTexts::saveSystemText(const QString& helpId, const QString& screenName, const QString& text)
 {
-    const SqlArgs key{helpId, screenName};
-    const QString count = u" select count(*) from SYS_Help"_s + KeyCondition;
-    const QString update = u" Update SYS_Help set HelpText = ?  where helpID = ? and JobScreen = ?"_s;
-    const QString insert = u" insert into SYS_Help (helpID,JobScreen,HelpText) Values(?,?,? )"_s;
-
     // Both copies report a failed write: a help text that seems saved but is not would be lost.
     bool ok = true;
-    if (customAvailable()) {
-        const QSqlDatabase work = m_ctx.dm.Con1();
-        if (m_ctx.dm.QueryScalar(count, key).toInt() >= 1)
-            ok = ExecSqlOn(update, work, &m_ctx.prompter, {text, helpId, screenName});
-        else
-            ok = ExecSqlOn(insert, work, &m_ctx.prompter, {helpId, screenName, text});
-    }
-
-    const QSqlDatabase tpl = m_ctx.dm.ConSample();
-    if (QueryScalarOn(count, tpl, key).toInt() >= 1)
-        ok = ExecSqlOn(update, tpl, &m_ctx.prompter, {text, helpId, screenName}) && ok;
-    else
-        ok = ExecSqlOn(insert, tpl, &m_ctx.prompter, {helpId, screenName, text}) && ok;
+    if (customAvailable())
+        ok = reported(HelpStore(m_ctx.dm.Con1()).saveSystemText(helpId, screenName, text), m_ctx.prompter);
+    ok = reported(HelpStore(m_ctx.dm.ConSample()).saveSystemText(helpId, screenName, text), m_ctx.prompter) && ok;
     return ok;
 }
 
@@ -72,12 +61,7 @@ bool HelpTexts::saveCustomText(const QString& helpId, const QString& screenName,
 {
     if (!customAvailable())
         return false;
-    const QSqlDatabase work = m_ctx.dm.Con1();
-    if (m_ctx.dm.QueryScalar(u" select count(*) from SYS_Help"_s + KeyCondition, {helpId, screenName}).toInt() >= 1)
-        return ExecSqlOn(u" Update SYS_Help set HelpText2 = ?  where helpID = ? and JobScreen = ?"_s, work,
-                         &m_ctx.prompter, {text, helpId, screenName});
-    return ExecSqlOn(u" insert into SYS_Help (helpID,JobScreen,HelpText2) Values(?,?,? )"_s, work, &m_ctx.prompter,
-                     {helpId, screenName, text});
+    return reported(HelpStore(m_ctx.dm.Con1()).saveCustomText(helpId, screenName, text), m_ctx.prompter);
 }
 
 HelpTexts::MemoLayout HelpTexts::layoutFor(bool customEmpty)

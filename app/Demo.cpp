@@ -10,6 +10,7 @@
 #include "app/DemoUpdate.h"
 #include "app/TDM.h"
 #include "kiosk/PhotoFiles.h"
+#include "stores/SignStore.h"
 #include "workshop/WorkshopRules.h"
 
 #include <QDir>
@@ -133,11 +134,9 @@ bool addMorningSigns(TDM& dm, const Settings& settings, const QString& workshopK
     const QList<Trainee> people = trainees();
     const auto sign = [&](const Trainee& t, int minute, int second, const QString& kind, int seed) {
         const QString time = MinutesToTimeText(qBound(0, minute, nowMinute), QString()) + PadNumber(second, 2);
-        if (!run(dm,
-                 u"insert into PSIO (DOOR, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, INDEX_KEY, NTP) "
-                 "values ('01',?,?,?,?,'KB','N',?,'Y')"_s,
-                 {t.id, day, time, kind, signKey}, error))
-            return false;
+        if (const auto added = SignStore::add(dm.Con1(), {t.id, day, time, kind, signKey, u"KB"_s, u"01"_s}, u"Y"_s);
+            !added)
+            return fail(error, added.error().engine);
         const QString path = PhotoFilePath(settings, SignPhotoInfo{workshopKey, t.id, day, time, kind, u"KB"_s});
         return ForceFolder(QFileInfo(path).absolutePath(), error)
                && SaveJpeg(demoPhoto(seed), path, qMax(60, PhotoQuality(settings)), error);

@@ -2,22 +2,19 @@
 
 #include "Fun/DateText.h"
 #include "Fun/GridText.h"
-#include "Fun/LikePrefix.h"
 #include "Fun/Prompter.h"
-#include "Fun/Statements.h"
 #include "Fun/TextToInt.h"
 #include "app/TDM.h"
 #include "reports/AttendanceEvaluation.h"
 #include "reports/ReportFolders.h"
 #include "reports/ReportTables.h"
-#include "workshop/WorkshopRules.h"
+#include "stores/ReportStore.h"
+#include "stores/SignStore.h"
 
 #include <QDir>
 #include <algorithm>
 #include <QHash>
 #include <QMap>
-#include <QSqlError>
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -234,14 +231,12 @@ DayConfig ApprovedHours::ComputeDayWindows(const ReportInputs& in, const QString
         QString S, E;
     };
     QList<Row> rows;
-    QSqlQuery q(m_dm.Con1());
     auto& [morning, afternoon, evening] = day.flagged;
-    if (ReportTables::Select(q, u" select TimeStart, TimeEnd, noonRS, nightRS, R1, R2, R3 from Course "
-                                "where INDEX_KEY = ? and DateStart = ? order by TimeStart"_s,
-                             {in.workshopKey, isoOf(rocDate)})) {
-        while (q.next()) {
-            const QString S = q.value(0).toString().trimmed();
-            const QString E = q.value(1).toString().trimmed();
+    // A day that cannot be read counts as one without class periods.
+    if (const auto read = ReportStore(m_dm.Con1()).periodsOn(in.workshopKey, isoOf(rocDate))) {
+        for (const ReportStore::Period& period : *read) {
+            const QString S = period.timeStart.trimmed();
+            const QString E = period.timeEnd.trimmed();
             rows.append({S, E});
             if (S < u"12:30"_s)
                 morning = true;
@@ -253,13 +248,13 @@ DayConfig ApprovedHours::ComputeDayWindows(const ReportInputs& in, const QString
                 afternoon = true;
             else if (S > u"12:30"_s && S < u"18:30"_s)
                 afternoon = true;
-            if (q.value(2).toString().trimmed().isEmpty() && q.value(3).toString().trimmed().isEmpty()) {
+            if (period.noonRS.trimmed().isEmpty() && period.nightRS.trimmed().isEmpty()) {
                 morning = true;
                 afternoon = false;
                 evening = false;
             }
             for (size_t r = 0; r < 3; ++r) {
-                const QString call = q.value(4 + int(r)).toString().trimmed();
+                const QString call = std::array{period.r1, period.r2, period.r3}[r].trimmed();
                 if (call.size() == 5) {
                     day.rollCallSet[r] = true;
                     day.rollCallTimes[r] = call;
@@ -308,20 +303,26 @@ bool ApprovedHours::MergeBoundarySigns(const QString& rocDate, const DayConfig& 
 {
     if (!day.mergeMorning && !day.mergeEvening)
         return true;
-    QString readError;
-    QList<EvaluationRow> rows = ReportTables::ReadHoursRows(m_dm, rocDate, &readError);
-    if (!readError.isEmpty()) {
+    const ReportStore store(m_dm.Con1());
+    auto read = store.hoursRowsOf(rocDate);
+    if (!read) {
         if (error)
-            *error = readError;
+            *error = read.error().engine;
         return false;
     }
+    QList<EvaluationRow> rows = std::move(read).value();
     const QList<EvaluationRow> before = rows;
     MergeBoundarySigns(rows, day);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const EvaluationRow& row = rows.at(i);
-        if ((row.oTime != before.at(i).oTime || row.iTime != before.at(i).iTime)
-            && !ReportTables::UpdateBoundaryTimes(m_dm, row, error))
+        if (row.oTime == before.at(i).oTime && row.iTime == before.at(i).iTime)
+            continue;
+        const auto updated = store.updateBoundaryTimes(row);
+        if (!updated) {
+            if (error)
+                *error = updated.error().engine;
             return false;
+        }
     }
     return true;
 }
@@ -337,7 +338,14 @@ void ApprovedHours::MergeBoundarySigns(QList<EvaluationRow>& rows, const DayConf
 bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportProgress& progress, QString* error)
 {
     QString engine;
-    QSqlDatabase db = m_dm.Con1();
+    ReportStore store(m_dm.Con1());
+    // Keeps the engine's text of a failed step for the message.
+    const auto failedStep = [&engine](const auto& step) {
+        if (step)
+            return false;
+        engine = step.error().engine;
+        return true;
+    };
     const QString number = in.courseId.trimmed();
     const HoursRules rules{in.tolerance, in.minutesPerHour, in.rollCallDeadline};
     AttendanceEvaluation credit(m_dm, m_settings, m_prompter);
@@ -348,17 +356,13 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
     QList<Sign> signs;
     // Without a workshop number the prefix would take in the signs of every workshop.
     if (!number.isEmpty()) {
-        QSqlQuery q(db);
-        if (!ReportTables::Select(q,
-                                  u"select IDNO, IODATE, IOTIME, IOTYPE, INDEX_KEY from PSIO where INDEX_KEY like ? ESCAPE '\\' "
-                                  "and IODATE >= ? order by INDEX_KEY, IDNO, IODATE"_s,
-                                  {LikePrefix(number), rocOf(in.dateStart)}, &engine))
+        const auto read = SignStore::signsFrom(m_dm.Con1(), number, rocOf(in.dateStart));
+        if (failedStep(read))
             return failed(error, engine);
         QMap<QString, QList<Sign>> byDate;
-        while (q.next()) {
-            const QString date = q.value(1).toString().trimmed();
-            byDate[date].append({q.value(0).toString().trimmed(), date, q.value(2).toString().trimmed(),
-                                 q.value(3).toString().trimmed(), q.value(4).toString().trimmed()});
+        for (const SignStore::ReportSign& s : *read) {
+            const QString date = s.date.trimmed();
+            byDate[date].append({s.idno.trimmed(), date, s.time.trimmed(), s.kind.trimmed(), s.key.trimmed()});
         }
         const auto sameGroup = [](const Sign& a, const Sign& b) {
             return a.key.compare(b.key, Qt::CaseInsensitive) == 0 && a.idno.compare(b.idno, Qt::CaseInsensitive) == 0;
@@ -372,36 +376,30 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
             signs.append(day);
         }
     }
-    const QHash<QString, QString> roles = ReportTables::RosterRoles(m_dm, in.workshopKey, &engine);
-    if (!engine.isEmpty())
+    const auto roleRead = store.rosterRoles(in.workshopKey);
+    if (failedStep(roleRead))
         return failed(error, engine);
-    const int widest = m_dm.QueryScalar(u"select max(n) from (select count(*) as n from Course where INDEX_KEY = ? "
-                                        "group by DateStart) as perDay"_s,
-                                        {in.workshopKey})
-                           .toInt();
+    const QHash<QString, QString>& roles = *roleRead;
+    const int widest = store.widestDay(in.workshopKey);
 
     QList<ScoreUnit> units;
     {
-        QSqlQuery q(db);
-        if (!ReportTables::Select(q,
-                                  u" select DateStart, TimeStart, TimeEnd, CNo2, CNo4, Hours, Subject, noonRS, "
-                                  "noonRE, nightRS, nightRE from Course where INDEX_KEY = ? order by DateStart, TimeStart"_s,
-                                  {in.workshopKey}, &engine))
+        const auto read = store.periods(in.workshopKey);
+        if (failedStep(read))
             return failed(error, engine);
-        while (q.next()) {
-            const auto text = [&q](int c) { return q.value(c).toString().trimmed(); };
+        for (const ReportStore::Period& p : *read) {
             ScoreUnit u;
-            u.rocDate = rocOf(text(0));
-            u.timeStart = text(1);
-            u.timeEnd = text(2);
-            u.cno2 = text(3);
-            u.courseCode = text(4) + text(1);
-            u.hours = TextToInt(text(5), &m_prompter);
-            u.subject = text(6);
-            u.noonRsTime = text(7);
-            u.noonReTime = text(8);
-            u.nightRsTime = text(9);
-            u.nightReTime = text(10);
+            u.rocDate = rocOf(p.dateStart.trimmed());
+            u.timeStart = p.timeStart.trimmed();
+            u.timeEnd = p.timeEnd.trimmed();
+            u.cno2 = p.cno2.trimmed();
+            u.courseCode = p.cno4.trimmed() + u.timeStart;
+            u.hours = TextToInt(p.hours.trimmed(), &m_prompter);
+            u.subject = p.subject.trimmed();
+            u.noonRsTime = p.noonRS.trimmed();
+            u.noonReTime = p.noonRE.trimmed();
+            u.nightRsTime = p.nightRS.trimmed();
+            u.nightReTime = p.nightRE.trimmed();
             u.noonRs = breakStart(u.noonRsTime);
             u.noonRe = breakEnd(u.noonReTime);
             u.nightRs = breakStart(u.nightRsTime);
@@ -411,22 +409,18 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
     }
     const bool workshopMode = units.isEmpty();
     if (workshopMode) {
-        QSqlQuery q(db);
-        if (!ReportTables::Select(q,
-                                  u" select DateStart, TimeStart, TimeEnd, CNo2, CNo4, TotHours, Course from Courses "
-                                  "where "_s + WorkshopRules::KeySql + u" = ? order by RID"_s,
-                                  {in.workshopKey}, &engine))
+        const auto read = store.workshopOrError(in.workshopKey);
+        if (failedStep(read))
             return failed(error, engine);
-        if (q.next()) {
-            const auto text = [&q](int c) { return q.value(c).toString().trimmed(); };
+        if (const std::optional<ReportStore::Workshop>& w = *read) {
             ScoreUnit u;
-            u.rocDate = rocOf(text(0));
-            u.timeStart = text(1).left(5);
-            u.timeEnd = text(2).left(5);
-            u.cno2 = text(3);
-            u.courseCode = text(4) + text(1);
-            u.hours = TextToInt(text(5), &m_prompter);
-            u.subject = text(6);
+            u.rocDate = rocOf(w->dateStart.trimmed());
+            u.timeStart = w->timeStart.trimmed().left(5);
+            u.timeEnd = w->timeEnd.trimmed().left(5);
+            u.cno2 = w->cno2.trimmed();
+            u.courseCode = w->cno4.trimmed() + w->timeStart.trimmed();
+            u.hours = TextToInt(w->totHours.trimmed(), &m_prompter);
+            u.subject = w->course.trimmed();
             units.append(u);
         }
     }
@@ -435,21 +429,19 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
     // key count for its single unit as well.
     const QString workshopUnitCode = workshopMode && !units.isEmpty() ? units.first().courseCode : QString();
 
-    const bool tx = db.transaction();
+    store.begin();
     struct Finish {
-        QSqlDatabase& db;
-        bool tx;
+        ReportStore& store;
         const ReportProgress& progress;
         ~Finish()
         {
-            if (tx)
-                db.commit();
+            store.commit();
             progress.end();
         }
-    } finish{db, tx, progress};
+    } finish{store, progress};
 
-    if (!ReportTables::Recreate(m_dm, ReportTables::Rpt300, ReportTables::CreditColumns(widest), &engine)
-        || !ReportTables::Recreate(m_dm, ReportTables::Rpt200, ReportTables::HoursLayoutColumns(), &engine))
+    if (failedStep(store.recreate(ReportStore::Rpt300, ReportStore::CreditColumns(widest)))
+        || failedStep(store.recreate(ReportStore::Rpt200, ReportStore::HoursLayoutColumns())))
         return failed(error, engine);
 
     // Sign pass, one date at a time: the rows of a date are merged at its boundaries once the
@@ -466,7 +458,7 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
         if (current.isEmpty())
             return true;
         MergeBoundarySigns(rows, day);
-        if (!ReportTables::InsertRows(m_dm, rows, true, &engine))
+        if (failedStep(store.insertRows(rows, true)))
             return false;
         QHash<QString, QList<EvaluationRow>>& byCode = rowsByDate[current];
         for (EvaluationRow& r : rows)
@@ -530,7 +522,7 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
         return failed(error, engine);
 
     // Hours per course and trainee.
-    if (!ReportTables::Recreate(m_dm, ReportTables::Score, ReportTables::ScoreColumns(), &engine))
+    if (failedStep(store.recreate(ReportStore::Score, ReportStore::ScoreColumns())))
         return failed(error, engine);
 
 
@@ -541,12 +533,7 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
             firstHasBreaks.insert(u.rocDate, !u.noonRs.isEmpty() || !u.nightRs.isEmpty());
 
     QHash<QString, DayConfig> days;
-    QSqlQuery insert(db);
-    if (!insert.prepare(u" insert into "_s + ReportTables::Score
-                        + u" (INDEX_KEY ,IDNO ,IODATE,cno2,cno4,TimeStart,TimeEnd,t1,t2,t3,t4,t5,t6,Subject,memo2,"
-                          "gHours,Hours) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s))
-        return failed(error, insert.lastError().text());
-    const auto text = [](const QString& s) { return s.isNull() ? QVariant(u""_s) : QVariant(s); };
+    QList<ReportStore::ScoreRow> scores;
 
     for (ScoreUnit& u : units) {
         if (!days.contains(u.rocDate))
@@ -558,17 +545,14 @@ bool ApprovedHours::ComputeApprovedHours(const ReportInputs& in, const ReportPro
                                                                              : CoursePattern(u.S, u.noonRs, u.nightRs);
         for (const EvaluationRow& r : rowsByDate.value(u.rocDate).value(u.courseCode.toUpper())) {
             const ScoreLine line = ScoreRow(u, r, unitDay, rules);
-            const QVariantList values{text(number), text(r.idno), text(u.rocDate), text(u.cno2), text(u.courseCode),
-                                      TimeTextToHHColonMM(u.S), TimeTextToHHColonMM(u.E),
-                                      text(TimeTextToHHColonMM(line.t[0])), text(TimeTextToHHColonMM(line.t[1])),
-                                      text(TimeTextToHHColonMM(line.t[2])), text(TimeTextToHHColonMM(line.t[3])),
-                                      text(TimeTextToHHColonMM(line.t[4])), text(TimeTextToHHColonMM(line.t[5])),
-                                      text(u.subject), text(line.remark), line.gHours, u.hours};
-            if (!RunPrepared(insert, values, &engine))
-                return failed(error, engine);
+            ReportStore::ScoreRow score{number, r.idno, u.rocDate, u.cno2, u.courseCode, TimeTextToHHColonMM(u.S),
+                                        TimeTextToHHColonMM(u.E), {}, u.subject, line.remark, line.gHours, u.hours};
+            for (size_t t = 0; t < score.t.size(); ++t)
+                score.t[t] = TimeTextToHHColonMM(line.t[t]);
+            scores.append(score);
         }
     }
-    if (!ExecSqlQuiet(u"create index IX_IO_SCORE00_IDNO on "_s + ReportTables::Score + u" (IDNO)"_s, db, {}, &engine))
+    if (failedStep(store.insertScores(scores)) || failedStep(store.indexByIdno(ReportStore::Score)))
         return failed(error, engine);
     return true;
 }
@@ -591,7 +575,8 @@ ApprovedHoursResult ApprovedHours::exportFile(const ReportInputs& given, const Q
     const ReportInputs in = ReadReportInputs(m_dm, m_settings, given.workshopKey, &m_prompter);
     if (!ComputeApprovedHours(in, progress, &result.error))
         return result;
-    result.scoreRows = m_dm.QueryScalar(u"select count(*) from "_s + ReportTables::Score).toInt();
+    const ReportStore store(m_dm.Con1());
+    result.scoreRows = store.scoreRowCount();
 
     const QString number = in.courseId.trimmed();
     QString folderError;
@@ -604,40 +589,30 @@ ApprovedHoursResult ApprovedHours::exportFile(const ReportInputs& given, const Q
     result.fileName = QDir::toNativeSeparators(QDir(QDir::fromNativeSeparators(folder)).filePath(number + ending));
 
     GridTable table;
-    QSqlQuery q(m_dm.Con1());
-    QString engine;
     if (permit) {
-        const QString sum = u"(select COALESCE(sum(gHours), 0) from "_s + ReportTables::Score
-                            + u" where IDNO = Booking.ID and cno2 "_s;
-        if (!ExecSqlQuiet(u"update Booking set GHour = "_s + sum + u"<> ?), Score = "_s + sum
-                              + u"= ?) where INDEX_KEY = ?"_s,
-                          m_dm.Con1(), {Elective, Elective, in.workshopKey}, &engine)) {
-            failed(&result.error, engine);
+        if (const auto written = store.writeRosterHours(in.workshopKey, Elective); !written) {
+            failed(&result.error, written.error().engine);
             return result;
         }
         table.titles = {u"講習編號"_s, u"身分證字號"_s, u"姓名"_s, u"時數"_s, u"選修"_s};
-        if (!ReportTables::Select(q, u"select INDEX_KEY, ID, NAME, GHour, Score from Booking where INDEX_KEY = ? "
-                                     "order by ID"_s,
-                                  {in.workshopKey}, &engine)) {
-            failed(&result.error, engine);
+        const auto read = store.rosterHours(in.workshopKey);
+        if (!read) {
+            failed(&result.error, read.error().engine);
             return result;
         }
-        while (q.next())
-            table.rows.append({q.value(0).toString().left(11), q.value(1).toString(), q.value(2).toString(),
-                               q.value(3).toString(), q.value(4).toString()});
+        for (const QStringList& v : *read)
+            table.rows.append({v.at(0).left(11), v.at(1), v.at(2), v.at(3), v.at(4)});
     } else {
         table.titles = {u"講習編號"_s, u"身分證字號"_s, u"課程科目"_s, u"日期"_s,   u"開課起時"_s,
                         u"開課迄時"_s, u"開課時數"_s,   u"起時"_s,     u"迄時"_s, u"時數"_s,
                         u"必選修"_s,   u"課程名稱"_s,   u"備註"_s};
-        if (!ReportTables::Select(q, u"select INDEX_KEY, IDNO, cno4, IODATE, TimeStart, TimeEnd, Hours, t1, t2, t3, t4, "
-                                     "t5, t6, gHours, cno2, Subject, Memo2 from "_s
-                                         + ReportTables::Score,
-                                  {}, &engine)) {
-            failed(&result.error, engine);
+        const auto read = store.scoreLines();
+        if (!read) {
+            failed(&result.error, read.error().engine);
             return result;
         }
-        while (q.next()) {
-            const auto v = [&q](int c) { return q.value(c).toString(); };
+        for (const QStringList& line : *read) {
+            const auto v = [&line](int c) { return line.at(c); };
             const auto first = [](std::initializer_list<QString> texts) {
                 for (const QString& t : texts)
                     if (!t.trimmed().isEmpty())

@@ -5,7 +5,7 @@
 // into Booking.GHour / Booking.Score).
 
 #include "reports/AttendanceRules.h"
-#include "reports/EvaluationRow.h"
+#include "stores/EvaluationRow.h"
 #include "reports/ReportInputs.h"
 #include "reports/ReportProgress.h"
 

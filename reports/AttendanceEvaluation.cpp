@@ -1,19 +1,16 @@
 #include "reports/AttendanceEvaluation.h"
 
 #include "Fun/DateText.h"
-#include "Fun/LikePrefix.h"
 #include "Fun/Prompter.h"
-#include "Fun/Statements.h"
 #include "Fun/TextToInt.h"
 #include "app/TDM.h"
 #include "kiosk/PhotoFiles.h"
 #include "reports/ReportTables.h"
+#include "stores/ReportStore.h"
+#include "stores/SignStore.h"
 #include "workshop/CourseDayStrings.h"
-#include "workshop/WorkshopRules.h"
 
 #include <QHash>
-#include <QSqlError>
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -51,7 +48,7 @@ AttendanceEvaluation::AttendanceEvaluation(TDM& dm, const Settings& settings, Pr
 
 bool AttendanceEvaluation::HasClassPeriods(const TDM& dm, const QString& workshopKey)
 {
-    return dm.QueryScalar(u"select count(*) from Course where INDEX_KEY = ?"_s, {workshopKey}).toInt() >= 1;
+    return ReportStore(dm.Con1()).hasPeriods(workshopKey);
 }
 
 QString AttendanceEvaluation::WorkshopDateText(const QString& dateStart)
@@ -72,9 +69,8 @@ EvaluationResult AttendanceEvaluation::EvaluateClassPeriod(const ReportInputs& i
                                                            const QString& courseCode, const ReportProgress& progress)
 {
     EvaluationResult r;
-    const QString courseId =
-        m_dm.QueryScalar(u"select CourseId from Courses where "_s + WorkshopRules::KeySql + u" = ? "_s, {in.workshopKey})
-            .toString();
+    ReportStore store(m_dm.Con1());
+    const QString courseId = store.courseIdOf(in.workshopKey);
     r.signPrefix = courseId;
     r.date = in.dateStart;
     r.hasClassPeriods = HasClassPeriods(m_dm, in.workshopKey);
@@ -88,9 +84,7 @@ EvaluationResult AttendanceEvaluation::EvaluateClassPeriod(const ReportInputs& i
         r.pickedDateText = pickedDateText;
         r.courseCode = courseCode;
         r.signPrefix = courseId + courseCode;
-        r.lecturerId = m_dm.QueryScalar(u"select TeacherID from Course where INDEX_KEY like ? ESCAPE '\\' and CNO4 = ?"_s,
-                                        {LikePrefix(courseId), courseCode.left(4)})
-                           .toString();
+        r.lecturerId = store.lecturerOf(courseId, courseCode.left(4));
     }
     if (in.dateStart != in.dateEnd)
         r.date = FormatDateText(u"YYYY/MM/DD"_s, ParseDateText(r.pickedDateText.left(7), u"YYYMMDD"_s));
@@ -102,41 +96,41 @@ EvaluationResult AttendanceEvaluation::EvaluateClassPeriod(const ReportInputs& i
     QList<Sign> signs;
     // Without a workshop number the prefix would take in the signs of every workshop.
     if (!r.signPrefix.trimmed().isEmpty()) {
-        QSqlQuery q(m_dm.Con1());
-        QString error;
-        if (!ReportTables::Select(q,
-                                  u"select IDNO, IODATE, IOTIME, IOTYPE, IOWay from PSIO where INDEX_KEY like ? ESCAPE '\\' "
-                                  "and IODATE = ? order by IDNO, IODATE, IOTIME"_s,
-                                  {LikePrefix(r.signPrefix), r.rocDate}, &error)) {
-            fail(r, error);
+        const auto read = SignStore::signsOfDay(m_dm.Con1(), r.signPrefix, r.rocDate);
+        if (!read) {
+            fail(r, read.error().engine);
             return r;
         }
-        while (q.next())
-            signs.append({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
-                          q.value(3).toString().trimmed(), q.value(4).toString().trimmed()});
+        for (const SignStore::ReportSign& s : *read)
+            signs.append({s.idno, s.date.trimmed(), s.time.trimmed(), s.kind.trimmed(), s.way.trimmed()});
     }
-    QString error;
-    const QHash<QString, QString> roles = ReportTables::RosterRoles(m_dm, in.workshopKey, &error);
-    if (!error.isEmpty()) {
-        fail(r, error);
+    const auto roleRead = store.rosterRoles(in.workshopKey);
+    if (!roleRead) {
+        fail(r, roleRead.error().engine);
         return r;
     }
+    const QHash<QString, QString>& roles = *roleRead;
 
-    QSqlDatabase db = m_dm.Con1();
-    const bool tx = db.transaction();
+    store.begin();
     const auto finish = [&](bool good) {
-        if (tx)
-            db.commit(); // rows posted so far stay, as with a failure half-way
+        store.commit(); // rows posted so far stay, as with a failure half-way
         progress.end();
         return good;
+    };
+    QString error;
+    const auto failed = [&](const StoreResult<void>& step) {
+        if (step)
+            return false;
+        error = step.error().engine;
+        return true;
     };
 
     const QList<CreditUnit>& units = unitsOf(in, r.date);
     int widest = 0;
     for (const CreditUnit& u : units)
         widest = qMax(widest, u.position);
-    if (!ReportTables::Recreate(m_dm, ReportTables::Rpt200, ReportTables::SheetLayoutColumns(), &error)
-        || !ReportTables::Recreate(m_dm, ReportTables::Rpt300, ReportTables::CreditColumns(widest), &error)) {
+    if (failed(store.recreate(ReportStore::Rpt200, ReportStore::SheetLayoutColumns()))
+        || failed(store.recreate(ReportStore::Rpt300, ReportStore::CreditColumns(widest)))) {
         fail(r, error);
         finish(false);
         return r;
@@ -191,18 +185,14 @@ EvaluationResult AttendanceEvaluation::EvaluateClassPeriod(const ReportInputs& i
         progress.advance(int(i + 1));
     }
     // The sheets look the rows up by IDNO, one roster entry at a time.
-    if (!WriteCredits(&error) || !ReportTables::InsertRows(m_dm, rows, false, &error)
-        || !ExecSqlQuiet(u"create index IX_IO_RPT200_IDNO on "_s + ReportTables::Rpt200 + u" (IDNO)"_s, db, {},
-                         &error)) {
+    if (!WriteCredits(&error) || failed(store.insertRows(rows, false)) || failed(store.indexByIdno(ReportStore::Rpt200))) {
         fail(r, error);
         finish(false);
         return r;
     }
     finish(true);
 
-    r.expected = m_dm.QueryScalar(u" select count(*) from  Booking where INDEX_KEY LIKE ? ESCAPE '\\' and JOBTYPE = ?"_s,
-                                  {LikePrefix(in.workshopKey), u"學員"_s})
-                     .toInt();
+    r.expected = store.rosterCount(in.workshopKey, u"學員"_s);
     r.present = int(rows.size() - r.lecturers.size());
     // Signers who are not on the roster count as present; they never make anyone less absent.
     r.absent = qMax(0, r.expected - r.present);
@@ -219,9 +209,7 @@ PartWindows AttendanceEvaluation::ComputeCourseWindows(const ReportInputs& in, c
 {
     PartWindows w;
     if (!HasClassPeriods(m_dm, in.workshopKey)) {
-        const QString signType =
-            m_dm.QueryScalar(u"select SignType from Courses where "_s + WorkshopRules::KeySql + u" = ? "_s, {in.workshopKey})
-                .toString();
+        const QString signType = ReportStore(m_dm.Con1()).signTypeOf(in.workshopKey);
         for (int p = 0; p < 3; ++p) {
             if (signType.mid(2 * p, 1) != u"1"_s)
                 continue;
@@ -240,21 +228,18 @@ PartWindows AttendanceEvaluation::ComputeCourseWindows(const ReportInputs& in, c
     if (partFlags)
         *partFlags = kindSlots;
 
-    QSqlQuery q(m_dm.Con1());
     QList<std::pair<QString, QString>> rows;
-    if (ReportTables::Select(q,
-                             u" select TimeStart, TimeEnd, noonRS, noonRE from Course where INDEX_KEY = ? "
-                             "and DateStart = ? and COALESCE(CNo4,'') || COALESCE(TimeStart,'') = ? order by TimeStart"_s,
-                             {in.workshopKey, date, courseCode})) {
-        while (q.next()) {
-            const QString S = q.value(0).toString().trimmed();
-            const QString E = q.value(1).toString().trimmed();
+    // A period that cannot be read leaves the windows empty, as one that is not there.
+    if (const auto read = ReportStore(m_dm.Con1()).periodsOf(in.workshopKey, date, courseCode)) {
+        for (const ReportStore::Period& period : *read) {
+            const QString S = period.timeStart.trimmed();
+            const QString E = period.timeEnd.trimmed();
             if (rows.isEmpty()) {
                 w.starts[0] = S;
                 w.ends[0] = E;
                 // Split at the noon break when the course spans it.
-                const QString noonRS = q.value(2).toString().trimmed();
-                const QString noonRE = q.value(3).toString().trimmed();
+                const QString noonRS = period.noonRS.trimmed();
+                const QString noonRE = period.noonRE.trimmed();
                 if (kindSlots.startsWith(u"1111"_s) && S < noonRS && E > noonRE) {
                     w.ends[0] = noonRS;
                     w.starts[1] = noonRE;
@@ -272,13 +257,10 @@ PartWindows AttendanceEvaluation::ComputeCourseWindows(const ReportInputs& in, c
 QList<CreditUnit> AttendanceEvaluation::CreditUnits(const ReportInputs& in, const QString& date) const
 {
     QList<CreditUnit> units;
-    QSqlQuery q(m_dm.Con1());
-    if (ReportTables::Select(q, u" select TimeStart, TimeEnd, Hours from Course where INDEX_KEY = ? and DateStart = ? "
-                                "order by TimeStart"_s,
-                             {in.workshopKey, date})) {
-        while (q.next())
-            units.append({int(units.size()) + 1, q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
-                          TextToInt(q.value(2).toString(), &m_prompter)});
+    if (const auto read = ReportStore(m_dm.Con1()).periodsOn(in.workshopKey, date)) {
+        for (const ReportStore::Period& p : *read)
+            units.append({int(units.size()) + 1, p.timeStart.trimmed(), p.timeEnd.trimmed(),
+                          TextToInt(p.hours, &m_prompter)});
     }
     if (units.isEmpty())
         units.append({1, in.timeStart, in.timeEnd, TextToInt(in.totHours, &m_prompter)});
@@ -319,8 +301,12 @@ bool AttendanceEvaluation::WriteCredits(QString* error)
     for (const QList<int>& positions : std::as_const(m_creditPositions))
         for (int p : positions)
             widest = qMax(widest, p);
-    if (!ReportTables::InsertCredits(m_dm, m_creditRows, m_creditPositions, widest, &m_creditColumns, error))
+    const auto written = ReportStore(m_dm.Con1()).insertCredits(m_creditRows, m_creditPositions, widest, &m_creditColumns);
+    if (!written) {
+        if (error)
+            *error = written.error().engine;
         return false;
+    }
     m_creditRows.clear();
     m_creditPositions.clear();
     return true;
@@ -339,9 +325,9 @@ bool AttendanceEvaluation::MarkCourseCredit(const QString& id, const QString& da
             found->append(position);
         return true;
     }
-    QString error;
-    if (ReportTables::MarkCredit(m_dm, id, date, position, &m_creditColumns, &error))
+    const auto marked = ReportStore(m_dm.Con1()).markCredit(id, date, position, &m_creditColumns);
+    if (marked)
         return true;
-    m_prompter.message(ReportTables::FailureText(error), Prompter::Kind::Error);
+    m_prompter.message(ReportTables::FailureText(marked.error().engine), Prompter::Kind::Error);
     return false;
 }

@@ -5,10 +5,8 @@
 #include "Fun/Settings.h"
 #include "Fun/TextToInt.h"
 #include "app/TDM.h"
-#include "reports/ReportTables.h"
-#include "workshop/WorkshopRules.h"
+#include "stores/ReportStore.h"
 
-#include <QSqlQuery>
 #include <QVariant>
 
 using namespace Qt::StringLiterals;
@@ -19,26 +17,20 @@ ReportInputs ReadReportInputs(const TDM& dm, const Settings& settings, const QSt
     ReportInputs in;
     in.workshopKey = workshopKey;
 
-    QSqlQuery q(dm.Con1());
-    if (ReportTables::Select(q, u"select CourseId, Course, DateStart, DateEnd, TimeStart, TimeEnd, TotHours, Place, "
-                                "SignType, CNo2, CNo4, CourseContent from Courses where "_s
-                                 + WorkshopRules::KeySql + u" = ? order by RID"_s,
-                             {workshopKey})
-        && q.next()) {
-        const auto text = [&q](int i) { return q.value(i).toString(); };
+    if (const std::optional<ReportStore::Workshop> w = ReportStore(dm.Con1()).workshop(workshopKey)) {
         in.found = true;
-        in.courseId = text(0).trimmed();
-        in.course = text(1);
-        in.dateStart = text(2).trimmed();
-        in.dateEnd = text(3).trimmed();
-        in.timeStart = text(4).left(5);
-        in.timeEnd = text(5).left(5);
-        in.totHours = text(6);
-        in.place = text(7);
-        in.signType = text(8);
-        in.cno2 = text(9);
-        in.cno4 = text(10);
-        in.courseContent = text(11);
+        in.courseId = w->courseId.trimmed();
+        in.course = w->course;
+        in.dateStart = w->dateStart.trimmed();
+        in.dateEnd = w->dateEnd.trimmed();
+        in.timeStart = w->timeStart.left(5);
+        in.timeEnd = w->timeEnd.left(5);
+        in.totHours = w->totHours;
+        in.place = w->place;
+        in.signType = w->signType;
+        in.cno2 = w->cno2;
+        in.cno4 = w->cno4;
+        in.courseContent = w->courseContent;
     }
 
     in.commissionNo = settings.read(Keys::CommissionNo);

@@ -1,17 +1,14 @@
 #include "reports/SignSheets.h"
 
-#include "Fun/LikePrefix.h"
 #include "Fun/Prompter.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "app/TDM.h"
 #include "reports/PreparedSheet.h"
 #include "reports/ReportFolders.h"
-#include "reports/ReportTables.h"
+#include "stores/ReportStore.h"
 
 #include <QDir>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
 
@@ -22,16 +19,6 @@ const QString Trainee = u"學員"_s;
 QString rowKey(const QString& id)
 {
     return id.trimmed().toUpper();
-}
-
-// Every column of the current row under its lower-case name; NULL reads as "".
-void addColumns(const QSqlQuery& q, SheetTemplate::Row& row)
-{
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) {
-        const QVariant v = q.value(i);
-        row.insert(rec.fieldName(i).toLower(), v.isNull() ? QString() : v.toString());
-    }
 }
 
 } // namespace
@@ -45,36 +32,26 @@ QList<SheetTemplate::Row> SignSheets::RosterRows(const QString& workshopKey, con
                                                  QString* error) const
 {
     QList<SheetTemplate::Row> rows;
+    const ReportStore store(m_dm.Con1());
     // The evaluation's rows by signer, read once instead of one lookup per column and row.
     QHash<QString, SheetTemplate::Row> evaluated;
-    {
-        QSqlQuery q(m_dm.Con1());
-        if (!ReportTables::Select(q, u"select * from "_s + ReportTables::Rpt200, {}, error))
-            return rows;
-        while (q.next()) {
-            SheetTemplate::Row r;
-            addColumns(q, r);
-            evaluated.insert(rowKey(r.value(u"idno"_s)), r);
-        }
-    }
-
-    QString sql = u"select * from Booking where INDEX_KEY LIKE ? ESCAPE '\\'"_s;
-    QVariantList args{LikePrefix(workshopKey)};
-    if (!ev.lecturers.isEmpty()) {
-        // When lecturers signed: the trainees, the period's lecturer and those who signed.
-        QStringList marks(ev.lecturers.size(), u"?"_s);
-        sql += u" and (JOBTYPE = ? or ID = ? or ID in ("_s + marks.join(u',') + u"))"_s;
-        args << Trainee << ev.lecturerId;
-        for (const QString& id : ev.lecturers)
-            args << id;
-    }
-    sql += u" order by JOBTYPE, ID"_s;
-    QSqlQuery q(m_dm.Con1());
-    if (!ReportTables::Select(q, sql, args, error))
+    const auto evaluatedRows = store.evaluatedRows();
+    if (!evaluatedRows) {
+        if (error)
+            *error = evaluatedRows.error().engine;
         return rows;
-    while (q.next()) {
-        SheetTemplate::Row r;
-        addColumns(q, r);
+    }
+    for (const SheetTemplate::Row& r : *evaluatedRows)
+        evaluated.insert(rowKey(r.value(u"idno"_s)), r);
+
+    // When lecturers signed: the trainees, the period's lecturer and those who signed.
+    const auto roster = store.sheetRoster(workshopKey, ev.lecturers, Trainee, ev.lecturerId);
+    if (!roster) {
+        if (error)
+            *error = roster.error().engine;
+        return rows;
+    }
+    for (SheetTemplate::Row r : *roster) {
         const SheetTemplate::Row signs = evaluated.value(rowKey(r.value(u"id"_s)));
         for (auto it = signs.cbegin(); it != signs.cend(); ++it) {
             // The roster's own columns win (JOBTYPE is in both).
@@ -98,21 +75,14 @@ SignSheet::Header SignSheets::HeaderFor(const ReportInputs& in, const Evaluation
     h.hours = in.totHours;
     h.remarks = in.courseContent;
     if (ev.hasClassPeriods) {
-        QSqlQuery q(m_dm.Con1());
-        if (ReportTables::Select(q,
-                 u"select * from Course where INDEX_KEY = ? and DateStart = ? and CNo4 || TimeStart = ? "
-                 "order by TimeStart"_s,
-                 {in.workshopKey, ev.date, ev.courseCode}, nullptr)
-            && q.next()) {
-            const auto value = [&](const QString& f) {
-                const QVariant v = q.value(f);
-                return v.isNull() ? QString() : v.toString();
-            };
-            h.time = value(u"TimeStart"_s) + u'-' + value(u"TimeEnd"_s);
-            h.courseName = value(u"Subject"_s);
-            h.hours = value(u"Hours"_s);
-            h.remarks = value(u"CourseContent"_s);
-            const QString r1 = value(u"R1"_s), r2 = value(u"R2"_s), r3 = value(u"R3"_s);
+        const auto read = ReportStore(m_dm.Con1()).periodsOf(in.workshopKey, ev.date, ev.courseCode);
+        if (read && !read->isEmpty()) {
+            const ReportStore::Period& p = read->first();
+            h.time = p.timeStart + u'-' + p.timeEnd;
+            h.courseName = p.subject;
+            h.hours = p.hours;
+            h.remarks = p.courseContent;
+            const QString r1 = p.r1, r2 = p.r2, r3 = p.r3;
             h.rollCallText = SignSheet::rollCallText(r1, r2, r3);
             h.rollCallFlags = SignSheet::rollCallFlags(r1, r2, r3);
         }

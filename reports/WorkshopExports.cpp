@@ -1,17 +1,15 @@
 #include "reports/WorkshopExports.h"
 
 #include "Fun/GridText.h"
-#include "Fun/LikePrefix.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "app/TDM.h"
 #include "kiosk/KioskTexts.h"
-#include "reports/ReportTables.h"
 #include "records/SignKindNames.h"
-#include "workshop/WorkshopRules.h"
+#include "stores/ReportStore.h"
+#include "stores/SignStore.h"
 
 #include <QDir>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
@@ -28,15 +26,10 @@ QString filePath(const QString& folder, const QString& name)
     return QDir::toNativeSeparators(QDir(folder).filePath(name));
 }
 
-QString text(const QSqlQuery& q, const QString& field)
+QString text(const QSqlRecord& sign, const QString& field)
 {
-    const QVariant v = q.value(field);
+    const QVariant v = sign.value(field);
     return v.isNull() ? QString() : v.toString();
-}
-
-bool runQuery(QSqlQuery& q, const QString& sql, const QVariantList& args, ExportResult& r)
-{
-    return ReportTables::Select(q, sql, args, &r.error);
 }
 
 bool write(const GridTable& table, const QString& path, ExportResult& r)
@@ -98,19 +91,13 @@ ExportResult WorkshopExports::SignCsv(const ReportInputs& in, const QString& fol
         {u"IOWay"_s, u"IOWay"_s}, {u"RID"_s, u"RID"_s},          {u"NET"_s, u"NET"_s},
         {u"Web"_s, u"Web"_s},     {u"SEATS"_s, u"SEATS"_s},      {u"RID2"_s, u"RID2"_s},
         {u"NTP"_s, u"NTP"_s}};
-    const int total = m_dm.QueryScalar(u"select count(*) from PSIO where INDEX_KEY LIKE ? ESCAPE '\\'"_s,
-                                       {LikePrefix(in.courseId)}).toInt();
+    const int total = SignStore::countOfWorkshop(m_dm.Con1(), in.courseId);
     progress.begin(qMax(1, total));
-    QSqlQuery q(m_dm.Con1());
-    if (!runQuery(q, u"select * from PSIO where INDEX_KEY LIKE ? ESCAPE '\\' order by RID"_s, {LikePrefix(in.courseId)}, r)) {
-        progress.end();
-        return r;
-    }
     GridTable table;
     for (const Column& c : columns)
         table.titles.append(c.title);
     int n = 0;
-    while (q.next()) {
+    const auto each = [&](const QSqlRecord& q) {
         QStringList row;
         for (const Column& c : columns) {
             if (!c.field.isEmpty())
@@ -124,6 +111,10 @@ ExportResult WorkshopExports::SignCsv(const ReportInputs& in, const QString& fol
         }
         table.rows.append(row);
         progress.advance(++n);
+    };
+    if (!SignStore::forEachSign(m_dm.Con1(), in.courseId, each, &r.error)) {
+        progress.end();
+        return r;
     }
     write(table, filePath(folder, in.courseId.trimmed() + u".csv"_s), r);
     progress.end();
@@ -143,34 +134,29 @@ ExportResult WorkshopExports::CourseCsv(const ReportInputs& in, const QString& f
     table.titles = titles;
 
     progress.begin(1);
-    QSqlQuery q(m_dm.Con1());
-    if (!runQuery(q, u"select * from Course where INDEX_KEY = ? order by DateStart, TimeStart"_s, {in.workshopKey},
-                  r)) {
+    const ReportStore store(m_dm.Con1());
+    const auto periods = store.periods(in.workshopKey);
+    if (!periods) {
+        r.error = periods.error().engine;
         progress.end();
         return r;
     }
-    const QStringList fields = {u"CNo2"_s,   u"CNo4"_s,    u"DateStart"_s, u"TimeStart"_s, u"TimeEnd"_s,
-                                u"Hours"_s,  u"noonRS"_s,  u"noonRE"_s,    u"nightRS"_s,   u"nightRE"_s,
-                                u"Subject"_s, u"R1"_s,     u"R2"_s,        u"R3"_s,        u"CourseContent"_s};
-    while (q.next()) {
-        QStringList row;
-        for (const QString& f : fields)
-            row.append(text(q, f));
-        table.rows.append(row);
-    }
+    for (const ReportStore::Period& p : *periods)
+        table.rows.append({p.cno2, p.cno4, p.dateStart, p.timeStart, p.timeEnd, p.hours, p.noonRS, p.noonRE, p.nightRS,
+                           p.nightRE, p.subject, p.r1, p.r2, p.r3, p.courseContent});
     if (table.rows.isEmpty()) {
         // Without class periods the workshop row stands for its one course.
-        if (!runQuery(q, u"select * from Courses where "_s + WorkshopRules::KeySql + u" = ?"_s, {in.workshopKey}, r)) {
+        const auto read = store.workshopOrError(in.workshopKey);
+        if (!read) {
+            r.error = read.error().engine;
             progress.end();
             return r;
         }
-        if (q.next()) {
+        if (const std::optional<ReportStore::Workshop>& w = *read) {
             const QStringList breaks = BreakTimesOfClassSlots(classSlots);
-            const QString echelon = text(q, u"Echelon"_s);
-            table.rows.append({text(q, u"CNo2"_s), text(q, u"CNo4"_s), text(q, u"DateStart"_s),
-                               text(q, u"TimeStart"_s), text(q, u"TimeEnd"_s), text(q, u"TotHours"_s),
-                               breaks.value(0), breaks.value(1), breaks.value(2), breaks.value(3),
-                               text(q, u"Course"_s), echelon, echelon, echelon, text(q, u"CourseContent"_s)});
+            table.rows.append({w->cno2, w->cno4, w->dateStart, w->timeStart, w->timeEnd, w->totHours, breaks.value(0),
+                               breaks.value(1), breaks.value(2), breaks.value(3), w->course, w->echelon, w->echelon,
+                               w->echelon, w->courseContent});
         }
     }
     if (table.rows.isEmpty()) {

@@ -354,7 +354,7 @@ int SignStore::countBrowsed(const QList<SearchInput>& inputs, const QString& per
 
 int SignStore::countOfWorkshop(const QString& courseId) const
 {
-    return m_ctx.dm.QueryScalar(u"select count(*) from PSIO where INDEX_KEY LIKE ? ESCAPE '\\'"_s, {LikePrefix(courseId)}).toInt();
+    return countOfWorkshop(m_ctx.dm.Con1(), courseId);
 }
 
 int SignStore::countUnderKeyOn(const QString& indexKey, const QString& rocDate) const
@@ -464,7 +464,13 @@ bool SignStore::columns(QStringList* names, QList<bool>* wholeNumbers, QString* 
 bool SignStore::forEachSign(const QString& workshopNumber, const std::function<void(const QSqlRecord&)>& each,
                             QString* error) const
 {
-    QSqlQuery q(m_ctx.dm.Con1());
+    return forEachSign(m_ctx.dm.Con1(), workshopNumber, each, error);
+}
+
+bool SignStore::forEachSign(const QSqlDatabase& db, const QString& workshopNumber,
+                            const std::function<void(const QSqlRecord&)>& each, QString* error)
+{
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!PrepareAndRun(q, u"select * from PSIO where INDEX_KEY LIKE ? ESCAPE '\\' order by RID"_s, {LikePrefix(workshopNumber)},
                        error))
@@ -622,4 +628,56 @@ bool SignStore::merge(const QList<DownloadedSign>& signs, QString* error) const
     if (error)
         *error = reason;
     return false;
+}
+
+int SignStore::countOfWorkshop(const QSqlDatabase& db, const QString& courseId)
+{
+    return QueryScalarOn(u"select count(*) from PSIO where INDEX_KEY LIKE ? ESCAPE '\\'"_s, db, {LikePrefix(courseId)})
+        .toInt();
+}
+
+namespace {
+
+StoreResult<QList<SignStore::ReportSign>> reportSigns(const QSqlDatabase& db, const QString& sql,
+                                                      const SqlArgs& args)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QString error;
+    if (!PrepareAndRun(q, sql, args, &error))
+        return StoreError{u"簽到資料無法讀取，請確認資料庫連線後再執行一次。"_s, error};
+    QList<SignStore::ReportSign> signs;
+    while (q.next())
+        signs.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                      q.value(4).toString(), q.value(5).toString()});
+    return signs;
+}
+
+} // namespace
+
+StoreResult<QList<SignStore::ReportSign>> SignStore::signsOfDay(const QSqlDatabase& db, const QString& keyPrefix,
+                                                                const QString& rocDate)
+{
+    return reportSigns(db,
+                       u"select IDNO, IODATE, IOTIME, IOTYPE, IOWay, INDEX_KEY from PSIO where INDEX_KEY like ? "
+                       "ESCAPE '\\' and IODATE = ? order by IDNO, IODATE, IOTIME"_s,
+                       {LikePrefix(keyPrefix), rocDate});
+}
+
+StoreResult<QList<SignStore::ReportSign>> SignStore::signsFrom(const QSqlDatabase& db, const QString& keyPrefix,
+                                                               const QString& rocDate)
+{
+    return reportSigns(db,
+                       u"select IDNO, IODATE, IOTIME, IOTYPE, IOWay, INDEX_KEY from PSIO where INDEX_KEY like ? "
+                       "ESCAPE '\\' and IODATE >= ? order by INDEX_KEY, IDNO, IODATE"_s,
+                       {LikePrefix(keyPrefix), rocDate});
+}
+
+StoreResult<void> SignStore::add(const QSqlDatabase& db, const NewSign& sign, const QString& ntp)
+{
+    QString error;
+    if (!ExecSqlQuiet(InsertSql, db, {sign.idno, sign.date, sign.time, sign.kind, sign.key, sign.way, sign.door, ntp},
+                      &error))
+        return StoreError{u"簽到資料無法寫入，請確認資料庫可以寫入後再執行一次。"_s, error};
+    return {};
 }

@@ -6,6 +6,7 @@
 
 #include "Fun/Search.h"
 #include "Fun/SqlCondition.h"
+#include "stores/StoreResult.h"
 
 #include <QList>
 #include <QPair>
@@ -152,6 +153,28 @@ public:
 
     // The persons (PSPN) with a sign of the workshop number are marked active; reported on failure.
     [[nodiscard]] bool markSigners(const QString& courseId) const;
+
+    // Adds `sign` as it is, with the clock mark `ntp`: no duplicate check, no transaction of its
+    // own (for rows made up in one, such as the demo's).
+    static StoreResult<void> add(const QSqlDatabase& db, const NewSign& sign, const QString& ntp);
+
+    // A sign as the reports read it; texts as stored (NULL reads as "").
+    struct ReportSign {
+        QString idno, date, time, kind, way, key;
+    };
+    // The signs whose INDEX_KEY begins with `keyPrefix` (not empty) on `rocDate`, by person,
+    // date and time.
+    static StoreResult<QList<ReportSign>> signsOfDay(const QSqlDatabase& db, const QString& keyPrefix,
+                                                     const QString& rocDate);
+    // The signs whose INDEX_KEY begins with `keyPrefix` (not empty) from `rocDate` on, in the
+    // order of the sign index (key, person, date).
+    static StoreResult<QList<ReportSign>> signsFrom(const QSqlDatabase& db, const QString& keyPrefix,
+                                                    const QString& rocDate);
+    // Signs of a workshop number, and each of them in RID order, on `db`.
+    static int countOfWorkshop(const QSqlDatabase& db, const QString& courseId);
+    [[nodiscard]] static bool forEachSign(const QSqlDatabase& db, const QString& workshopNumber,
+                                          const std::function<void(const QSqlRecord&)>& each,
+                                          QString* error = nullptr);
 
 private:
     const AppContext& m_ctx;

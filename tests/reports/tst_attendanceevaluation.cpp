@@ -3,7 +3,7 @@
 #include "Fun/Statements.h"
 #include "reports/AttendanceEvaluation.h"
 #include "reports/AttendanceRules.h"
-#include "reports/ReportTables.h"
+#include "stores/ReportStore.h"
 #include "app/TDM.h"
 #include "reports/ReportInputs.h"
 
@@ -483,7 +483,7 @@ private slots:
     {
         TestEnv env;
         TDM& dm = *env.dm;
-        QVERIFY(ReportTables::Recreate(dm, ReportTables::Rpt300, ReportTables::CreditColumns(0)));
+        QVERIFY(ReportStore(dm.Con1()).recreate(ReportStore::Rpt300, ReportStore::CreditColumns(0)));
         AttendanceEvaluation eval(dm, *env.settings, env.prompter);
         QVERIFY(eval.MarkCourseCredit(u"O'Neil"_s, u"2024/05/01"_s, 2));
         QVERIFY(eval.MarkCourseCredit(u"O'Neil"_s, u"2024/05/01"_s, 10));

@@ -7,7 +7,7 @@
 #include "reports/PreparedSheet.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportFolders.h"
-#include "reports/ReportTables.h"
+#include "stores/ReportStore.h"
 #include "reports/SignSheets.h"
 #include "tests/support/Builders.h"
 #include "tests/support/TestEnv.h"
@@ -304,7 +304,7 @@ private slots:
                                        [&](const PreparedSheet&) { previewed = true; });
         QVERIFY(r.aborted);
         QVERIFY(!previewed);
-        QVERIFY(!f.dm.TableExists(ReportTables::Rpt200));
+        QVERIFY(!f.dm.TableExists(ReportStore::Rpt200));
         QCOMPARE(f.env.prompter.texts(), QStringList());
     }
 
