@@ -48,6 +48,23 @@ std::atomic<quint64> g_openings{0};
 
 QMutex g_busyMutex;
 std::unordered_map<sqlite3*, std::unique_ptr<BusyWait>> g_busyWaits;
+// The openings of PostgreSQL connections made by OpenPostgresConnection, by the connection's
+// driver (one per named connection, kept while it is closed and opened again).
+std::unordered_map<const void*, quint64> g_serverOpenings;
+
+const void* postgresHandle(const QSqlDatabase& db)
+{
+    return db.isOpen() && db.driverName() == u"QPSQL"_s ? static_cast<const void*>(db.driver()) : nullptr;
+}
+
+void forgetServerOpening(const QSqlDatabase& db)
+{
+    const void* handle = postgresHandle(db);
+    if (!handle)
+        return;
+    const QMutexLocker lock(&g_busyMutex);
+    g_serverOpenings.erase(handle);
+}
 
 // SQLite's own handler sleeps 1, 2, 5, 10 ... up to 100 ms between tries: a waiter that sleeps
 // past the other writer's commit lets that writer take the lock again, and two kiosks signing
@@ -104,6 +121,18 @@ quint64 SqliteOpening(sqlite3* handle)
     const QMutexLocker lock(&g_busyMutex);
     const auto it = g_busyWaits.find(handle);
     return it == g_busyWaits.end() ? 0 : it->second->serial;
+}
+
+quint64 ConnectionOpening(const QSqlDatabase& db)
+{
+    if (sqlite3* handle = SqliteHandle(db))
+        return SqliteOpening(handle);
+    const void* handle = postgresHandle(db);
+    if (!handle)
+        return 0;
+    const QMutexLocker lock(&g_busyMutex);
+    const auto it = g_serverOpenings.find(handle);
+    return it == g_serverOpenings.end() ? 0 : it->second;
 }
 
 bool SqliteHasFileOpen(const QString& path)
@@ -173,6 +202,7 @@ void CloseKeepingName(const QString& connectionName)
     ForgetKeptStatements(connectionName);
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     forgetBusyWait(db);
+    forgetServerOpening(db);
     db.close();
 }
 
@@ -257,13 +287,19 @@ bool OpenPostgresConnection(const QString& connectionName, const QString& text, 
         return false;
     QSqlDatabase db = connectionWithDriver(connectionName, u"QPSQL"_s);
     ForgetKeptStatements(connectionName);
-    if (db.isOpen())
+    if (db.isOpen()) {
+        forgetServerOpening(db);
         db.close();
+    }
     db.setConnectOptions(options);
     if (!db.open()) {
         if (error)
             *error = u"無法連線網路資料庫，請檢查伺服器與連線字串："_s + db.lastError().text();
         return false;
+    }
+    if (const void* handle = postgresHandle(db)) {
+        const QMutexLocker lock(&g_busyMutex);
+        g_serverOpenings[handle] = ++g_openings;
     }
     QSqlQuery q(db);
     if (!q.exec(u"set client_min_messages to warning"_s)) {

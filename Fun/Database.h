@@ -30,6 +30,10 @@ sqlite3* SqliteHandle(const QSqlDatabase& db);
 // own for each, 0 for a handle not opened there (or closed since).
 quint64 SqliteOpening(sqlite3* handle);
 
+// The same for SQLite and PostgreSQL connections made by OpenSqliteConnection and
+// OpenPostgresConnection: 0 for any other (or one closed since).
+quint64 ConnectionOpening(const QSqlDatabase& db);
+
 // Whether a connection opened by OpenSqliteConnection has the file at `path` open. Such a file
 // must not be opened and closed any other way in this process: closing any descriptor of a file
 // drops every POSIX lock the process holds on it, SQLite's included, and another program may then

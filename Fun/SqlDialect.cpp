@@ -289,7 +289,8 @@ bool LockKeyForTransaction(const QSqlDatabase& db, const QString& key, QString* 
 {
     if (EngineOf(db) != SqlEngine::Postgres)
         return true;
-    return ExecSqlQuiet(u"select pg_advisory_xact_lock(hashtext(?))"_s, db, {key}, error);
+    KeptStatement lock(db, u"select pg_advisory_xact_lock(hashtext(?))"_s); // once per sign: kept
+    return lock.run({key}, error);
 }
 
 int SetLockWait(const QSqlDatabase& db, int ms)

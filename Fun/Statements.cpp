@@ -68,10 +68,13 @@ thread_local QHash<QString, KeptOnConnection> t_kept;
 
 KeptStatement::KeptStatement(const QSqlDatabase& db, const QString& sql) : m_sql(sql)
 {
-    // Only on connections opened by OpenSqliteConnection, which forgets them when it closes or
-    // reopens one; the opening's number guards against any other way of reopening.
-    const quint64 opening = SqliteOpening(SqliteHandle(db));
-    if (opening) {
+    // Only on connections opened by OpenSqliteConnection or OpenPostgresConnection, which forget
+    // them when they close or reopen one; the opening's number guards against any other way of
+    // reopening. On the server only statements with values: it prepares queries and data
+    // changes, not BEGIN or SET; a kept one there saves the PREPARE and DEALLOCATE round trips
+    // around every run.
+    const quint64 opening = ConnectionOpening(db);
+    if (opening && (SqliteHandle(db) || sql.contains(u'?'))) {
         KeptOnConnection& kept = t_kept[db.connectionName()];
         if (kept.opening != opening) {
             kept.statements.clear();
@@ -114,7 +117,13 @@ bool KeptStatement::run(const SqlArgs& args, QString* error)
 {
     if (!m_kept->prepared)
         return PrepareAndRun(m_kept->query, m_sql, args, error);
-    return RunPrepared(m_kept->query, args, error);
+    if (RunPrepared(m_kept->query, args, error))
+        return true;
+    // Prepared anew next time: the server refuses a kept plan whose table changed since.
+    for (KeptOnConnection& kept : t_kept)
+        if (kept.statements.value(m_sql) == m_kept)
+            kept.statements.remove(m_sql);
+    return false;
 }
 
 void ForgetKeptStatements(const QString& connectionName)

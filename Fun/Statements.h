@@ -30,12 +30,14 @@ extern const QString NoRowText;
 // that runs once per row of a large batch. On failure `error` gets the engine's text.
 [[nodiscard]] bool RunPrepared(QSqlQuery& q, const SqlArgs& args, QString* error = nullptr);
 
-// A statement kept prepared on its SQLite connection for the connection's life: a statement
-// that runs at every sign is parsed and planned once instead of every time. Kept per thread and
-// per connection opened by OpenSqliteConnection; reopening or closing the connection
-// (Fun/Database.h) forgets them. On any other connection or engine, or when `sql` cannot be
-// prepared, a fresh query is prepared each time. Run with
-// RunKept; a kept query is reset before it is handed out, so it holds no read snapshot.
+// A statement kept prepared on its connection for the connection's life: a statement that runs
+// at every sign is parsed and planned once instead of every time, and on the server is not
+// prepared and dropped again around every run. Kept per thread and per connection opened by
+// OpenSqliteConnection or OpenPostgresConnection (on the server, statements with values only);
+// reopening or closing the connection (Fun/Database.h) forgets them, and a run that fails
+// forgets its statement. On any other connection, or when `sql` cannot be prepared, a fresh query
+// is prepared each time. A kept query is reset before it is handed out, so it holds no read
+// snapshot.
 class KeptStatement final
 {
     Q_DISABLE_COPY_MOVE(KeptStatement)

@@ -234,11 +234,17 @@ bool copyAll(const QSqlDatabase& templateDb, const QSqlDatabase& source, const Q
     return InstallRosterStamp(target, error);
 }
 
+// The policy names of PSIO (GrantKioskRights).
+const QString PsioRowsPolicy = u"psio_rows"_s;
+const QString KioskOwnDeletePolicy = u"psio_kiosk_deletes_own"_s;
+
 bool kioskRightsMissing(const QSqlDatabase& db)
 {
     return QueryScalarOn(u"select case when to_regclass('psio') is null or not exists (select from pg_roles where "
-                         "rolname = ?) then false else not has_column_privilege(?, 'psio', 'iotime', 'UPDATE') end"_s,
-                         db, {KioskRole, KioskRole})
+                         "rolname = ?) then false else not has_column_privilege(?, 'psio', 'iotime', 'UPDATE') "
+                         "or not exists (select from pg_policy where polrelid = to_regclass('psio') and polname = ?) "
+                         "end"_s,
+                         db, {KioskRole, KioskRole, KioskOwnDeletePolicy})
         .toBool();
 }
 
@@ -366,6 +372,15 @@ bool GrantKioskRights(const QSqlDatabase& db, QString* error)
         if (!sequence.isEmpty())
             grants.append(u"grant usage on sequence "_s + sequence + u" to "_s + role);
     }
+    // The list delete at a kiosk reaches only the signs that kiosk took: rows whose DOOR is the
+    // computer number its delete states (SignStore). Every other right stays as granted, and the
+    // owner, who owns the table, is not held by the policies at all.
+    grants += {u"alter table psio enable row level security"_s,
+               u"drop policy if exists "_s + PsioRowsPolicy + u" on psio"_s,
+               u"create policy "_s + PsioRowsPolicy + u" on psio using (true) with check (true)"_s,
+               u"drop policy if exists "_s + KioskOwnDeletePolicy + u" on psio"_s,
+               u"create policy "_s + KioskOwnDeletePolicy + u" on psio as restrictive for delete to "_s + role
+                   + u" using (DOOR::text = current_setting('"_s + KioskDoorSetting + u"', true))"_s};
     for (const QString& grant : grants)
         if (!ExecSqlQuiet(grant, db, {}, &why))
             return fail(error, u"無法設定刷卡帳號 "_s + KioskRole + u" 的權限："_s + why);

@@ -41,9 +41,13 @@ QString CopyReportText(const TableCounts& counts);
 // The role the kiosk PCs log in as (scripts/netdb-roles.sql creates it). It may read every table
 // and write only what signing needs: a sign (insert into PSIO), an earlier queued sign taking the
 // row of a later one (update of PSIO's time, way, door, NTP and key), the delete of a sign shown
-// in the kiosk's list (delete on PSIO), a walk-in's roster row (insert into Booking, whose trigger
+// in the kiosk's list (delete on PSIO, of its own signs only), a walk-in's roster row (insert into Booking, whose trigger
 // counts it in RosterStamp) and the clock check's log line (insert into TimeLog).
 inline const QString KioskRole = QStringLiteral("tolvin_kiosk");
+
+// The setting in which a kiosk's delete states its computer number; KioskRole deletes only the
+// signs whose DOOR is that number.
+inline const QString KioskDoorSetting = QStringLiteral("tolvin.door");
 
 // Gives KioskRole those rights on the tables of the current schema, when the role exists and the
 // connection may grant them (the owner's); otherwise nothing happens and true is returned.

@@ -12,6 +12,7 @@
 //   TOLVIN_PG_INFO=/tmp/durable.info build/bench/bench_netdb
 // the benchmark says so when the server is not. Works in a schema of its own, dropped at the end.
 
+#include "bench/BenchFloor.h"
 #include "bench/BenchPercentile.h"
 #include "bench/BenchServer.h"
 #include "Fun/Clock.h"
@@ -35,9 +36,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -106,24 +111,22 @@ bool fill(const QSqlDatabase& db)
     return true;
 }
 
-QString loadAverage()
-{
-    QFile f(u"/proc/loadavg"_s);
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : u"?"_s;
-}
-
-// What kiosk processes printed: every sign's time and how it ended.
+// What kiosk processes printed: every sign's time and how it ended. `notStarted` holds what the
+// kiosks that could not start said; then none of them signed.
 struct Kiosks {
     std::vector<double> ms;
     int ok = 0;
     int dup = 0;
     int err = 0;
+    QStringList notStarted;
 };
 
 // One kiosk process per list of entries, each with a program and data folder of its own (its own
-// computer number, roster copy and queue) on the server `connection`; all start at once.
+// computer number, roster copy and queue) on the server `connection`. They start one after the
+// other, as a site's kiosks are switched on, not all in the same instant on this one machine's
+// few cores; then all sign at once.
 Kiosks runKiosks(const QTemporaryDir& temp, const QString& connection, const QList<QStringList>& entries,
-                 const QString& time, const QString& kind, int paceMs)
+                 const QString& time, const QString& kind, int paceMs, const std::function<void()>& meanwhile = {})
 {
     static int run = 0;
     ++run;
@@ -133,26 +136,39 @@ Kiosks runKiosks(const QTemporaryDir& temp, const QString& connection, const QLi
     for (qsizetype k = 0; k < entries.size(); ++k) {
         const QString folder = temp.filePath(u"kiosk%1_%2"_s.arg(run).arg(k));
         if (!LayOutNetworkedKiosk(AppPaths(folder), QStringLiteral(TOLVIN_TEMPLATE_PATH), connection,
-                                  PadNumber(int(k + 1), 2)))
+                                  PadNumber(int(k + 1), 2))) {
+            out.notStarted.append(u"cannot lay out "_s + folder);
             return out;
+        }
         QFile list(folder + u"/entries.txt"_s);
-        if (!list.open(QIODevice::WriteOnly))
+        if (!list.open(QIODevice::WriteOnly)) {
+            out.notStarted.append(list.fileName() + u": "_s + list.errorString());
             return out;
+        }
         list.write(entries.at(k).join(u'\n').toUtf8() + '\n');
         list.close();
         auto p = std::make_unique<QProcess>();
         p->start(QStringLiteral(TOLVIN_KIOSKRACE_PATH),
                  {folder, start, list.fileName(), time, kind, QString::number(paceMs)});
+        if (!p->waitForReadyRead(300000) || p->readLine().trimmed() != "ready")
+            out.notStarted.append(u"kiosk %1: "_s.arg(k + 1)
+                                  + QString::fromLocal8Bit(p->readAllStandardError()).simplified());
         kiosks.push_back(std::move(p));
     }
-    for (auto& k : kiosks) {
-        if (!k->waitForReadyRead(300000)) {
-            std::fprintf(stderr, "a kiosk did not start: %s\n", k->readAllStandardError().constData());
-            out.err += 1;
+    if (!out.notStarted.isEmpty()) {
+        // The ready ones wait for the start file; they never get it.
+        for (auto& k : kiosks) {
+            k->kill();
+            k->waitForFinished(10000);
         }
-        k->readLine();
+        return out;
     }
     QFile(start).open(QIODevice::WriteOnly);
+    // `meanwhile` runs again and again while the kiosks sign.
+    while (meanwhile && std::any_of(kiosks.begin(), kiosks.end(), [](const auto& k) {
+               return !k->waitForFinished(0) && k->state() != QProcess::NotRunning;
+           }))
+        meanwhile();
     for (auto& k : kiosks) {
         k->waitForFinished(600000);
         for (const QByteArray& line : k->readAllStandardOutput().split('\n')) {
@@ -203,6 +219,7 @@ int main(int argc, char** argv)
         std::printf("database: %lld signs, %lld roster rows (filled in %.1f s)\n",
                     dm.QueryScalar(u"select count(*) from PSIO"_s).toLongLong(),
                     dm.QueryScalar(u"select count(*) from Booking"_s).toLongLong(), double(t.elapsed()) / 1000.0);
+        std::fflush(stdout);
 
         KioskDesk desk(ctx, KioskDevices{});
         desk.FormActivate();
@@ -235,19 +252,84 @@ int main(int argc, char** argv)
             for (const int p : people)
                 raceEntries[k].append(u"0"_s + PadNumber(p, 4));
         }
+        // Figures of kiosks that could not start would be no figures at all.
+        const auto started = [](const Kiosks& k, const char* what) {
+            if (k.notStarted.isEmpty())
+                return true;
+            std::fprintf(stderr, "%s: %lld kiosk(s) did not start:\n  %s\n", what, qint64(k.notStarted.size()),
+                         qPrintable(k.notStarted.join(u"\n  "_s)));
+            return false;
+        };
+        const QString signLoad = LoadAverage();
+        std::printf("server: fsync %s, synchronous_commit %s\n", qPrintable(fsync), qPrintable(syncCommit));
+        std::printf("TolvinOK on PostgreSQL (typed 5 characters, %d signs): median %.2f ms, p99 %.2f ms, max %.2f ms "
+                    "(%s)\n",
+                    Rounds, Percentile(sign, 0.5), Percentile(sign, 0.99), Percentile(sign, 1.0), qPrintable(signLoad));
+        std::fflush(stdout);
         const Kiosks race = runKiosks(temp, text, raceEntries, u"12:00:00"_s, u"1"_s, 0);
+        const QString raceLoad = LoadAverage();
+        if (!started(race, "two kiosks"))
+            return 2;
         const qint64 stored = dm.QueryScalar(u"select count(*) from PSIO where IOTYPE = '1' and IODATE = '1130501'"_s)
                                   .toLongLong();
         const qint64 people = dm.QueryScalar(u"select count(distinct IDNO) from PSIO where IOTYPE = '1' and IODATE = "
                                              "'1130501'"_s)
                                   .toLongLong();
+        std::printf("two kiosks, %zu entries over %d people (%d at both): median %.2f ms, p99 %.2f ms; %d stored, %d "
+                    "repeats, %d failed; %lld signs on the server for %lld people (%s)\n",
+                    race.ms.size(), 2 * RaceOwn + RaceShared, RaceShared, Percentile(race.ms, 0.5),
+                    Percentile(race.ms, 0.99), race.ok, race.dup, race.err, stored, people, qPrintable(raceLoad));
+        std::fflush(stdout);
 
         // The morning peak: 20 kiosks, each with its own 300 trainees arriving one every 200 ms.
         QList<QStringList> peakEntries(PeakKiosks);
         for (int k = 0; k < PeakKiosks; ++k)
             for (int i = 0; i < PeakTrainees; ++i)
                 peakEntries[k].append(u"0"_s + PadNumber(PeakFirst + k * PeakTrainees + i, 4));
-        const Kiosks peak = runKiosks(temp, text, peakEntries, u"09:40:00"_s, u"0"_s, PeakSeconds * 1000 / PeakTrainees);
+        // Meanwhile this process is one more kiosk at the same pace, and beside each of its signs
+        // times the floor: one row inserted and committed on the same server over a connection of
+        // its own (people after those of the first measure, not yet signed in).
+        std::vector<double> besideSign;
+        std::vector<double> floor;
+        QString floorError;
+        if (!OpenPostgresConnection(u"floor"_s, text, &floorError)) {
+            std::fprintf(stderr, "floor: %s\n", qPrintable(floorError));
+            return 2;
+        }
+        const QSqlDatabase floorDb = QSqlDatabase::database(u"floor"_s, false);
+        QSqlQuery bare(floorDb);
+        if (!bare.prepare(u"insert into PSIO (DOOR, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, INDEX_KEY, NTP) values "
+                          "('99', ?, '1130501', '094000', '9', 'KB', 'N', '1130000000000A00109:00', 'N')"_s)) {
+            std::fprintf(stderr, "floor: %s\n", qPrintable(bare.lastError().text()));
+            return 2;
+        }
+        int pairs = 0;
+        QElapsedTimer pace;
+        pace.start();
+        const auto pairAtPace = [&] {
+            if (pairs >= PeakFirst - Rounds || pace.elapsed() < qint64(pairs) * PeakSeconds * 1000 / PeakTrainees) {
+                QThread::msleep(5);
+                return;
+            }
+            clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 40).addSecs(pairs)));
+            QElapsedTimer s;
+            s.start();
+            desk.entryConfirmed(u"0"_s + PadNumber(Rounds + pairs, 4));
+            besideSign.push_back(double(s.nsecsElapsed()) / 1e6);
+            if (desk.errorVisible() || desk.result().tone != SignResult::Tone::Stored)
+                floorError = u"sign %1: "_s.arg(pairs) + desk.result().title;
+            s.restart();
+            bare.bindValue(0, QString(u"F"_s + PadNumber(pairs, 6)));
+            if (!bare.exec())
+                floorError = bare.lastError().text();
+            floor.push_back(double(s.nsecsElapsed()) / 1e6);
+            ++pairs;
+        };
+        const Kiosks peak = runKiosks(temp, text, peakEntries, u"09:40:00"_s, u"0"_s, PeakSeconds * 1000 / PeakTrainees,
+                                      pairAtPace);
+        const QString peakLoad = LoadAverage();
+        if (!started(peak, "morning peak"))
+            return 2;
         const QString peakPeople = u"IOTYPE = '0' and IODATE = '1130501' and IDNO >= '00"_s + PadNumber(PeakFirst, 5)
                                    + u"' and IDNO < '00"_s + PadNumber(PeakFirst + PeakKiosks * PeakTrainees, 5) + u"'"_s;
         const qint64 peakRows = dm.QueryScalar(u"select count(*) from PSIO where "_s + peakPeople).toLongLong();
@@ -255,18 +337,15 @@ int main(int argc, char** argv)
         const qint64 peakLost = qMax<qint64>(0, qint64(peak.ok) - peakDistinct);
         const qint64 peakDoubled = peakRows - peakDistinct;
 
-        std::printf("server: fsync %s, synchronous_commit %s\n", qPrintable(fsync), qPrintable(syncCommit));
-        std::printf("TolvinOK on PostgreSQL (typed 5 characters, %d signs): median %.2f ms, p99 %.2f ms, max %.2f ms\n",
-                    Rounds, Percentile(sign, 0.5), Percentile(sign, 0.99), Percentile(sign, 1.0));
-        std::printf("two kiosks, %zu entries over %d people (%d at both): median %.2f ms, p99 %.2f ms; %d stored, %d "
-                    "repeats, %d failed; %lld signs on the server for %lld people\n",
-                    race.ms.size(), 2 * RaceOwn + RaceShared, RaceShared, Percentile(race.ms, 0.5),
-                    Percentile(race.ms, 0.99), race.ok, race.dup, race.err, stored, people);
         std::printf("morning peak, %d kiosks x %d trainees over %d s: %zu signs, median %.2f ms, p99 %.2f ms, max "
-                    "%.2f ms; %d confirmed, %d failed; %lld lost, %lld doubled\n",
+                    "%.2f ms; %d confirmed, %d failed; %lld lost, %lld doubled (%s)\n",
                     PeakKiosks, PeakTrainees, PeakSeconds, peak.ms.size(), Percentile(peak.ms, 0.5),
-                    Percentile(peak.ms, 0.99), Percentile(peak.ms, 1.0), peak.ok, peak.err, peakLost, peakDoubled);
-        std::printf("load average %s\n", qPrintable(loadAverage()));
+                    Percentile(peak.ms, 0.99), Percentile(peak.ms, 1.0), peak.ok, peak.err, peakLost, peakDoubled,
+                    qPrintable(peakLoad));
+        std::printf("  one more kiosk in the peak, %zu signs: median %.2f ms, p99 %.2f ms; floor beside each (bare "
+                    "insert + commit on the server): median %.2f ms, p99 %.2f ms%s%s\n",
+                    besideSign.size(), Percentile(besideSign, 0.5), Percentile(besideSign, 0.99), Percentile(floor, 0.5),
+                    Percentile(floor, 0.99), floorError.isEmpty() ? "" : "; failed: ", qPrintable(floorError));
         bool ok = true;
         const auto target = [&ok](bool met, const char* what) {
             std::printf("%s %s\n", met ? "met   " : "MISSED", what);

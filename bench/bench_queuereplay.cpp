@@ -1,14 +1,16 @@
 // The offline queue sent to the server: 1,000 signs a kiosk queued while the server was away,
 // sent through the sign store (duplicate rule on arrival, once only) to PostgreSQL over a local
 // socket holding 1,000,000 signs. Then a kiosk working offline signs trainees back to back while
-// its thread sends 3,000 queued signs, against the same kiosk signing with nothing to send (the
-// floor), in alternating rounds. Prints the figures; exits non-zero when a target is missed
-// (replay < 5 s; signing during a send p99 < 100 ms and none refused).
+// its thread sends 3,000 queued signs, then with no backlog, in alternating rounds; beside each
+// sign a bare SQLite insert and commit in the same folder is timed (the floor). Prints the
+// figures; exits non-zero when a target is missed (replay < 5 s; signing during a send p99
+// < 100 ms and none refused).
 //
 // Usage: bench_queuereplay [libpq connection text]
 //   default: the test server of TOLVIN_PG_INFO (scripts/pg-test-server.sh start <file>)
 // Works in a schema of its own, dropped at the end.
 
+#include "bench/BenchFloor.h"
 #include "bench/BenchServer.h"
 #include "Fun/Clock.h"
 #include "tests/support/ProgramContext.h"
@@ -45,19 +47,20 @@ namespace {
 constexpr int Queued = 1000;
 constexpr int Repeats = 100; // of them, people who had signed already
 
-QString loadAverage()
-{
-    QFile f(u"/proc/loadavg"_s);
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : u"?"_s;
-}
 constexpr int SendQueued = 3000;
 constexpr int Rounds = 2;
-constexpr int FloorSigns = 150;
+constexpr int NoBacklogSigns = 150;
 constexpr int Trainees = 10000;
 
 struct Samples {
     std::vector<double> ms;
     int refused = 0;
+};
+
+// Signs and the floor timed beside each.
+struct Paired {
+    Samples sign;
+    std::vector<double> floor;
 };
 
 // One sign at the kiosk: the next trainee's entry, timed.
@@ -125,32 +128,54 @@ int signingDuringSend(const QString& connection)
         return 2;
     }
     desk.kindClick(u"0"_s, true);
-    Samples floor;
-    Samples during;
+    // The floor beside every sign, timed right after it: one row inserted and committed in a
+    // SQLite file of the same folder with the same durability, what a sign offline cannot do
+    // without. Pairs in both phases, so the machine's load at that moment is in both figures.
+    const QString floorFile = dir.filePath(u"floor.db"_s);
+    BareInsert bare;
+    if (!QFile::copy(QStringLiteral(TOLVIN_TEMPLATE_PATH), floorFile)
+        || !QFile::setPermissions(floorFile, QFile::ReadOwner | QFile::WriteOwner) || !bare.open(floorFile))
+        return 2;
+    Paired during;
+    Paired idle;
     int next = 0;
+    int floorRows = 0;
+    bool floorFailed = false;
+    const auto pair = [&](Paired& into) {
+        signNext(desk, next, into.sign);
+        const double ms = bare.insert(u"F"_s + PadNumber(floorRows++, 9), u"1130501"_s, u"083000"_s, key);
+        floorFailed = floorFailed || ms < 0;
+        into.floor.push_back(ms);
+    };
     double sendSeconds = 0;
-    for (int round = 0; round < Rounds; ++round) {
+    for (int round = 0; round < Rounds && !floorFailed; ++round) {
         if (round > 0 && !fillQueue())
             return 2;
         QElapsedTimer send;
         send.start();
-        while (queue.pendingCount() > 0 && next < Trainees - FloorSigns && send.elapsed() < 120000)
-            signNext(desk, next, during);
+        while (queue.pendingCount() > 0 && next < Trainees - NoBacklogSigns && send.elapsed() < 120000 && !floorFailed)
+            pair(during);
         sendSeconds += double(send.elapsed()) / 1000.0;
-        for (int i = 0; i < FloorSigns && next < Trainees; ++i) // the queue holds only the kiosk's own now
-            signNext(desk, next, floor);
+        // No backlog: the queue holds only the kiosk's own sign of the moment.
+        for (int i = 0; i < NoBacklogSigns && next < Trainees && !floorFailed; ++i)
+            pair(idle);
         QElapsedTimer wait;
         wait.start();
         while (queue.pendingCount() > 0 && wait.elapsed() < 30000)
             QThread::msleep(20);
     }
-    std::printf("signing offline during a send of %d queued signs (%d rounds, %.1f s sending): %zu signs, median "
-                "%.2f ms, p99 %.2f ms, max %.2f ms, %d refused\n",
-                SendQueued, Rounds, sendSeconds, during.ms.size(), Percentile(during.ms, 0.5),
-                Percentile(during.ms, 0.99), Percentile(during.ms, 1.0), during.refused);
-    std::printf("floor, nothing to send: %zu signs, median %.2f ms, p99 %.2f ms, max %.2f ms, %d refused\n",
-                floor.ms.size(), Percentile(floor.ms, 0.5), Percentile(floor.ms, 0.99), Percentile(floor.ms, 1.0),
-                floor.refused);
+    if (floorFailed)
+        return 2;
+    const auto show = [](const char* what, const Paired& p) {
+        std::printf("%s: %zu signs, median %.2f ms, p99 %.2f ms, max %.2f ms, %d refused; floor beside them "
+                    "(bare insert + commit): median %.2f ms, p99 %.2f ms\n",
+                    what, p.sign.ms.size(), Percentile(p.sign.ms, 0.5), Percentile(p.sign.ms, 0.99),
+                    Percentile(p.sign.ms, 1.0), p.sign.refused, Percentile(p.floor, 0.5), Percentile(p.floor, 0.99));
+    };
+    std::printf("signing offline, %d rounds of a send of %d queued signs (%.1f s sending), then of no backlog:\n",
+                Rounds, SendQueued, sendSeconds);
+    show("  during the send", during);
+    show("  no backlog     ", idle);
     // Every sign, queued before or taken now, reached the server once.
     QString check;
     const qint64 stored = OpenPostgresConnection(u"benchCheck"_s, connection, &check)
@@ -159,12 +184,12 @@ int signingDuringSend(const QString& connection)
                                     .toLongLong()
                               : -1;
     CloseConnection(u"benchCheck"_s);
-    const qint64 confirmed = qint64(waiting) + next - during.refused - floor.refused;
+    const qint64 confirmed = qint64(waiting) + next - during.sign.refused - idle.sign.refused;
     std::printf("on the server: %lld signs of %lld confirmed %s\n", stored, confirmed, qPrintable(check));
-    const bool met = !during.ms.empty() && Percentile(during.ms, 0.99) < 100.0 && during.refused == 0
-                     && floor.refused == 0 && queue.pendingCount() == 0 && stored == confirmed;
-    std::printf("%s signing during a send: p99 < 100 ms, none refused, queue sent (load average %s)\n",
-                met ? "met   " : "MISSED", qPrintable(loadAverage()));
+    const bool met = !during.sign.ms.empty() && Percentile(during.sign.ms, 0.99) < 100.0 && during.sign.refused == 0
+                     && idle.sign.refused == 0 && queue.pendingCount() == 0 && stored == confirmed;
+    std::printf("%s signing during a send: p99 < 100 ms, none refused, queue sent (%s)\n",
+                met ? "met   " : "MISSED", qPrintable(LoadAverage()));
     return met ? 0 : 1;
 }
 } // namespace
@@ -227,8 +252,8 @@ int main(int argc, char** argv)
             const int stored = queue.count(SignQueue::State::Stored);
             const int repeats = queue.count(SignQueue::State::Duplicate);
             std::printf("queue replay: %d signs in %.3f s (%d stored, %d repeats, %d left); target < 5 s; "
-                        "load average %s\n",
-                        pass.sent, seconds, stored, repeats, queue.pendingCount(), qPrintable(loadAverage()));
+                        "%s\n",
+                        pass.sent, seconds, stored, repeats, queue.pendingCount(), qPrintable(LoadAverage()));
             if (!pass.done || stored != Queued - Repeats || repeats != Repeats || seconds >= 5.0)
                 rc = 1;
         }

@@ -353,10 +353,7 @@ bool KioskDesk::FormActivate(const std::function<void()>& showConversion,
         if (!workshopChosen() && CheckVDefaultChoice())
             takeUpWorkshop(true);
     }
-    {
-        const StatementDeadline deadline(ctx.dm.Con1(), SignStore::ServerDeadlineMs);
-        m_offline->activated();
-    }
+    m_offline->activated(); // bounds its own waits for the server
 
     if (beforeClockCheck)
         beforeClockCheck();

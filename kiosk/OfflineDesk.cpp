@@ -12,6 +12,7 @@
 #include "kiosk/RosterCopy.h"
 #include "kiosk/SignQueue.h"
 #include "kiosk/SignQueueThread.h"
+#include "stores/SignStore.h"
 #include "kiosk/StrandedQueue.h"
 #include "Fun/Prompter.h"
 
@@ -131,8 +132,11 @@ void OfflineDesk::activated()
     if (!networked() || m_offline || m_ctx.state.servedWorkshopKey.isEmpty())
         return;
     // A failure keeps the previous copy; the kiosk works on as long as the server answers.
+    // The screen's thread waits for the server no longer than a sign does; the file's writing is
+    // its own work and not bounded with it.
     if (RosterCopy::refresh(m_ctx.dm.Con1(), m_ctx.paths.templateFile(), m_ctx.state.servedWorkshopKey,
-                            FormatDateText(u"YYYMMDD"_s, m_ctx.clock.today()), copyPath()))
+                            FormatDateText(u"YYYMMDD"_s, m_ctx.clock.today()), copyPath(), nullptr,
+                            SignStore::ServerDeadlineMs))
         m_storedSinceCopy.clear();
 }
 

@@ -15,8 +15,10 @@ public:
 
     // Writes the copy of workshop `workshopKey` with its signs of `rocDate` from `server` to
     // `path`, starting from the template file. The new copy is built beside the old one and
-    // replaces it only when complete, so a failure keeps the previous copy.
+    // replaces it only when complete, so a failure keeps the previous copy. With
+    // `serverDeadlineMs`, reading from the server may take that long (StatementDeadline);
+    // writing the file is not bounded.
     [[nodiscard]] static bool refresh(const QSqlDatabase& server, const QString& templatePath,
                                       const QString& workshopKey, const QString& rocDate, const QString& path,
-                                      QString* error = nullptr);
+                                      QString* error = nullptr, int serverDeadlineMs = 0);
 };

@@ -6,7 +6,11 @@
 -- owner: owns the database and its schema. The administration PC uses it: it makes the tables on
 --        its first start, converts, backs up and imports the roster.
 -- kiosk: every kiosk PC logs in with it. It owns nothing; Tolvin, connected as the owner, grants
---        it what signing needs whenever it makes or converts the tables (see README).
+--        it what signing needs whenever it makes or converts the tables (see README), and a row
+--        policy on PSIO lets it delete only the signs of the computer number its delete states
+--        (a kiosk's own, from its list). All kiosks share the role, so this keeps a kiosk's list
+--        from deleting another kiosk's signs; it does not stand against someone who holds the
+--        kiosk password and states another number.
 -- Give both a password afterwards (\password tolvin_owner) and keep it in each PC's .pgpass.
 \set ON_ERROR_STOP on
 \if :{?owner}

@@ -1,11 +1,15 @@
 #include "stores/SignStore.h"
 
 #include "Fun/LikePrefix.h"
+#include "Fun/Prompter.h"
+#include "Fun/SettingKeys.h"
+#include "Fun/Settings.h"
 #include "Fun/SqlDialect.h"
 #include "Fun/StatementDeadline.h"
 #include "Fun/Statements.h"
 #include "base/AppContext.h"
 #include "base/AppState.h"
+#include "base/NetDatabase.h"
 #include "base/TDM.h"
 
 #include <QHash>
@@ -31,6 +35,29 @@ const QString ListedWhere =
 SqlArgs listedArgs(const SignStore::ListedSign& s)
 {
     return {LikePrefix(s.courseId), s.idno, s.kind, s.rocDate, LikePrefix(s.timePrefix)};
+}
+
+// On the server a kiosk's role deletes only the signs whose DOOR is the computer number stated
+// in the same transaction (the row policy of GrantKioskRights; the owner is not held by it).
+// Stated per transaction, so a pooler that lends server connections per transaction keeps it.
+bool deleteAsComputer(const QSqlDatabase& db, const QString& computerNo, const std::function<bool()>& del,
+                      QString* error)
+{
+    if (EngineOf(db) != SqlEngine::Postgres)
+        return del();
+    QSqlDatabase tx = db;
+    if (!tx.transaction()) {
+        if (error)
+            *error = tx.lastError().text();
+        return false;
+    }
+    if (ExecSqlQuiet(u"select set_config(?, ?, true)"_s, db, {KioskDoorSetting, computerNo}, error) && del()
+        && tx.commit())
+        return true;
+    if (error && error->isEmpty())
+        *error = tx.lastError().text();
+    tx.rollback();
+    return false;
 }
 
 bool isWholeNumber(const QSqlField& f)
@@ -357,14 +384,36 @@ QString SignStore::firstTime(const QString& idno, const QString& kind, const Sql
     return m_ctx.dm.QueryScalar(sql.sql, sql.args).toString();
 }
 
+SqlCondition SignStore::listedCondition(const ListedSign& sign) const
+{
+    SqlCondition where{ListedWhere, listedArgs(sign)};
+    // Several kiosks share the server: this one offers only the signs it may delete, its own.
+    if (EngineOf(m_ctx.dm.Con1()) == SqlEngine::Postgres)
+        where += SqlCondition{u"and DOOR = ? "_s, {computerNo()}};
+    return where;
+}
+
+QString SignStore::computerNo() const
+{
+    return m_ctx.settings.read(Keys::ComputerNo);
+}
+
 int SignStore::countListed(const ListedSign& sign) const
 {
-    return m_ctx.dm.QueryScalar(u"select count(*)"_s + ListedWhere, listedArgs(sign)).toInt();
+    const SqlCondition where = listedCondition(sign);
+    return m_ctx.dm.QueryScalar(u"select count(*)"_s + where.sql, where.args).toInt();
 }
 
 bool SignStore::removeListed(const ListedSign& sign) const
 {
-    return ExecSqlOn(u"delete"_s + ListedWhere, m_ctx.dm.Con1(), &m_ctx.prompter, listedArgs(sign));
+    const SqlCondition where = listedCondition(sign);
+    const QString sql = u"delete"_s + where.sql;
+    const QSqlDatabase db = m_ctx.dm.Con1();
+    QString why;
+    if (deleteAsComputer(db, computerNo(), [&] { return ExecSqlQuiet(sql, db, where.args, &why); }, &why))
+        return true;
+    m_ctx.prompter.message(sql + u"執行失敗"_s, Prompter::Kind::Error);
+    return false;
 }
 
 bool SignStore::update(int rid, const QList<QPair<QString, QVariant>>& values, const QString& courseId,
@@ -377,7 +426,13 @@ bool SignStore::update(int rid, const QList<QPair<QString, QVariant>>& values, c
 bool SignStore::remove(int rid, const QString& courseId, QString* error) const
 {
     QSqlQuery q(m_ctx.dm.Con1());
-    if (!PrepareAndRun(q, u"delete from PSIO where RID = ? and INDEX_KEY like ? ESCAPE '\\'"_s, {rid, LikePrefix(courseId)}, error))
+    if (!deleteAsComputer(
+            m_ctx.dm.Con1(), computerNo(),
+            [&] {
+                return PrepareAndRun(q, u"delete from PSIO where RID = ? and INDEX_KEY like ? ESCAPE '\\'"_s,
+                                     {rid, LikePrefix(courseId)}, error);
+            },
+            error))
         return false;
     if (q.numRowsAffected() < 1) {
         if (error)

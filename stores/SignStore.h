@@ -117,6 +117,7 @@ public:
         QString rocDate;
         QString timePrefix;
     };
+    // On the server only this computer's own signs count (ComputerNo in DOOR).
     int countListed(const ListedSign& sign) const;
     // Deletes the listed sign; a failure is reported as "<statement>執行失敗".
     [[nodiscard]] bool removeListed(const ListedSign& sign) const;
@@ -179,6 +180,9 @@ private:
     const AppContext& m_ctx;
     QSqlDatabase m_db;
     QSqlDatabase recordingDb() const;
+    QString computerNo() const;
+    // The conditions of a listed sign (countListed, removeListed).
+    SqlCondition listedCondition(const ListedSign& sign) const;
     // earlierSign(), giving the row of the sign found (0 when none).
     // `later`: that sign is of the same day and was taken after `sign`.
     qint64 firstOfKind(const NewSign& sign, const SqlCondition& sameSign, RecordResult& r, bool& later) const;

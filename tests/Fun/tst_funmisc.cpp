@@ -8,6 +8,7 @@
 #include "Fun/Statements.h"
 #include "Fun/TextToInt.h"
 #include "tests/support/OldContentWitness.h"
+#include "tests/support/PgServer.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 
@@ -139,6 +140,41 @@ private slots:
         QVERIFY(FieldExistsOn(u":IOWay!"_s, u"PSIO"_s, env.dm->Con1()));
         QVERIFY(!FieldExistsOn(u":IOWa!"_s, u"PSIO"_s, env.dm->Con1()));
         QCOMPARE(ColumnSizeOn(u"PSIO"_s, u"IODATE"_s, env.dm->Con1()), 7);
+    }
+
+    // On the server a statement with values stays prepared on its connection: run again it is
+    // not prepared anew (nor dropped after each run); a run that fails forgets it, and so does
+    // opening the connection again.
+    void keptOnServer()
+    {
+        QString error;
+        const QString schema = PgServer::freshSchema(&error);
+        if (schema.isEmpty())
+            QSKIP("no PostgreSQL test server");
+        QVERIFY2(OpenPostgresConnection(u"kept"_s, schema, &error), qPrintable(error));
+        const QSqlDatabase db = QSqlDatabase::database(u"kept"_s, false);
+        const auto prepared = [&db] {
+            QSqlQuery q(db);
+            if (!q.exec(u"select string_agg(name, ',') from pg_prepared_statements where statement like "
+                        "'%as tolvin_probe%'"_s) || !q.next())
+                return u"?"_s;
+            return q.value(0).toString();
+        };
+        const QString probe = u"select 10 / ? as tolvin_probe"_s;
+        QCOMPARE(QueryScalarOn(probe, db, {5}).toInt(), 2);
+        const QString first = prepared();
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(QueryScalarOn(probe, db, {2}).toInt(), 5);
+        QCOMPARE(prepared(), first);
+        QVERIFY(!QueryScalarOn(probe, db, {0}, &error).isValid()); // division by zero
+        QCOMPARE(prepared(), QString());
+        QCOMPARE(QueryScalarOn(probe, db, {1}).toInt(), 10);
+        QVERIFY(!prepared().isEmpty());
+        QVERIFY(OpenPostgresConnection(u"kept"_s, schema));
+        QCOMPARE(prepared(), QString());
+        QCOMPARE(QueryScalarOn(probe, db, {10}).toInt(), 1);
+        QVERIFY(!prepared().isEmpty());
+        CloseConnection(u"kept"_s);
     }
 
     // Values with quotes are stored and found like any other.

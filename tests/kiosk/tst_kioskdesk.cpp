@@ -7,6 +7,7 @@
 #include "stores/SignStore.h"
 #include "kiosk/KioskTexts.h"
 #include "tests/kiosk/KioskFakes.h"
+#include "tests/support/PgServer.h"
 #include "tests/support/RefusingTrigger.h"
 #include "tests/support/RivalWriter.h"
 #include "tests/support/TestRegistry.h"
@@ -658,6 +659,59 @@ private slots:
         QCOMPARE(k.signCount(), 1);
         QCOMPARE(lastSign(k, u"IDNO"_s), u"100002"_s);
         QVERIFY(!k.desk.deleteLine(5, given)); // empty line
+    }
+
+    // Kiosks sharing a server: the list delete reaches only this kiosk's own signs. Another
+    // kiosk's sign of the same person, kind and minute is not offered, and the server lets the
+    // kiosk's role delete only the signs of the computer number its delete states.
+    void deleteOnlyOwnSignsOnServer()
+    {
+        if (!PgServer::asKiosk())
+            QSKIP("runs on the server as the kiosk role (TOLVIN_TEST_ENGINE=postgres TOLVIN_TEST_ROLE=kiosk)");
+        KioskFixture k;
+        seed(k);
+        ready(k);
+        // Kiosk 07 took 林一's sign-in first; this kiosk (00) shows the repeat with that time.
+        QVERIFY(ExecSqlQuiet(u"insert into PSIO (DOOR, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, INDEX_KEY, NTP) "
+                             "values ('07', '100003', '1130501', '090000', '0', 'KB', 'N', '11300000001A00109:00', 'Y')"_s,
+                             FixtureDb(*k.env.dm)));
+        k.desk.entryConfirmed(u"12345"_s);
+        QCOMPARE(k.desk.lines()[0].text, u"100003 林一09:00 已簽到"_s);
+        const auto given = [] { return true; };
+        const auto signsOf = [&](const QString& door) {
+            return k.env.dm->QueryScalar(u"select count(*) from PSIO where DOOR = ?"_s, {door}).toInt();
+        };
+        k.env.prompter.clear();
+        k.env.prompter.setNextAnswer(0); // Yes, were it asked
+        QVERIFY(!k.desk.deleteLine(0, given));
+        QVERIFY(k.env.prompter.texts().isEmpty());
+        QCOMPARE(signsOf(u"07"_s), 1);
+
+        // Straight to the server as the kiosk's role: nothing without a stated number, and not
+        // another number's sign with this one's.
+        QSqlDatabase db = k.env.dm->Con1();
+        QSqlQuery del(db);
+        QVERIFY(del.exec(u"delete from PSIO where IDNO = '100003'"_s));
+        QCOMPARE(del.numRowsAffected(), 0);
+        QVERIFY(db.transaction());
+        QVERIFY(ExecSqlQuiet(u"select set_config('tolvin.door', '00', true)"_s, db));
+        QVERIFY(del.exec(u"delete from PSIO where IDNO = '100003'"_s));
+        QCOMPARE(del.numRowsAffected(), 0);
+        QVERIFY(db.commit());
+        QCOMPARE(signsOf(u"07"_s), 1);
+
+        // Its own sign goes, through the list.
+        k.at(QTime(9, 1));
+        k.desk.entryConfirmed(u"B223456789"_s);
+        QCOMPARE(signsOf(u"00"_s), 1);
+        k.env.prompter.setNextAnswer(0);
+        QVERIFY(k.desk.deleteLine(0, given));
+        QCOMPARE(k.env.prompter.lastText(), u"100002 陳大文 09:01簽到  \n紀錄是否確定刪除?"_s);
+        QCOMPARE(signsOf(u"00"_s), 0);
+        QCOMPARE(signsOf(u"07"_s), 1);
+        // The owner is not held by it.
+        QVERIFY(ExecSqlQuiet(u"delete from PSIO where DOOR = '07'"_s, FixtureDb(*k.env.dm)));
+        QCOMPARE(signsOf(u"07"_s), 0);
     }
 
     // Workshops without registration identify people from the person master.

@@ -851,6 +851,55 @@ private slots:
         QVERIFY(!RosterCopy::refresh(env.dm->Con1(), env.root() + u"/missing.mdb"_s, key, u"1130501"_s, path, &error));
         QVERIFY(QFileInfo(path).size() > 0);
     }
+
+    // The roster copy at activation waits for the server no longer than a sign does, but writing
+    // the copy is the PC's own work: a PC that needs longer than that deadline to write it keeps
+    // its connection and its copy, and signs online.
+    void slowCopyKeepsTheServer()
+    {
+        REQUIRE_SERVER();
+        TestEnv env(false);
+        // Each roster row written into the copy costs the PC a fixed piece of work: a trigger of
+        // the template, which the copy starts from.
+        int perRowMs = 0;
+        {
+            QVERIFY(OpenSqliteConnection(u"slowTemplate"_s, env.paths->templateFile()));
+            const QSqlDatabase t = QSqlDatabase::database(u"slowTemplate"_s, false);
+            QVERIFY(ExecSqlQuiet(u"create table Burn (x integer)"_s, t));
+            QVERIFY(ExecSqlQuiet(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 1500) "
+                                 "insert into Burn select x from c"_s, t));
+            QVERIFY(ExecSqlQuiet(u"create trigger SlowRoster after insert on Booking begin "
+                                 "select count(*) from Burn a, Burn b where a.x <> b.x; end"_s, t));
+            QSqlDatabase tx = t;
+            QVERIFY(tx.transaction());
+            QElapsedTimer c;
+            c.start();
+            for (int i = 0; i < 5; ++i)
+                QVERIFY(ExecSqlQuiet(u"insert into Booking (INDEX_KEY, ID) values ('x', 'y')"_s, t));
+            perRowMs = int(qMax<qint64>(1, c.elapsed() / 5));
+            QVERIFY(tx.rollback());
+        }
+        CloseConnection(u"slowTemplate"_s);
+        const int people = qMin(2000, (SignStore::ServerDeadlineMs + 1500) / perRowMs + 1);
+
+        QVERIFY(openOnServer(env, PgServer::freshSchema()));
+        const QString key = AddWorkshop(*env.dm);
+        AddCourse(*env.dm, key);
+        const QStringList ids = AddTrainees(*env.dm, key, people);
+        KioskDesk desk(*env.ctx, KioskDevices{});
+        QElapsedTimer activation;
+        activation.start();
+        QVERIFY(desk.FormActivate());
+        QVERIFY2(activation.elapsed() > SignStore::ServerDeadlineMs,
+                 qPrintable(u"the copy took only "_s + QString::number(activation.elapsed()) + u" ms"_s));
+        QVERIFY(QFileInfo::exists(env.dataFolder() + u"/"_s + RosterCopy::FileName));
+        QVERIFY(!desk.offline());
+        desk.kindClick(u"0"_s, true);
+        desk.entryConfirmed(ids.last().right(5));
+        QCOMPARE(desk.result().tone, SignResult::Tone::Stored);
+        QVERIFY(!desk.offline());
+        QCOMPARE(queryCount(env.dm->Con1(), u"select count(*) from PSIO"_s), 1);
+    }
 };
 
 TOLVIN_TEST(TestOfflineQueue)

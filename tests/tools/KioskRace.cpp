@@ -52,7 +52,8 @@ int main(int argc, char** argv)
     const QString kind = argc > 5 ? QString::fromLocal8Bit(argv[5]) : u"0"_s;
     desk.kindClick(kind, true);
     if (!dm.Con1().isOpen() || desk.checkedKind() != kind) {
-        std::fprintf(stderr, "the kiosk did not start: %s\n", qPrintable(prompter.texts().join(u" | "_s)));
+        std::fprintf(stderr, "the kiosk did not start: %s %s\n", qPrintable(desk.readinessText()),
+                     qPrintable(prompter.texts().join(u" | "_s)));
         return 2;
     }
     std::printf("ready\n");
