@@ -189,9 +189,10 @@ double readSignsMs(sqlite3* db, const QString& workshop)
     QElapsedTimer t;
     t.start();
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "select IDNO, IODATE, IOTIME, IOTYPE, INDEX_KEY from PSIO where INDEX_KEY like ?", -1, &st,
+    sqlite3_prepare_v2(db, "select IDNO, IODATE, IOTIME, IOTYPE, INDEX_KEY from PSIO where INDEX_KEY like ? escape '\\'", -1, &st,
                        nullptr);
-    const QByteArray like = (workshop + u'%').toUtf8();
+    // The program's own escaping, so the floor matches the same rows.
+    const QByteArray like = LikePrefix(workshop).toString().toUtf8();
     sqlite3_bind_text(st, 1, like.constData(), int(like.size()), SQLITE_STATIC);
     qint64 bytes = 0;
     while (sqlite3_step(st) == SQLITE_ROW)

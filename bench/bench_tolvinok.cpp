@@ -12,6 +12,7 @@
 // Usage: bench_tolvinok [folder]   (default: a temporary folder, removed afterwards)
 
 #include "bench/BenchFloor.h"
+#include "Fun/LikePrefix.h"
 #include "bench/BenchPercentile.h"
 #include "Fun/Clock.h"
 #include "tests/support/SettableClock.h"
@@ -285,9 +286,10 @@ double activationFloorMs(const QString& file, const QString& key, const QString&
         return -1;
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     sqlite3_stmt* count = nullptr;
-    sqlite3_prepare_v2(db, "select count(*) from psio where INDEX_KEY like ? and IOTYPE = ? and IODATE = ?", -1,
+    sqlite3_prepare_v2(db, "select count(*) from psio where INDEX_KEY like ? escape '\\' and IOTYPE = ? and IODATE = ?", -1,
                        &count, nullptr);
-    const QByteArray like = (key + u'%').toUtf8();
+    // The program's own escaping, so the floor matches the same rows.
+    const QByteArray like = LikePrefix(key).toString().toUtf8();
     const QByteArray day = date.toUtf8();
     for (int k = 0; k < 6; ++k) {
         const QByteArray kind = QByteArray::number(k);
