@@ -1,16 +1,8 @@
 #include "Fun/Settings.h"
 
-#include "Fun/Statements.h"
 #include "Fun/TextToInt.h"
 
-#include <QSqlDatabase>
-
 using namespace Qt::StringLiterals;
-
-namespace {
-// SystemName of this program's rows in sys_ini.
-constexpr QStringView SystemName = u"Tolvin";
-} // namespace
 
 Settings::Settings(QString iniPath) : m_file(std::move(iniPath)) {}
 
@@ -125,41 +117,4 @@ int Settings::readInt(const CommissionKey& key, Prompter* prompter) const
 bool Settings::write(const CommissionKey& key, const QString& value, QString* error)
 {
     return WriteSetting(key.section, key.key, value, error);
-}
-
-QString ReadTemplateSetting(const QSqlDatabase& templateDb, const QString& section, const QString& key,
-                            const QString& emptyValue, const QString& defaultValue, QString* error)
-{
-    const SqlArgs args{SystemName.toString(), section, key};
-    QString failure;
-    const QVariant count = QueryScalarOn(
-        u"select count(*) from sys_ini where SystemName = ? and ini1 = ? and ini2 = ?"_s, templateDb, args,
-        &failure);
-    if (!failure.isEmpty()) {
-        if (error)
-            *error = failure;
-        return defaultValue;
-    }
-    if (count.toInt() <= 0)
-        return defaultValue;
-    const QString value = QueryScalarOn(
-        u"select ini3 from sys_ini where SystemName = ? and ini1 = ? and ini2 = ?"_s, templateDb, args,
-        &failure).toString();
-    if (!failure.isEmpty()) {
-        if (error)
-            *error = failure;
-        return defaultValue;
-    }
-    return value.isEmpty() ? emptyValue : value;
-}
-
-QString ReadTemplateSetting(const QSqlDatabase& templateDb, const SettingKey& key, QString* error)
-{
-    return ReadTemplateSetting(templateDb, key.section.toString(), key.key.toString(), QString(),
-                               key.defaultValue.toString(), error);
-}
-
-QString ReadTemplateSetting(const QSqlDatabase& templateDb, const CommissionKey& key, QString* error)
-{
-    return ReadTemplateSetting(templateDb, key.section, key.key, QString(), key.defaultValue, error);
 }

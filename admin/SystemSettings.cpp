@@ -13,6 +13,7 @@
 #include "base/Constants.h"
 #include "base/TDM.h"
 #include "kiosk/StrandedQueue.h"
+#include "stores/TemplateSettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,12 +4,13 @@
 #include "Fun/Files.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
-#include "Fun/Statements.h"
 #include "admin/ProgramUpdate.h"
 #include "base/Constants.h"
 #include "app/DemoUpdate.h"
 #include "base/TDM.h"
 #include "kiosk/PhotoFiles.h"
+#include "stores/CourseStore.h"
+#include "stores/RosterStore.h"
 #include "stores/SignStore.h"
 #include "workshop/WorkshopRules.h"
 
@@ -113,12 +114,11 @@ QImage demoPhoto(int seed)
     return image;
 }
 
-bool run(TDM& dm, const QString& sql, const SqlArgs& args, QString* error)
+// Whether a store's write succeeded; its engine text goes to `error` when not.
+template <typename T>
+bool stored(const StoreResult<T>& result, QString* error)
 {
-    QString why;
-    if (ExecSqlQuiet(sql, dm.Con1(), args, &why))
-        return true;
-    return fail(error, why);
+    return result.ok() || fail(error, result.error().engine);
 }
 
 // The signs of the first period so far, with photos where the kiosk keeps them, so that the
@@ -282,35 +282,57 @@ bool MakeDemo(const QString& folderArg, const QString& templatePath, const QDate
             return false;
         QSqlDatabase db = dm.Con1();
         db.transaction();
-        ok = run(dm,
-                 u"insert into Courses (CourseId, Echelon, Course, DateStart, DateEnd, DateBet, TimeStart, TimeEnd, "
-                 "Place, Charge, TotHours, CNo4, CNo2, Bookin, SignType, Score, Signer) "
-                 "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                 {courseId, QString::fromLatin1(DemoEchelon), u"示範講習：職場安全與健康"_s, todayText, todayText,
-                  u"1"_s, first.start, second.end, u"第一會議室"_s, u"人事室"_s, u"3"_s, u"A001"_s, u"01"_s, true,
-                  u"110000"_s, false, u"外部"_s},
-                 error);
+        WorkshopRecord workshop;
+        workshop.courseId = courseId;
+        workshop.echelon = QString::fromLatin1(DemoEchelon);
+        workshop.course = u"示範講習：職場安全與健康"_s;
+        workshop.dateStart = todayText;
+        workshop.dateEnd = todayText;
+        workshop.dateBet = u"1"_s;
+        workshop.timeStart = first.start;
+        workshop.timeEnd = second.end;
+        workshop.place = u"第一會議室"_s;
+        workshop.charge = u"人事室"_s;
+        workshop.totHours = u"3"_s;
+        workshop.cno4 = u"A001"_s;
+        workshop.cno2 = u"01"_s;
+        workshop.bookin = true;
+        workshop.signType = u"110000"_s;
+        workshop.signer = u"外部"_s;
+        const CourseStore courses(db);
+        ok = stored(courses.saveWorkshop(workshop), error);
         const QList<std::pair<DemoPeriod, QString>> periods = {{first, u"職場安全概論"_s}, {second, u"緊急應變演練"_s}};
         int n = 0;
         for (const auto& [period, subject] : periods) {
             ++n;
-            const int hours = qMax(1, MinutesBetween(period.start, period.end) / 60);
-            ok = ok
-                 && run(dm,
-                        u"insert into Course (INDEX_KEY, Subject, CNo2, CNo4, DateStart, TimeStart, TimeEnd, Hours, "
-                        "R1, R2, R3, noonRS, noonRE, nightRS, nightRE) values (?,?,?,?,?,?,?,?,'','','','','','','')"_s,
-                        {workshopKey, subject, u"必修"_s, QString(u"A00"_s + QString::number(n)), todayText, period.start,
-                         period.end, hours},
-                        error);
+            CourseRow course;
+            course.indexKey = workshopKey;
+            course.subject = subject;
+            course.cno2 = u"必修"_s;
+            course.cno4 = u"A00"_s + QString::number(n);
+            course.dateStart = todayText;
+            course.timeStart = period.start;
+            course.timeEnd = period.end;
+            course.hours = QString::number(qMax(1, MinutesBetween(period.start, period.end) / 60));
+            for (QString* blank : {&course.r1, &course.r2, &course.r3, &course.noonRS, &course.noonRE, &course.nightRS,
+                                   &course.nightRE})
+                *blank = u""_s;
+            ok = ok && stored(courses.savePeriod(course), error);
         }
+        const RosterStore rosterStore(db);
         QString roster = u"示範學員（輸入身分證末5碼簽到）\n"_s;
         for (const Trainee& t : trainees()) {
             ok = ok
-                 && run(dm,
-                        u"insert into Booking (INDEX_KEY, ID, IDNO, CARDID, NAME, JOBTYPE, CR_TYPE, DEPT, CR_DATE) "
-                        "values (?,?,?,'',?,'學員','逐筆',?,?)"_s,
-                        {workshopKey, t.id, t.employeeNo, t.name, t.dept, now.toString(u"yyyy/MM/dd hh:mm:ss"_s)},
-                        error);
+                 && stored(rosterStore.insert({{u"INDEX_KEY"_s, workshopKey},
+                                               {u"ID"_s, t.id},
+                                               {u"IDNO"_s, t.employeeNo},
+                                               {u"CARDID"_s, u""_s},
+                                               {u"NAME"_s, t.name},
+                                               {u"JOBTYPE"_s, u"學員"_s},
+                                               {u"CR_TYPE"_s, u"逐筆"_s},
+                                               {u"DEPT"_s, t.dept},
+                                               {u"CR_DATE"_s, now.toString(u"yyyy/MM/dd hh:mm:ss"_s)}}),
+                           error);
             roster += t.id.right(5) + u"  "_s + t.name + u'\n';
         }
         ok = ok && addMorningSigns(dm, settings, workshopKey, courseId + u"A001"_s + first.start, first, now, error);

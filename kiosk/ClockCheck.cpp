@@ -9,6 +9,7 @@
 #include "base/Constants.h"
 #include "base/TDM.h"
 #include "kiosk/SntpPacket.h"
+#include "stores/TimeLogStore.h"
 
 #include <QScopeGuard>
 #include <QThread>
@@ -94,7 +95,7 @@ void ClockCheck::log(const QString& timeText, const QString& status)
 {
     // The log is evidence only: the kiosk keeps taking signs without a dialog, and the NTP flag
     // still carries the check's result into each sign.
-    (void)m_ctx.dm.ExecSql(u"insert into TimeLog (TimeStr,STATUS) values (?,?)"_s, {timeText, status});
+    (void)TimeLogStore(m_ctx.dm.Con1()).add(timeText, status);
 }
 
 void ClockCheck::set_SNTP(const QString& marker)
@@ -171,8 +172,7 @@ void ClockCheck::finish(const QString& marker, const QDateTime& before, const st
 
     m_ctx.state.ntpVerified = false;
     const QString now = FormatDateText(LogTimeFormat, m_ctx.clock.now());
-    const QString last =
-        m_ctx.dm.QueryScalar(u"select TimeStr from TimeLog order by RID desc limit 1"_s).toString();
+    const QString last = TimeLogStore(m_ctx.dm.Con1()).last();
     QStringList badge;
     if (last > now)
         badge.append(TurnedBackMessage());

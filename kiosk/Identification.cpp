@@ -3,6 +3,7 @@
 #include "Fun/SqlDialect.h"
 #include "Fun/Statements.h"
 #include "base/TDM.h"
+#include "stores/CodeStore.h"
 #include "stores/RosterStore.h"
 
 #include <QRegularExpression>
@@ -22,16 +23,12 @@ QSqlDatabase Identification::db() const
 
 QString Identification::readIdnoCaption(const QSqlDatabase& db)
 {
-    return QueryScalarOn(
-               u"select CODE_DESC from SYS_code where CODE_TYPE = 'PSPN_DBGRID1' and upper(CODE_SEQ) = 'IDNO' "_s, db)
-        .toString();
+    return CodeStore(db).layoutCaption(u"IDNO"_s);
 }
 
 bool Identification::layoutHasTitle(const QSqlDatabase& db, const QString& kind)
 {
-    return QueryScalarOn(u"select count(*) from SYS_code where CODE_TYPE = 'PSPN_DBGRID1' and CODE_DESC = ? "_s, db,
-                         {kind})
-               .toInt() >= 1;
+    return CodeStore(db).layoutHasCaption(kind);
 }
 
 QString Identification::Masked(const QString& id)
@@ -207,10 +204,7 @@ QString Identification::get_FieldType(const QString& kind) const
     const QSqlRecord columns = TableColumns(table(), db());
     QStringList parts;
     for (const QString& part : trimmed.split(u':')) {
-        const QString seq = QueryScalarOn(
-                                u"select CODE_SEQ from SYS_code where CODE_TYPE = 'PSPN_DBGRID1' and CODE_DESC = ? "_s,
-                                db(), {part.trimmed()})
-                                .toString();
+        const QString seq = CodeStore(db()).layoutColumn(part.trimmed());
         if (seq.isEmpty() || !name.match(seq).hasMatch() || columns.indexOf(seq) < 0)
             return {};
         parts.append(u"COALESCE("_s + seq + u",'')"_s);

@@ -13,6 +13,7 @@
 #include "base/TDM.h"
 #include "kiosk/KioskTexts.h"
 #include "base/SignKindNames.h"
+#include "stores/CodeStore.h"
 #include "stores/CourseStore.h"
 #include "stores/RosterStore.h"
 #include "stores/SignStore.h"
@@ -26,13 +27,6 @@ namespace {
 
 const QString kSignInKind = u"0"_s;
 
-QString codeSql(const QString& column)
-{
-    return u"select "_s + column + u" from SYS_code where CODE_TYPE = ? and upper(CODE_SEQ) = upper(?) "_s;
-}
-
-const QString kLayoutType = u"PSPN_DBGRID1"_s;
-
 QString SignInFailureText(const QString& engineText)
 {
     return ErrorText(u"簽到未儲存"_s, engineText);
@@ -44,7 +38,7 @@ Roster::Roster(AppContext& ctx) : m_ctx(ctx) {}
 
 QString Roster::idnoCaption() const
 {
-    return m_ctx.dm.QueryScalar(codeSql(u"CODE_DESC"_s), {kLayoutType, u"IDNO"_s}).toString();
+    return CodeStore(m_ctx.dm.Con1()).layoutCaption(u"IDNO"_s);
 }
 
 QString Roster::personColumnFor(const QString& storeKind)
@@ -100,13 +94,13 @@ QStringList Roster::allColumns(const QString& firstField)
 
 QString Roster::layoutTitle(const QString& field) const
 {
-    return m_ctx.dm.QueryScalar(codeSql(u"CODE_DESC"_s), {kLayoutType, field}).toString();
+    return CodeStore(m_ctx.dm.Con1()).layoutCaption(field);
 }
 
 Roster::FieldLayout Roster::fieldLayout(const QString& field) const
 {
     FieldLayout out;
-    out.visible = TextToInt(m_ctx.dm.QueryScalar(codeSql(u"Mark"_s), {kLayoutType, field.toUpper()}).toString()) >= 0;
+    out.visible = TextToInt(CodeStore(m_ctx.dm.Con1()).layoutMark(field.toUpper())) >= 0;
     out.caption = layoutTitle(field);
     return out;
 }

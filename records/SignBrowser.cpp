@@ -9,6 +9,7 @@
 #include "kiosk/PhotoFiles.h"
 #include "records/Roster.h"
 #include "base/SignKindNames.h"
+#include "stores/CodeStore.h"
 #include "stores/CourseStore.h"
 #include "stores/SignStore.h"
 
@@ -31,11 +32,7 @@ QString SignBrowser::courseId() const
 
 QString SignBrowser::storeKind() const
 {
-    const QString caption = m_ctx.dm
-                                .QueryScalar(u"select CODE_DESC from SYS_code where CODE_TYPE = ? and "
-                                             "upper(CODE_SEQ) = ? "_s,
-                                             {u"PSPN_DBGRID1"_s, u"IDNO"_s})
-                                .toString();
+    const QString caption = CodeStore(m_ctx.dm.Con1()).layoutCaption(u"IDNO"_s);
     return m_ctx.settings.read(Keys::IdStoreKind, caption);
 }
 

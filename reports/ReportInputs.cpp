@@ -6,6 +6,7 @@
 #include "Fun/TextToInt.h"
 #include "base/TDM.h"
 #include "stores/ReportStore.h"
+#include "stores/TemplateSettings.h"
 
 #include <QVariant>
 

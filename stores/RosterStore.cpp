@@ -201,6 +201,35 @@ QVariantMap RosterStore::row(int rid) const
     return out;
 }
 
+bool RosterStore::hasId(const QString& workshopKey, const QString& id) const
+{
+    return QueryScalarOn(u"select count(*) from Booking where INDEX_KEY like ? ESCAPE '\\' and ID = ?"_s, m_db,
+                         {LikePrefix(workshopKey), id})
+               .toInt()
+           > 0;
+}
+
+QString RosterStore::idOfName(const QString& workshopKey, const QString& name) const
+{
+    return QueryScalarOn(u"select ID from Booking where INDEX_KEY like ? ESCAPE '\\' and NAME = ?"_s, m_db,
+                         {LikePrefix(workshopKey), name})
+        .toString();
+}
+
+StoreResult<void> RosterStore::addLecturer(const QString& id, const QString& name, const QString& workshopKey,
+                                           LecturerFrom from) const
+{
+    const bool workshop = from == LecturerFrom::Workshop;
+    const QString sql =
+        workshop ? u"Insert into Booking ( ID, NAME ,Index_key,CR_TYPE,JOBTYPE ) Values ( ?, ?, ?, ?, ? )"_s
+                 : u"insert into Booking (ID, NAME, INDEX_KEY, CR_TYPE, JOBTYPE) values (?, ?, ?, '課程', '講師')"_s;
+    const SqlArgs args = workshop ? SqlArgs{id, name, workshopKey, u"課程"_s, u"講師"_s} : SqlArgs{id, name, workshopKey};
+    QString error;
+    if (!ExecSqlQuiet(sql, m_db, args, &error))
+        return failed(sql + u"執行失敗"_s, error);
+    return {};
+}
+
 StoreResult<int> RosterStore::insert(const QVariantMap& values) const
 {
     QStringList columns, marks;

@@ -79,6 +79,17 @@ public:
     StoreResult<void> addWalkIn(const QString& column, const QString& id, const QString& name,
                                 const QString& workshopKey) const;
 
+    // Whether the workshop's registrations (keys beginning with `workshopKey`) hold `id`.
+    bool hasId(const QString& workshopKey, const QString& id) const;
+    // The ID of the workshop's registration named `name`; empty when none.
+    QString idOfName(const QString& workshopKey, const QString& name) const;
+    // A lecturer of the workshop (from its row or one of its class periods) joins its
+    // registrations as "講師" of "課程". A failure's message is the statement followed by
+    // "執行失敗", as the operator has always been shown it from either screen.
+    enum class LecturerFrom { Workshop, Course };
+    StoreResult<void> addLecturer(const QString& id, const QString& name, const QString& workshopKey,
+                                  LecturerFrom from) const;
+
     // The roster screen's listing of the registrations matching `where` (a WHERE clause): `columns`
     // in order, the calculated ones worked out (CalID the masked ID, CalIoType "臨時" for walk-ins,
     // CalIoTime the time of the first sign-in and CalIoTime<n> of the first sign of kind n-1, of

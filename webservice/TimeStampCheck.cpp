@@ -1,11 +1,10 @@
 #include "webservice/TimeStampCheck.h"
 
 #include "Fun/Files.h"
-#include "Fun/Statements.h"
+#include "stores/TimeLogStore.h"
 
 #include <QDate>
 #include <QDir>
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -30,13 +29,13 @@ int TimeStampCheck::Run(const QSqlDatabase& db, const QString& dateStart, const 
                         const QString& courseNumber, QString* error)
 {
     const QString from = QDate::fromString(dateStart.trimmed(), u"yyyy/MM/dd"_s).toString(u"yyMMdd"_s);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!PrepareAndRun(q, u"select TimeStr from TimeLog where TimeStr > ? order by RID"_s, {from}, error))
+    const StoreResult<QStringList> read = TimeLogStore(db).after(from);
+    if (!read) {
+        if (error)
+            *error = read.error().engine;
         return -1;
-    QStringList stamps;
-    while (q.next())
-        stamps.append(q.value(0).toString());
+    }
+    const QStringList& stamps = *read;
     const QByteArray text = Text(stamps);
     if (text.isEmpty())
         return 0;

@@ -3,20 +3,15 @@
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
 #include "Fun/Dialogs.h"
-#include "Fun/LikePrefix.h"
-#include "Fun/Search.h"
 #include "Fun/Settings.h"
-#include "Fun/SqlDialect.h"
-#include "Fun/TextToInt.h"
 #include "base/AppContext.h"
 #include "base/TDM.h"
+#include "stores/CodeStore.h"
+#include "stores/CourseStore.h"
+#include "stores/RosterStore.h"
 #include "stores/SignStore.h"
 #include "workshop/Pickers.h"
 #include "workshop/WorkshopRules.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -24,41 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-
-const QStringList kListFields = {u"DateStart"_s, u"Subject"_s, u"TimeStart"_s, u"TimeEnd"_s,
-                                 u"Hours"_s,     u"teacher"_s, u"CNo4"_s};
-
-QString text(const QSqlQuery& q, const char* column)
-{
-    // A NULL number reads as 0 on the server: it is shown empty, as on the file.
-    const QVariant v = q.value(QString::fromLatin1(column));
-    return v.isNull() ? QString() : v.toString();
-}
-
-CourseRow rowFrom(const QSqlQuery& q)
-{
-    CourseRow r;
-    r.rid = q.value(u"RID"_s).toInt();
-    r.indexKey = text(q, "INDEX_KEY");
-    r.cno2 = text(q, "CNo2");
-    r.cno4 = text(q, "CNo4");
-    r.subject = text(q, "Subject");
-    r.dateStart = text(q, "DateStart");
-    r.timeStart = text(q, "TimeStart");
-    r.timeEnd = text(q, "TimeEnd");
-    r.hours = text(q, "Hours");
-    r.teacher = text(q, "teacher");
-    r.teacherId = text(q, "teacherID");
-    r.noonRS = text(q, "noonRS");
-    r.noonRE = text(q, "noonRE");
-    r.nightRS = text(q, "nightRS");
-    r.nightRE = text(q, "nightRE");
-    r.r1 = text(q, "R1");
-    r.r2 = text(q, "R2");
-    r.r3 = text(q, "R3");
-    r.courseContent = text(q, "CourseContent");
-    return r;
-}
 
 // The minutes of an "HH:MM" difference.
 QString minutesPart(const QString& hhmm)
@@ -75,34 +35,15 @@ QDate parseDay(const QString& text)
 
 QList<CourseRow> CourseRules::load(const QString& screenKey, const QString& sortField) const
 {
-    QList<CourseRow> rows;
     // Without a workshop there is nothing to list (an empty condition would list every course).
     if (screenKey.trimmed().isEmpty())
-        return rows;
-    // The key is compared whole: a prefix match would also list the courses of a workshop whose
-    // key merely begins with this one.
-    SqlCondition sql = BuildFormFilter({{u"INDEX_KEY"_s, u"="_s + screenKey}},
-                                       {u"select * from Course "_s, {}}, QString(), QString());
-    QString order = u"DateStart ,TimeStart"_s;
-    const QString field = sortField.endsWith(u" DESC"_s) ? sortField.chopped(5) : sortField;
-    if (kListFields.contains(field))
-        order = sortField + u", DateStart, TimeStart"_s;
-    sql += u" order by "_s + order;
-
-    QSqlQuery q(m_ctx.dm.Con1());
-    if (!PrepareAndRun(q, sql.sql, sql.args))
-        return rows;
-    while (q.next())
-        rows.append(rowFrom(q));
-    return rows;
+        return {};
+    return CourseStore(m_ctx.dm.Con1()).periods(screenKey, sortField);
 }
 
 CourseRow CourseRules::loadOne(int rid) const
 {
-    QSqlQuery q(m_ctx.dm.Con1());
-    if (PrepareAndRun(q, u"select * from Course where RID = ?"_s, {rid}) && q.next())
-        return rowFrom(q);
-    return {};
+    return CourseStore(m_ctx.dm.Con1()).period(rid);
 }
 
 QString CourseRules::checkBeforePost(const CourseRow& row, const QString& screenKey,
@@ -126,17 +67,8 @@ QString CourseRules::checkBeforePost(const CourseRow& row, const QString& screen
         return u"請輸入編號"_s;
 
     // 4. No other period of the day may overlap, or even touch, this one.
-    const QString& s = row.timeStart;
-    const QString& e = row.timeEnd;
-    const int overlapping =
-        m_ctx.dm
-            .QueryScalar(
-                u"select count(*) from Course where INDEX_KEY = ? and DateStart = ? and RID <> ? and "
-                "(( TimeStart <= ? and TimeEnd >= ? ) or ( TimeStart <= ? and TimeEnd >= ? ) or "
-                "( TimeStart >= ? and TimeEnd <= ? ))"_s,
-                {screenKey, row.dateStart, row.rid, s, s, e, e, s, e})
-            .toInt();
-    if (overlapping > 0)
+    if (CourseStore(m_ctx.dm.Con1()).countOverlapping(screenKey, row.dateStart, row.rid, row.timeStart, row.timeEnd)
+        > 0)
         return u"課程起訖時間請勿重疊 "_s;
 
     // 5. Signs are stored under the date, start time and code: once there are any, those stay.
@@ -183,31 +115,10 @@ bool CourseRules::ADO_CourseBeforePost(CourseRow& row, const QString& screenKey,
 
 bool CourseRules::store(CourseRow& row, QString* error) const
 {
-    const QVariant hours = row.hours.trimmed().isEmpty() ? QVariant() : QVariant(TextToInt(row.hours));
-    const SqlArgs values{
-        row.indexKey, row.cno2,    row.cno4,    row.subject,   row.dateStart, row.timeStart,
-        row.timeEnd,  hours,       row.teacher, row.teacherId, row.noonRS,    row.noonRE,
-        row.nightRS,  row.nightRE, row.r1,      row.r2,        row.r3,        row.courseContent};
-    QSqlQuery q(m_ctx.dm.Con1());
-    if (row.rid == 0) {
-        if (!PrepareAndRun(
-                q,
-                u"insert into Course (INDEX_KEY, CNo2, CNo4, Subject, DateStart, TimeStart, TimeEnd, Hours, "
-                "teacher, teacherID, noonRS, noonRE, nightRS, nightRE, R1, R2, R3, CourseContent) "
-                "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                values, error))
-            return false;
-        row.rid = InsertedRid(q, m_ctx.dm.Con1()).toInt();
-        return true;
-    }
-    SqlArgs args = values;
-    args.append(row.rid);
-    return PrepareAndRun(
-        q,
-        u"update Course set INDEX_KEY = ?, CNo2 = ?, CNo4 = ?, Subject = ?, DateStart = ?, "
-        "TimeStart = ?, TimeEnd = ?, Hours = ?, teacher = ?, teacherID = ?, noonRS = ?, noonRE = ?, "
-        "nightRS = ?, nightRE = ?, R1 = ?, R2 = ?, R3 = ?, CourseContent = ? where RID = ?"_s,
-        args, error);
+    const StoreResult<void> saved = CourseStore(m_ctx.dm.Con1()).savePeriod(row);
+    if (!saved && error)
+        *error = saved.error().engine;
+    return saved.ok();
 }
 
 void CourseRules::ADO_CourseAfterPost(const CourseRow& row, const QString& workshopKey) const
@@ -216,14 +127,10 @@ void CourseRules::ADO_CourseAfterPost(const CourseRow& row, const QString& works
     const QString name = row.teacher.trimmed();
     if (id.size() != 10 || name.isEmpty())
         return;
-    const int known = m_ctx.dm
-                          .QueryScalar(u"select count(*) from Booking where INDEX_KEY like ? ESCAPE '\\' and ID = ?"_s,
-                                       {LikePrefix(workshopKey), id})
-                          .toInt();
+    const RosterStore roster(m_ctx.dm.Con1());
     // The course is stored; a lecturer missing from the roster is said, not hidden.
-    if (known == 0)
-        (void)ExecSqlOn(u"insert into Booking (ID, NAME, INDEX_KEY, CR_TYPE, JOBTYPE) values (?, ?, ?, '課程', '講師')"_s,
-                        m_ctx.dm.Con1(), &m_ctx.prompter, {id, name, workshopKey});
+    if (!roster.hasId(workshopKey, id))
+        showFailure(roster.addLecturer(id, name, workshopKey, RosterStore::LecturerFrom::Course));
 }
 
 bool CourseRules::confirmDelete(const CourseRow& row) const
@@ -233,39 +140,25 @@ bool CourseRules::confirmDelete(const CourseRow& row) const
 
 bool CourseRules::remove(int rid) const
 {
-    return ExecSqlOn(u"delete from Course where RID = ?"_s, m_ctx.dm.Con1(), &m_ctx.prompter, {rid});
+    return showFailure(CourseStore(m_ctx.dm.Con1()).removePeriod(rid));
 }
 
 QString CourseRules::lecturerIdFor(const QString& workshopKey, const QString& name) const
 {
-    return m_ctx.dm
-        .QueryScalar(u"select ID from Booking where INDEX_KEY like ? ESCAPE '\\' and NAME = ?"_s,
-                     {LikePrefix(workshopKey), name})
-        .toString();
+    return RosterStore(m_ctx.dm.Con1()).idOfName(workshopKey, name);
 }
 
 QStringList CourseRules::distinctValues(const QString& column) const
 {
-    static const QStringList allowed = {u"Subject"_s, u"TimeStart"_s, u"TimeEnd"_s, u"teacher"_s};
-    if (!allowed.contains(column))
-        return {};
-    QStringList values =
-        m_ctx.dm.QueryColumnList(QString(), u"select distinct "_s + column + u" from Course where "_s +
-                                                column + u" <> '' order by 1"_s);
-    values.removeDuplicates();
-    return values;
+    return CourseStore(m_ctx.dm.Con1()).distinctPeriodValues(column);
 }
 
 QList<SubjectCode> CourseRules::subjectCodes() const
 {
     QList<SubjectCode> codes;
     const QString type = u"課程科目"_s + m_ctx.settings.read(Keys::CommissionNo).left(1);
-    QSqlQuery q(m_ctx.dm.Con1());
-    if (!PrepareAndRun(q, u"select CODE_SEQ, CODE_DESC from sys_code where CODE_TYPE = ? order by CODE_SEQ"_s,
-                       {type}))
-        return codes;
-    while (q.next())
-        codes.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
+    for (const auto& [code, description] : CodeStore(m_ctx.dm.Con1()).codes(type))
+        codes.append({code, description});
     return codes;
 }
 
@@ -296,21 +189,25 @@ QString CourseRules::BuildDateBet(const QDate& first, const QDate& last, const Q
 
 QString CourseRules::rewriteDateBet(const QString& workshopKey) const
 {
-    const SqlArgs key{workshopKey};
-    const QString where = u" from Courses where "_s + WorkshopRules::KeySql + u" = ?"_s;
-    const QDate first = parseDay(m_ctx.dm.QueryScalar(u"select DateStart"_s + where, key).toString());
-    const QDate last = parseDay(m_ctx.dm.QueryScalar(u"select DateEnd"_s + where, key).toString());
+    const CourseStore courses(m_ctx.dm.Con1());
+    const auto [start, end] = courses.workshopSpan(workshopKey);
+    const QDate first = parseDay(start);
+    const QDate last = parseDay(end);
     if (!first.isValid() || !last.isValid())
         return {};
     QList<QDate> days;
-    for (const QString& d : m_ctx.dm.QueryColumnList(
-             QString(), u"select DateStart from Course where INDEX_KEY = ? order by DateStart, TimeStart"_s,
-             key))
+    for (const QString& d : courses.periodDays(workshopKey))
         days.append(parseDay(d));
     const QString bet = BuildDateBet(first, last, days).left(255);
     // A workshop whose day string was not rewritten would show the kiosk wrong days: say so.
-    if (!ExecSqlOn(u"update Courses set DateBet = ? where "_s + WorkshopRules::KeySql + u" = ?"_s, m_ctx.dm.Con1(),
-                   &m_ctx.prompter, {bet, workshopKey}))
+    if (!showFailure(courses.setDateBet(workshopKey, bet)))
         return {};
     return bet;
+}
+
+bool CourseRules::showFailure(const StoreResult<void>& result) const
+{
+    if (!result)
+        m_ctx.prompter.message(result.error().message, Prompter::Kind::Error);
+    return result.ok();
 }

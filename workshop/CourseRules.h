@@ -3,7 +3,8 @@
 // is stored, the lecturer joining the roster, the delete question, and the period-day string
 // (DateBet) of the workshop rebuilt from the days that have courses.
 
-#include "workshop/CourseRow.h"
+#include "stores/CourseRow.h"
+#include "stores/StoreResult.h"
 
 #include <QDate>
 #include <QList>
@@ -69,5 +70,8 @@ public:
     QString rewriteDateBet(const QString& workshopKey) const;
 
 private:
+    // Shows a store's failure; whether it succeeded.
+    bool showFailure(const StoreResult<void>& result) const;
+
     AppContext& m_ctx;
 };

@@ -2,8 +2,8 @@
 
 #include "Fun/Clock.h"
 #include "Fun/DateText.h"
-#include "Fun/LikePrefix.h"
 #include "base/TDM.h"
+#include "stores/CourseStore.h"
 #include "workshop/PeriodDates.h"
 #include "workshop/WorkshopRules.h"
 
@@ -19,12 +19,7 @@ QDate PickerStartDate(const QString& text, const QString& formatName, const Cloc
 
 QStringList CourseEntries(const TDM& dm, const QString& workshopKey)
 {
-    return dm.QueryColumnList(
-        u"codeSubject"_s,
-        u"select COALESCE(CNo4,'') || ':' || COALESCE(DateStart,'') || '(' || COALESCE(TimeStart,'') || '-' "
-        "|| COALESCE(TimeEnd,'') || '):' || COALESCE(Subject,'') as codeSubject from Course "
-        "where INDEX_KEY like ? ESCAPE '\\' order by DateStart, TimeStart"_s,
-        {LikePrefix(workshopKey)});
+    return CourseStore(dm.Con1()).courseEntries(workshopKey);
 }
 
 CourseEntryChoice ParseCourseEntry(const QString& entry, const QString& workshopKey, const Clock& clock)

@@ -15,7 +15,6 @@ QString WorkshopRules::workshopKey(const QString& courseId, const QString& echel
     return courseId.trimmed() + twoDigitEchelon(echelon);
 }
 
-const QString WorkshopRules::KeySql = u"trim(CourseId) || Echelon"_s;
 
 QString WorkshopRules::courseIdOfKey(const QString& workshopKey)
 {

@@ -19,9 +19,6 @@ public:
     // first "課程編號長度" characters instead would pick up echelon digits for shorter numbers, or
     // after the setting changed, and miss every sign of the workshop.)
     static QString courseIdOfKey(const QString& workshopKey);
-    // The workshop key of a row of Courses in SQL, for lookups by key (echelons are stored with
-    // two digits): compare it with a bound key.
-    static const QString KeySql;
     // The echelon read as a number, written with its last two digits zero-padded.
     static QString twoDigitEchelon(const QString& echelon);
 

@@ -1,6 +1,7 @@
 #include "Fun/IniFile.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "Fun/SettingKeys.h"
+#include "stores/TemplateSettings.h"
 #include "Fun/Settings.h"
 #include "tests/support/OldContentWitness.h"
 #include "tests/support/TestRegistry.h"

@@ -6,7 +6,7 @@
 #include "tests/support/TestRegistry.h"
 #include "workshop/CourseRules.h"
 #include "workshop/WorkshopRules.h"
-#include "workshop/WorkshopStore.h"
+#include "workshop/WorkshopDesk.h"
 
 #include <QtTest>
 
@@ -118,7 +118,7 @@ private slots:
         env.settings->writeInt(Keys::CourseIdLength, length);
         for (const QString& id : stored)
             AddWorkshop(*env.dm, ws(id));
-        WorkshopStore store(*env.ctx);
+        WorkshopDesk store(*env.ctx);
         QCOMPARE(store.nextCourseId(), expected);
         const WorkshopRecord r = store.newRecord();
         QCOMPARE(r.courseId, expected);
@@ -128,7 +128,7 @@ private slots:
     void newRecordTakesRememberedDefaults()
     {
         TestEnv env;
-        WorkshopStore store(*env.ctx);
+        WorkshopDesk store(*env.ctx);
         WorkshopRecord r = store.newRecord();
         QCOMPARE(r.totHours, u"3"_s);
         QCOMPARE(r.signType, u"1"_s);
@@ -182,7 +182,7 @@ private slots:
         QFETCH(QString, number);
         QFETCH(bool, saved);
         TestEnv env;
-        WorkshopStore store(*env.ctx);
+        WorkshopDesk store(*env.ctx);
         WorkshopRecord r = sample(number);
         QCOMPARE(store.save(r), saved);
         QCOMPARE(env.dm->QueryScalar(u"select count(*) from Courses"_s).toInt(), saved ? 1 : 0);
@@ -194,7 +194,7 @@ private slots:
     void duplicateNumberRefused()
     {
         TestEnv env;
-        WorkshopStore store(*env.ctx);
+        WorkshopDesk store(*env.ctx);
         WorkshopRecord first = sample();
         QVERIFY(store.save(first));
         QVERIFY(first.rid > 0);
@@ -239,7 +239,7 @@ private slots:
         QFETCH(QString, storedEnd);
         QFETCH(QString, storedBet);
         TestEnv env;
-        WorkshopStore store(*env.ctx);
+        WorkshopDesk store(*env.ctx);
         WorkshopRecord r = sample();
         r.dateStart = dateStart;
         r.dateEnd = dateEnd;
@@ -256,7 +256,7 @@ private slots:
     void quotesAreSaved()
     {
         TestEnv env;
-        WorkshopStore store(*env.ctx);
+        WorkshopDesk store(*env.ctx);
         WorkshopRecord r = sample();
         r.course = u"O'Neil's 講習"_s;
         r.place = u"3' 會議室"_s;
@@ -286,7 +286,7 @@ private slots:
         QFETCH(QString, teacherId);
         QFETCH(int, entries);
         TestEnv env;
-        WorkshopStore store(*env.ctx);
+        WorkshopDesk store(*env.ctx);
         WorkshopRecord r = sample();
         r.teacher = teacher;
         r.teacherId = teacherId;
@@ -307,7 +307,7 @@ private slots:
     {
         TestEnv env;
         QVERIFY(RefusingTrigger(u"refuse"_s, u"Booking"_s).install(env.dm->Con1(), u"no"_s));
-        WorkshopStore store(*env.ctx);
+        WorkshopDesk store(*env.ctx);
         WorkshopRecord r = sample();
         r.teacher = u"林老師"_s;
         r.teacherId = u"A123456789"_s;
@@ -320,7 +320,7 @@ private slots:
     void removeAsksByName()
     {
         TestEnv env;
-        WorkshopStore store(*env.ctx);
+        WorkshopDesk store(*env.ctx);
         WorkshopRecord r = sample();
         QVERIFY(store.save(r));
         const QString key = WorkshopRules::workshopKey(r.courseId, r.echelon);
@@ -381,7 +381,7 @@ private slots:
         const QString key = AddWorkshop(*env.dm, ws(u"11300000001"_s, u"2024/05/01"_s, dateEnd));
         for (const QString& d : courseDates)
             AddCourse(*env.dm, key, cs(d));
-        WorkshopStore store(*env.ctx);
+        WorkshopDesk store(*env.ctx);
         auto rec = store.search({});
         QCOMPARE(rec.size(), 1);
         rec[0].dateBet = dateBet;
@@ -398,7 +398,7 @@ private slots:
     void startNeedsChosenWorkshop()
     {
         TestEnv env;
-        WorkshopStore store(*env.ctx);
+        WorkshopDesk store(*env.ctx);
         WorkshopRecord r = sample(u"  "_s);
         QVERIFY(!store.startKiosk(r));
         QCOMPARE(env.prompter.texts(), QStringList{u"尚未選定課程"_s});
@@ -433,7 +433,7 @@ private slots:
     void numberLock()
     {
         TestEnv env;
-        WorkshopStore store(*env.ctx);
+        WorkshopDesk store(*env.ctx);
         const QString key = AddWorkshop(*env.dm, ws(u"11300000001"_s));
         AddWorkshop(*env.dm, ws(u"11300000002"_s));
         AddWorkshop(*env.dm, ws(u"11300000003"_s));
@@ -450,7 +450,7 @@ private slots:
     void markPersons()
     {
         TestEnv env;
-        WorkshopStore store(*env.ctx);
+        WorkshopDesk store(*env.ctx);
         for (const QString& idno : {u"100001"_s, u"100002"_s, u"100003"_s})
             QVERIFY(env.dm->ExecSql(u"insert into PSPN (ID, NAME, IDNO, STATUS) values (?, ?, ?, '')"_s,
                                     {QString(u"A1"_s + idno + u"00"_s), u"某人"_s, idno}));
@@ -487,7 +487,7 @@ private slots:
         QList<SearchInput> inputs;
         if (const auto c = WorkshopRules::dateSearchConditions(dateText))
             inputs = {{u"DateStart"_s, c->first}, {u"DateEnd"_s, c->second}};
-        WorkshopStore store(*env.ctx);
+        WorkshopDesk store(*env.ctx);
         QStringList ids;
         for (const auto& r : store.search(inputs))
             ids.append(r.courseId);
@@ -500,7 +500,7 @@ private slots:
         AddWorkshop(*env.dm, ws(u"11300000001"_s, u"2024/05/01"_s, {}, u"法規研習"_s));
         AddWorkshop(*env.dm, ws(u"11300000002"_s, u"2024/06/01"_s, {}, u"資安講習"_s));
         AddWorkshop(*env.dm, ws(u"11300000003"_s, u"2024/07/01"_s, {}, u"法律實務"_s));
-        WorkshopStore store(*env.ctx);
+        WorkshopDesk store(*env.ctx);
         const auto ids = [](const QList<WorkshopRecord>& rows) {
             QStringList out;
             for (const auto& r : rows)

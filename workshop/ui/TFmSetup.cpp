@@ -86,7 +86,7 @@ void setComboItems(QComboBox* box, const QStringList& items)
 } // namespace
 
 TFmSetup::TFmSetup(AppContext& ctx, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_ctx(ctx), m_store(ctx)
+    : QWidget(parent, Qt::Window), m_ctx(ctx), m_desk(ctx)
 {
     setObjectName(u"FmSetup"_s);
     setWindowTitle(u"講習基本資料"_s);
@@ -512,7 +512,7 @@ void TFmSetup::FormActivate()
     if (m_ctx.state.lastUploadKind == AppState::RollCallUploadKind)
         return;
 
-    const int length = m_store.courseIdLength();
+    const int length = m_desk.courseIdLength();
     m_courseIdHint->setText(u"("_s + QString::number(length) + u"位文數字)"_s);
     m_courseId->setMaxLength(qMax(1, length));
 
@@ -580,7 +580,7 @@ void TFmSetup::search()
         m_qDateStart->setText(conditions ? conditions->first : QString());
         m_qDateEnd->setText(conditions ? conditions->second : QString());
     }
-    m_rows = m_store.search(CollectSearchInputs(m_listTab), m_sortText);
+    m_rows = m_desk.search(CollectSearchInputs(m_listTab), m_sortText);
     m_countLabel->setText(u"總筆數:"_s + QString::number(m_rows.size()) + u"     "_s);
     fillGrid();
     moveTo(m_rows.isEmpty() ? -1 : 0);
@@ -634,7 +634,7 @@ void TFmSetup::sortByColumn(int column)
     if (column < 0 || column >= GridColumns.size() || !leaveRecord())
         return;
     m_sortText = ToggleGridSort(m_sortText, GridColumns.at(column).field);
-    m_rows = m_store.search(CollectSearchInputs(m_listTab), m_sortText);
+    m_rows = m_desk.search(CollectSearchInputs(m_listTab), m_sortText);
     fillGrid();
     moveTo(m_rows.isEmpty() ? -1 : 0);
 }
@@ -719,9 +719,9 @@ void TFmSetup::afterScroll()
         m_kinds[i]->setChecked(checks.at(i));
     datesChanged();
     const WorkshopRecord r = formRecord();
-    if (WorkshopStore::isChosen(r))
+    if (WorkshopDesk::isChosen(r))
         m_ctx.state.currentWorkshopKey = WorkshopRules::workshopKey(r.courseId, r.echelon);
-    const bool locked = m_mode != Mode::Insert && m_store.numberLocked(r);
+    const bool locked = m_mode != Mode::Insert && m_desk.numberLocked(r);
     m_courseId->setReadOnly(locked);
     m_echelon->setReadOnly(locked);
     updateActions();
@@ -784,7 +784,7 @@ void TFmSetup::beginInsert()
         return;
     m_periodPanel->setVisible(false);
     m_mode = Mode::Insert;
-    showRecord(m_store.newRecord());
+    showRecord(m_desk.newRecord());
     m_pages->setCurrentIndex(1);
     m_course->setFocus();
 }
@@ -798,7 +798,7 @@ bool TFmSetup::saveRecord()
         if (!checkTimeText(box, false))
             return false;
     WorkshopRecord r = formRecord();
-    if (!m_store.save(r))
+    if (!m_desk.save(r))
         return false; // refused: the record stays in editing
     if (m_mode == Mode::Insert) {
         m_rows.insert(0, r);
@@ -852,7 +852,7 @@ void TFmSetup::deleteRecord()
 {
     if (m_mode != Mode::Browse || m_row < 0)
         return;
-    if (!m_store.remove(m_rows.at(m_row)))
+    if (!m_desk.remove(m_rows.at(m_row)))
         return;
     m_rows.removeAt(m_row);
     m_countLabel->setText(u"總筆數:"_s + QString::number(m_rows.size()) + u"     "_s);
@@ -885,13 +885,13 @@ void TFmSetup::loadLookups()
     m_loading = true;
     const QString code = m_cno4->text().trimmed();
     m_cno4Desc->clear();
-    for (const auto& [seq, desc] : m_store.subjectCodes())
+    for (const auto& [seq, desc] : m_desk.subjectCodes())
         m_cno4Desc->addItem(desc, seq);
     showSubject(code);
-    setComboItems(m_timeStart, m_store.distinctTimes(u"TimeStart"_s));
-    setComboItems(m_timeEnd, m_store.distinctTimes(u"TimeEnd"_s));
-    setComboItems(m_place, m_store.distinctPlaces());
-    setComboItems(m_charge, m_store.distinctCharges());
+    setComboItems(m_timeStart, m_desk.distinctTimes(u"TimeStart"_s));
+    setComboItems(m_timeEnd, m_desk.distinctTimes(u"TimeEnd"_s));
+    setComboItems(m_place, m_desk.distinctPlaces());
+    setComboItems(m_charge, m_desk.distinctCharges());
     m_loading = loading;
 }
 
@@ -1061,18 +1061,18 @@ void TFmSetup::acceptPeriod()
 
 void TFmSetup::startKiosk()
 {
-    if (!m_store.requireChosen(formRecord()))
+    if (!m_desk.requireChosen(formRecord()))
         return;
     // A new record nobody typed into has no dates to start on; it is not stored for the try.
     if (!isUntouchedNew() && !leaveRecord(false))
         return;
-    if (m_store.startKiosk(formRecord()))
+    if (m_desk.startKiosk(formRecord()))
         close();
 }
 
 void TFmSetup::openCourses()
 {
-    if (!m_store.requireChosen(formRecord()) || !leaveRecord(false) || !onOpenCourses)
+    if (!m_desk.requireChosen(formRecord()) || !leaveRecord(false) || !onOpenCourses)
         return;
     const WorkshopRecord r = formRecord();
     m_ctx.state.currentWorkshopKey = WorkshopRules::workshopKey(r.courseId, r.echelon);
@@ -1091,7 +1091,7 @@ void TFmSetup::openRoster()
 
 void TFmSetup::openSigns()
 {
-    if (!m_store.requireChosen(formRecord()) || !onOpenSigns)
+    if (!m_desk.requireChosen(formRecord()) || !onOpenSigns)
         return;
     const WorkshopRecord r = formRecord();
     onOpenSigns(WorkshopRules::workshopKey(r.courseId, r.echelon));
@@ -1099,7 +1099,7 @@ void TFmSetup::openSigns()
 
 void TFmSetup::openReport()
 {
-    if (!m_store.requireChosen(formRecord()) || !leaveRecord(false) || !onOpenReport)
+    if (!m_desk.requireChosen(formRecord()) || !leaveRecord(false) || !onOpenReport)
         return;
     const WorkshopRecord r = formRecord();
     m_ctx.state.currentWorkshopKey = WorkshopRules::workshopKey(r.courseId, r.echelon);
@@ -1108,5 +1108,5 @@ void TFmSetup::openReport()
 
 void TFmSetup::markPersons()
 {
-    m_store.markPersonsFromSigns(formRecord());
+    m_desk.markPersonsFromSigns(formRecord());
 }

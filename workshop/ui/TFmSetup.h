@@ -3,8 +3,8 @@
 // kiosk serves ("開始簽到退"). A top-level window the kiosk shows modally with runModal().
 
 #include "Fun/ui/SharedScreenHooks.h"
-#include "workshop/WorkshopRecord.h"
-#include "workshop/WorkshopStore.h"
+#include "stores/WorkshopRecord.h"
+#include "workshop/WorkshopDesk.h"
 
 #include <QDate>
 #include <QPointer>
@@ -141,7 +141,7 @@ private:
 
 
     AppContext& m_ctx;
-    WorkshopStore m_store;
+    WorkshopDesk m_desk;
 
     Mode m_mode = Mode::Browse;
     QList<WorkshopRecord> m_rows;

@@ -4,7 +4,7 @@
 // keeps the browse / edit / insert state of the current row.
 
 #include "Fun/ui/SharedScreenHooks.h"
-#include "workshop/CourseRow.h"
+#include "stores/CourseRow.h"
 #include "workshop/CourseRules.h"
 
 #include <QDialog>

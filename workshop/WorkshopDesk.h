@@ -1,10 +1,11 @@
 #pragma once
-// The workshop records (table Courses) behind the workshop screen: search, numbering of new
+// The workshop screen's logic over its records (CourseStore keeps them): search, numbering of new
 // records, the checks and steps around a save, deletion, the number lock, the start of the
 // kiosk and the look-up lists. Messages go through the context's prompter.
 
 #include "Fun/Search.h"
-#include "workshop/WorkshopRecord.h"
+#include "stores/StoreResult.h"
+#include "stores/WorkshopRecord.h"
 
 #include <QList>
 #include <QPair>
@@ -13,15 +14,14 @@
 
 struct AppContext;
 
-class WorkshopStore final
+class WorkshopDesk final
 {
-    Q_DISABLE_COPY_MOVE(WorkshopStore)
+    Q_DISABLE_COPY_MOVE(WorkshopDesk)
 public:
-    explicit WorkshopStore(AppContext& ctx);
+    explicit WorkshopDesk(AppContext& ctx);
 
-    // "select * from Courses" with the conditions of the search boxes; ordered by DateStart and
-    // Echelon, newest first, unless a grid sort text (a column, optionally " DESC") is given.
-    static SqlCondition searchStatement(const QList<SearchInput>& inputs, const QString& sortText = {});
+    // The workshops matching the search boxes; ordered by DateStart and Echelon, newest first,
+    // unless a grid sort text (a column, optionally " DESC") is given.
     QList<WorkshopRecord> search(const QList<SearchInput>& inputs, const QString& sortText = {}) const;
     std::optional<WorkshopRecord> load(qint64 rid) const;
 
@@ -65,5 +65,8 @@ public:
     QStringList distinctCharges() const;
 
 private:
+    // Shows a store's failure; whether it succeeded.
+    bool showFailure(const StoreResult<void>& result);
+
     AppContext& m_ctx;
 };
