@@ -31,7 +31,7 @@
 #include "Fun/SettingKeys.h"
 #include "kiosk/KioskDesk.h"
 #include "kiosk/OfflineDesk.h"
-#include "kiosk/SignQueue.h"
+#include "stores/SignQueue.h"
 #include "kiosk/SignQueueSender.h"
 
 #include <QCoreApplication>

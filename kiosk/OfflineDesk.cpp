@@ -1,6 +1,7 @@
 #include "kiosk/OfflineDesk.h"
 
 #include "Fun/Clock.h"
+#include "Fun/ConnectionState.h"
 #include "Fun/Database.h"
 #include "Fun/DateText.h"
 #include "Fun/SettingKeys.h"
@@ -9,8 +10,8 @@
 #include "base/AppPaths.h"
 #include "base/AppState.h"
 #include "base/TDM.h"
-#include "kiosk/RosterCopy.h"
-#include "kiosk/SignQueue.h"
+#include "stores/RosterCopy.h"
+#include "stores/SignQueue.h"
 #include "kiosk/SignQueueThread.h"
 #include "stores/SignStore.h"
 #include "kiosk/StrandedQueue.h"
@@ -18,8 +19,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -73,10 +72,8 @@ void OfflineDesk::goOffline()
     // lookups fail like any lookup on a lost server.
     // Read only: a change made there (a walk-in's roster row, an edit on an administration
     // screen) would vanish with the next copy, so it fails and is reported instead.
-    if (QFileInfo::exists(copyPath()) && m_ctx.dm.openWorking(copyPath())) {
-        QSqlQuery q(m_ctx.dm.Con1());
-        (void)q.exec(u"PRAGMA query_only = ON"_s); // without it the copy only takes changes that vanish
-    }
+    if (QFileInfo::exists(copyPath()) && m_ctx.dm.openWorking(copyPath()))
+        SetQueryOnly(m_ctx.dm.Con1()); // without it the copy only takes changes that vanish
     if (!m_thread) {
         m_thread = std::make_unique<SignQueueThread>(m_ctx, queuePath(), connectionText(), retryMs);
         m_thread->start();
@@ -144,10 +141,10 @@ bool OfflineDesk::serverLost()
 {
     if (!networked() || m_offline)
         return false;
-    QSqlQuery q(m_ctx.dm.Con1());
-    if (m_ctx.dm.Con1().isOpen() && q.exec(u"select 1"_s))
+    QString why;
+    if (ConnectionAnswers(m_ctx.dm.Con1(), &why))
         return false; // the server answers: the failure was the sign's own
-    m_reason = u"網路資料庫連線中斷："_s + q.lastError().text();
+    m_reason = u"網路資料庫連線中斷："_s + why;
     goOffline();
     return true;
 }

@@ -12,7 +12,7 @@
 // written twice. A row marked sent is never sent again. So a sign is stored at most once and
 // never lost.
 
-#include "kiosk/SignQueue.h"
+#include "stores/SignQueue.h"
 
 #include <functional>
 

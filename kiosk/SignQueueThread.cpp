@@ -1,22 +1,16 @@
 #include "kiosk/SignQueueThread.h"
 
+#include "Fun/ConnectionState.h"
 #include "Fun/Database.h"
-#include "kiosk/SignQueue.h"
+#include "stores/SignQueue.h"
 #include "kiosk/SignQueueSender.h"
 
 #include <QAtomicInt>
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 QAtomicInt g_threads;
-
-bool answers(const QSqlDatabase& db)
-{
-    QSqlQuery q(db);
-    return db.isOpen() && q.exec(u"select 1"_s);
-}
 } // namespace
 
 SignQueueThread::SignQueueThread(const AppContext& ctx, const QString& queuePath, const QString& connection,
@@ -63,7 +57,7 @@ void SignQueueThread::run()
             // A connection the server dropped stays "open" in the driver: it is asked first.
             QString why;
             const bool connected =
-                queueOpen && (answers(server) || OpenPostgresConnection(serverName, m_connection, &why));
+                queueOpen && (ConnectionAnswers(server) || OpenPostgresConnection(serverName, m_connection, &why));
             {
                 const QMutexLocker lock(&m_errorMutex);
                 m_lastError = connected ? QString() : why;

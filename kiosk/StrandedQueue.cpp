@@ -1,7 +1,7 @@
 #include "kiosk/StrandedQueue.h"
 
 #include "Fun/Database.h"
-#include "kiosk/SignQueue.h"
+#include "stores/SignQueue.h"
 #include "kiosk/SignQueueSender.h"
 
 #include <QAtomicInt>

@@ -11,7 +11,7 @@
 #include "base/TDM.h"
 #include "kiosk/KioskDesk.h"
 #include "kiosk/OfflineDesk.h"
-#include "kiosk/SignQueue.h"
+#include "stores/SignQueue.h"
 #include "kiosk/SignQueueSender.h"
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/kiosk/OfflineSite.h"

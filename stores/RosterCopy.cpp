@@ -1,11 +1,9 @@
-#include "kiosk/RosterCopy.h"
+#include "stores/RosterCopy.h"
 
 #include "Fun/Database.h"
 #include "Fun/StatementDeadline.h"
 #include "Fun/Statements.h"
-#include "kiosk/KioskTexts.h"
 #include "stores/SignStore.h"
-#include "workshop/WorkshopRules.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -22,6 +20,13 @@ const QString RosterCopy::FileName = u"RosterCopy.db"_s;
 
 namespace {
 QAtomicInt g_copies;
+
+// The workshop number of a workshop key: the key without its two echelon digits.
+QString courseIdOfKey(const QString& workshopKey)
+{
+    const QString key = workshopKey.trimmed();
+    return key.chopped(qMin<qsizetype>(2, key.size()));
+}
 
 // The rows of one table as the server gave them, in the columns the copy keeps.
 struct TableRows {
@@ -94,7 +99,7 @@ bool readAll(const QSqlDatabase& server, const QSqlDatabase& local, const QStrin
     std::optional<StatementDeadline> deadline;
     if (deadlineMs > 0)
         deadline.emplace(server, deadlineMs);
-    const QString courseId = WorkshopRules::courseIdOfKey(key);
+    const QString courseId = courseIdOfKey(key);
     const SqlCondition today = SignStore::sameDayUnder(courseId, rocDate);
     QString why;
     const QVariant bookin =

@@ -1,4 +1,4 @@
-#include "kiosk/SignQueue.h"
+#include "stores/SignQueue.h"
 
 #include "Fun/Database.h"
 #include "Fun/Statements.h"
