@@ -117,15 +117,28 @@ QString ServerIdentifier(const QString& name)
     return u'"' + folded.replace(u'"', u"\"\""_s) + u'"';
 }
 
+PGconn* PostgresConnection(const QSqlDatabase& db)
+{
+    return db.isOpen() ? PostgresConnection(db.driver()) : nullptr;
+}
+
+PGconn* PostgresConnection(const QSqlDriver* driver)
+{
+    if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL || !driver->isOpen())
+        return nullptr;
+    const QVariant handle = driver->handle();
+    // Qt 6 names the type as the compiler does: PGconn is a typedef of struct pg_conn.
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
 bool ExecOneStatement(const QString& sql, const QSqlDatabase& db, QString* error)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    // Qt 6 names the type as the compiler does: PGconn is a typedef of struct pg_conn.
-    if (EngineOf(db) != SqlEngine::Postgres
-        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+    PGconn* connection = PostgresConnection(db);
+    if (!connection)
         return ExecSqlQuiet(sql, db, {}, error);
     // The extended protocol takes one statement only, where a simple query runs all it holds.
-    PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
     PGresult* result = PQexecParams(connection, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(result);
     const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;

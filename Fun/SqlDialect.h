@@ -12,6 +12,12 @@ enum class SqlEngine { Sqlite, Postgres };
 
 SqlEngine EngineOf(const QSqlDatabase& db);
 
+struct pg_conn;
+class QSqlDriver;
+// libpq's connection under an open connection of Qt's PostgreSQL driver; null on any other.
+pg_conn* PostgresConnection(const QSqlDriver* driver);
+pg_conn* PostgresConnection(const QSqlDatabase& db);
+
 // A table or index of the SQLite schema as PostgreSQL statements. Text columns declared
 // "COLLATE NOCASE" become citext, so comparisons and LIKE stay case-insensitive; other text of a
 // declared width becomes text (char(N) would pad it with blanks). PostgreSQL folds unquoted names

@@ -2,9 +2,6 @@
 
 #include "Fun/SqlDialect.h"
 
-#include <QSqlDriver>
-#include <QVariant>
-
 #include <libpq-fe.h>
 #include <sys/socket.h>
 
@@ -108,13 +105,7 @@ private:
 
 int socketOf(const QSqlDatabase& db)
 {
-    if (EngineOf(db) != SqlEngine::Postgres || !db.isOpen())
-        return -1;
-    const QVariant handle = db.driver()->handle();
-    // Qt 6 names the type as the compiler does: PGconn is a typedef of struct pg_conn.
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        return -1;
-    PGconn* conn = *static_cast<PGconn* const*>(handle.data());
+    PGconn* conn = PostgresConnection(db);
     return conn ? PQsocket(conn) : -1;
 }
 

@@ -5,7 +5,10 @@
 #include "Fun/SqlDialect.h"
 
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <libpq-fe.h>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -55,7 +58,23 @@ namespace {
 struct KeptOnConnection {
     quint64 opening = 0;
     QHash<QString, std::shared_ptr<KeptStatement::Kept>> statements;
+    // Failed in a transaction the failure aborted: the server takes no DEALLOCATE until that
+    // transaction ends, so they are dropped (and deallocated) at the next statement after it.
+    std::vector<std::shared_ptr<KeptStatement::Kept>> toRelease;
 };
+
+// The server connection's transaction state once the answer of the statement just run is read
+// to its end (Qt's driver leaves the end unread); UNKNOWN on any other connection.
+PGTransactionStatusType settledStatus(const QSqlDriver* driver)
+{
+    PGconn* conn = PostgresConnection(driver);
+    if (!conn)
+        return PQTRANS_UNKNOWN;
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        while (PGresult* rest = PQgetResult(conn))
+            PQclear(rest);
+    return PQtransactionStatus(conn);
+}
 
 // Statements whose text is made from names (a column, a table) differ from use to use: past this
 // many the connection's kept statements start over.
@@ -78,7 +97,13 @@ KeptStatement::KeptStatement(const QSqlDatabase& db, const QString& sql) : m_sql
         KeptOnConnection& kept = t_kept[db.connectionName()];
         if (kept.opening != opening) {
             kept.statements.clear();
+            kept.toRelease.clear();
             kept.opening = opening;
+        }
+        if (!kept.toRelease.empty()) {
+            const PGTransactionStatusType status = settledStatus(db.driver());
+            if (status == PQTRANS_IDLE || status == PQTRANS_INTRANS)
+                kept.toRelease.clear();
         }
         const auto it = kept.statements.constFind(sql);
         // A statement still running further up (a loop over its rows) is not handed out twice.
@@ -119,10 +144,15 @@ bool KeptStatement::run(const SqlArgs& args, QString* error)
         return PrepareAndRun(m_kept->query, m_sql, args, error);
     if (RunPrepared(m_kept->query, args, error))
         return true;
-    // Prepared anew next time: the server refuses a kept plan whose table changed since.
+    // Prepared anew next time: the server refuses a kept plan whose table changed since. The
+    // failed one is dropped at once, or once its aborted transaction has ended.
+    const bool keepForNow = settledStatus(m_kept->query.driver()) == PQTRANS_INERROR;
     for (KeptOnConnection& kept : t_kept)
-        if (kept.statements.value(m_sql) == m_kept)
+        if (kept.statements.value(m_sql) == m_kept) {
             kept.statements.remove(m_sql);
+            if (keepForNow)
+                kept.toRelease.push_back(m_kept);
+        }
     return false;
 }
 

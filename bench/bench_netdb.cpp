@@ -3,7 +3,8 @@
 // day, whose six earlier days hold 120,000 signs. Measures TolvinOK for a typed five-character
 // entry; then two kiosk processes signing out 2,000 people each at once, 200 of them at both
 // (each person stored once); then the morning peak: 20 kiosk processes, 300 trainees each
-// arriving over 60 seconds. Prints the figures; exits non-zero when a target is missed.
+// arriving over 60 seconds, and in the same run its floor: 20 processes of bare libpq inserts at
+// the same pace (tolvin_pgfloor). Prints the figures; exits non-zero when a target is missed.
 //
 // Usage: bench_netdb [libpq connection text]
 //   default: the test server of TOLVIN_PG_INFO (scripts/pg-test-server.sh start <file>)
@@ -35,6 +36,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -121,37 +123,27 @@ struct Kiosks {
     QStringList notStarted;
 };
 
-// One kiosk process per list of entries, each with a program and data folder of its own (its own
-// computer number, roster copy and queue) on the server `connection`. They start one after the
-// other, as a site's kiosks are switched on, not all in the same instant on this one machine's
-// few cores; then all sign at once.
-Kiosks runKiosks(const QTemporaryDir& temp, const QString& connection, const QList<QStringList>& entries,
-                 const QString& time, const QString& kind, int paceMs, const std::function<void()>& meanwhile = {})
+// Processes started one after the other (`command` gives the k-th program and its arguments, or
+// an empty program with the reason it cannot start), as a site's kiosks are switched on, not all
+// in the same instant on this one machine's few cores; each says "ready", then all begin when
+// the start file appears and print a line "<entry> <ms> ok|dup|err" per sign.
+Kiosks runProcesses(const QString& start, int count,
+                    const std::function<QPair<QString, QStringList>(int, QString*)>& command,
+                    const std::function<void()>& meanwhile)
 {
-    static int run = 0;
-    ++run;
-    const QString start = temp.filePath(u"start%1"_s.arg(run));
     std::vector<std::unique_ptr<QProcess>> kiosks;
     Kiosks out;
-    for (qsizetype k = 0; k < entries.size(); ++k) {
-        const QString folder = temp.filePath(u"kiosk%1_%2"_s.arg(run).arg(k));
-        if (!LayOutNetworkedKiosk(AppPaths(folder), QStringLiteral(TOLVIN_TEMPLATE_PATH), connection,
-                                  PadNumber(int(k + 1), 2))) {
-            out.notStarted.append(u"cannot lay out "_s + folder);
-            return out;
+    for (int k = 0; k < count; ++k) {
+        QString why;
+        const QPair<QString, QStringList> c = command(k, &why);
+        if (c.first.isEmpty()) {
+            out.notStarted.append(why);
+            break;
         }
-        QFile list(folder + u"/entries.txt"_s);
-        if (!list.open(QIODevice::WriteOnly)) {
-            out.notStarted.append(list.fileName() + u": "_s + list.errorString());
-            return out;
-        }
-        list.write(entries.at(k).join(u'\n').toUtf8() + '\n');
-        list.close();
         auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(TOLVIN_KIOSKRACE_PATH),
-                 {folder, start, list.fileName(), time, kind, QString::number(paceMs)});
+        p->start(c.first, c.second);
         if (!p->waitForReadyRead(300000) || p->readLine().trimmed() != "ready")
-            out.notStarted.append(u"kiosk %1: "_s.arg(k + 1)
+            out.notStarted.append(u"process %1: "_s.arg(k + 1)
                                   + QString::fromLocal8Bit(p->readAllStandardError()).simplified());
         kiosks.push_back(std::move(p));
     }
@@ -182,6 +174,53 @@ Kiosks runKiosks(const QTemporaryDir& temp, const QString& connection, const QLi
         }
     }
     return out;
+}
+
+QString startFile(const QTemporaryDir& temp)
+{
+    static int run = 0;
+    return temp.filePath(u"start%1"_s.arg(++run));
+}
+
+// One kiosk process per list of entries, each with a program and data folder of its own (its own
+// computer number, roster copy and queue) on the server `connection`.
+Kiosks runKiosks(const QTemporaryDir& temp, const QString& connection, const QList<QStringList>& entries,
+                 const QString& time, const QString& kind, int paceMs, const std::function<void()>& meanwhile = {})
+{
+    const QString start = startFile(temp);
+    return runProcesses(
+        start, int(entries.size()),
+        [&](int k, QString* why) -> QPair<QString, QStringList> {
+            const QString folder = temp.filePath(u"kiosk_"_s + QFileInfo(start).fileName() + u'_' + QString::number(k));
+            if (!LayOutNetworkedKiosk(AppPaths(folder), QStringLiteral(TOLVIN_TEMPLATE_PATH), connection,
+                                      PadNumber(k + 1, 2))) {
+                *why = u"cannot lay out "_s + folder;
+                return {};
+            }
+            QFile list(folder + u"/entries.txt"_s);
+            if (!list.open(QIODevice::WriteOnly)) {
+                *why = list.fileName() + u": "_s + list.errorString();
+                return {};
+            }
+            list.write(entries.at(k).join(u'\n').toUtf8() + '\n');
+            return {QStringLiteral(TOLVIN_KIOSKRACE_PATH),
+                    {folder, start, list.fileName(), time, kind, QString::number(paceMs)}};
+        },
+        meanwhile);
+}
+
+// The floor of the morning peak: as many processes of bare libpq inserts (tolvin_pgfloor), each
+// with as many rows at the same pace, on the same server.
+Kiosks runFloor(const QTemporaryDir& temp, const QString& connection, int processes, int rows, int paceMs)
+{
+    const QString start = startFile(temp);
+    return runProcesses(
+        start, processes,
+        [&](int k, QString*) -> QPair<QString, QStringList> {
+            return {QStringLiteral(TOLVIN_PGFLOOR_PATH),
+                    {connection, start, QString::number(rows), QString::number(paceMs), u"G"_s + PadNumber(k, 2) + u'_'}};
+        },
+        {});
 }
 
 } // namespace
@@ -330,6 +369,12 @@ int main(int argc, char** argv)
         const QString peakLoad = LoadAverage();
         if (!started(peak, "morning peak"))
             return 2;
+        // The floor in the same run: the same processes' load as bare inserts, what the server
+        // and this machine give without the program.
+        const Kiosks floorPeak = runFloor(temp, text, PeakKiosks, PeakTrainees, PeakSeconds * 1000 / PeakTrainees);
+        const QString floorLoad = LoadAverage();
+        if (!started(floorPeak, "morning peak floor"))
+            return 2;
         const QString peakPeople = u"IOTYPE = '0' and IODATE = '1130501' and IDNO >= '00"_s + PadNumber(PeakFirst, 5)
                                    + u"' and IDNO < '00"_s + PadNumber(PeakFirst + PeakKiosks * PeakTrainees, 5) + u"'"_s;
         const qint64 peakRows = dm.QueryScalar(u"select count(*) from PSIO where "_s + peakPeople).toLongLong();
@@ -342,6 +387,12 @@ int main(int argc, char** argv)
                     PeakKiosks, PeakTrainees, PeakSeconds, peak.ms.size(), Percentile(peak.ms, 0.5),
                     Percentile(peak.ms, 0.99), Percentile(peak.ms, 1.0), peak.ok, peak.err, peakLost, peakDoubled,
                     qPrintable(peakLoad));
+        const double floorP99 = Percentile(floorPeak.ms, 0.99);
+        std::printf("  floor: %d processes of bare libpq inserts (insert + commit in one statement) at the same pace, "
+                    "%zu rows: median %.2f ms, p99 %.2f ms, max %.2f ms, %d failed (%s); sign p99 / floor p99 = %.1f\n",
+                    PeakKiosks, floorPeak.ms.size(), Percentile(floorPeak.ms, 0.5), floorP99,
+                    Percentile(floorPeak.ms, 1.0), floorPeak.err, qPrintable(floorLoad),
+                    Percentile(peak.ms, 0.99) / floorP99);
         std::printf("  one more kiosk in the peak, %zu signs: median %.2f ms, p99 %.2f ms; floor beside each (bare "
                     "insert + commit on the server): median %.2f ms, p99 %.2f ms%s%s\n",
                     besideSign.size(), Percentile(besideSign, 0.5), Percentile(besideSign, 0.99), Percentile(floor, 0.5),

@@ -1,10 +1,11 @@
 // The offline queue sent to the server: 1,000 signs a kiosk queued while the server was away,
 // sent through the sign store (duplicate rule on arrival, once only) to PostgreSQL over a local
-// socket holding 1,000,000 signs. Then a kiosk working offline signs trainees back to back while
-// its thread sends 3,000 queued signs, then with no backlog, in alternating rounds; beside each
-// sign a bare SQLite insert and commit in the same folder is timed (the floor). Prints the
-// figures; exits non-zero when a target is missed (replay < 5 s; signing during a send p99
-// < 100 ms and none refused).
+// socket holding 1,000,000 signs. Then a kiosk working offline signs trainees at a trainee's pace
+// (one every 2.5 s, run ten times faster) while its thread sends 3,000 queued signs, then with no
+// backlog, in alternating rounds; beside each sign a bare SQLite insert and commit in the same
+// folder is timed (the floor). Prints the figures, the speed of the sending among them; exits
+// non-zero when a target is missed (replay < 5 s; signing during a send p99 < 100 ms and none
+// refused).
 //
 // Usage: bench_queuereplay [libpq connection text]
 //   default: the test server of TOLVIN_PG_INFO (scripts/pg-test-server.sh start <file>)
@@ -48,8 +49,11 @@ constexpr int Queued = 1000;
 constexpr int Repeats = 100; // of them, people who had signed already
 
 constexpr int SendQueued = 3000;
-constexpr int Rounds = 2;
-constexpr int NoBacklogSigns = 150;
+constexpr int Rounds = 6;
+constexpr int NoBacklogSigns = 40;
+// A trainee every 2.5 s at a kiosk, ten times faster: the kiosk's own signs come as they would,
+// not back to back, and the send runs beside them as it would at a site.
+constexpr int PaceMs = 250;
 constexpr int Trainees = 10000;
 
 struct Samples {
@@ -141,7 +145,14 @@ int signingDuringSend(const QString& connection)
     int next = 0;
     int floorRows = 0;
     bool floorFailed = false;
+    QElapsedTimer pace;
+    pace.start();
+    qint64 due = 0;
     const auto pair = [&](Paired& into) {
+        desk.timerTick(); // the screen's timer runs between trainees
+        if (pace.elapsed() < due)
+            QThread::msleep(quint64(due - pace.elapsed()));
+        due = qMax(due, pace.elapsed()) + PaceMs;
         signNext(desk, next, into.sign);
         const double ms = bare.insert(u"F"_s + PadNumber(floorRows++, 9), u"1130501"_s, u"083000"_s, key);
         floorFailed = floorFailed || ms < 0;
@@ -155,6 +166,7 @@ int signingDuringSend(const QString& connection)
         send.start();
         while (queue.pendingCount() > 0 && next < Trainees - NoBacklogSigns && send.elapsed() < 120000 && !floorFailed)
             pair(during);
+        // The sending ended at most one pace before the kiosk saw its queue empty.
         sendSeconds += double(send.elapsed()) / 1000.0;
         // No backlog: the queue holds only the kiosk's own sign of the moment.
         for (int i = 0; i < NoBacklogSigns && next < Trainees && !floorFailed; ++i)
@@ -172,8 +184,9 @@ int signingDuringSend(const QString& connection)
                     what, p.sign.ms.size(), Percentile(p.sign.ms, 0.5), Percentile(p.sign.ms, 0.99),
                     Percentile(p.sign.ms, 1.0), p.sign.refused, Percentile(p.floor, 0.5), Percentile(p.floor, 0.99));
     };
-    std::printf("signing offline, %d rounds of a send of %d queued signs (%.1f s sending), then of no backlog:\n",
-                Rounds, SendQueued, sendSeconds);
+    std::printf("signing offline at a trainee every %d ms, %d rounds of a send of %d queued signs (%.1f s sending, "
+                "%.0f signs/s), then of no backlog:\n",
+                PaceMs, Rounds, SendQueued, sendSeconds, double(Rounds) * SendQueued / sendSeconds);
     show("  during the send", during);
     show("  no backlog     ", idle);
     // Every sign, queued before or taken now, reached the server once.

@@ -54,7 +54,15 @@ stop_server() {
   local dir
   dir=$(sed -n 's/^# folder //p' "$info")
   if [ -n "$dir" ] && [ -d "$dir/data" ]; then
-    as_server_user "$PGBIN/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+    as_server_user "$PGBIN/pg_ctl" -D "$dir/data" -m immediate -w -t 30 stop >/dev/null 2>&1 || true
+    # A server that did not go within the wait (a frozen test left it stopped, or a disk too busy
+    # to answer) must not outlive the run: end it and its processes outright.
+    local pid
+    pid=$(head -n 1 "$dir/data/postmaster.pid" 2>/dev/null || true)
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+      pkill -KILL -P "$pid" 2>/dev/null || true
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
   fi
   case "$dir" in /tmp/tolvin-pg.*) rm -rf "$dir" ;; esac
   rm -f "$info"

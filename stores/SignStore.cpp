@@ -3,6 +3,7 @@
 #include "Fun/Database.h"
 #include "Fun/LikePrefix.h"
 #include "Fun/Prompter.h"
+#include "Fun/ServerTrip.h"
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "Fun/SqlDialect.h"
@@ -25,6 +26,8 @@
 #include <numeric>
 
 using namespace Qt::StringLiterals;
+
+const QString SignStore::OtherKioskSignText = u"這筆簽到是 %1 號電腦記錄的，只能在那台電腦刪除"_s;
 
 const QString SignStore::InsertSql = u"insert into PSIO (IDNO, IODATE, IOTIME, IOTYPE, INDEX_KEY, IOWay, DOOR, NET, NTP) "
                                      "values (?,?,?,?,?,?,?,'N',?)"_s;
@@ -187,11 +190,82 @@ RecordResult SignStore::recordOnce(const NewSign& sign, const QString& ntp, cons
     return write(sign, ntp, sameSign, repeatAllowed, true, SignBusyWaitMs);
 }
 
+namespace {
+
+// The check and the insert (or, for a sign taken before the one stored, the change of that row)
+// as one statement on the server, answering what it did: whether the very sign was there
+// (`once`), whether a row was added or taken over, and the person's first sign of the kind.
+SqlCondition signOnServer(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign, bool repeatAllowed,
+                          bool once)
+{
+    SqlCondition sql{u"with first as (select RID, IODATE, IOTIME, IOWay from PSIO where IDNO = ? and IOTYPE = ? and "_s,
+                     {sign.idno, sign.kind}};
+    if (repeatAllowed) {
+        sql += u"false"_s;
+    } else {
+        sql += u"("_s;
+        sql += sameSign;
+        sql += u")"_s;
+    }
+    sql += u" order by IODATE, IOTIME, RID limit 1), "_s;
+    if (once)
+        sql += SqlCondition{u"same as (select 1 from PSIO where IDNO = ? and IODATE = ? and IOTIME = ? and IOTYPE = ? "
+                            "and DOOR = ? and INDEX_KEY = ? limit 1), "_s,
+                            {sign.idno, sign.date, sign.time, sign.kind, sign.door, sign.key}};
+    else
+        sql += u"same as (select 1 where false), "_s;
+    // Only a later sign of the same day gives way (a date compares as text only within a day's rule).
+    sql += SqlCondition{u"moved as (update PSIO set IOTIME = ?, IOWay = ?, DOOR = ?, NTP = ?, INDEX_KEY = ? where RID = "
+                        "(select RID from first where trim(IODATE) = ? and trim(IOTIME) > ?) and not exists "
+                        "(select from same) returning RID), "_s,
+                        {sign.time, sign.way, sign.door, ntp, sign.key, sign.date, sign.time}};
+    sql += SqlCondition{u"added as (insert into PSIO (IDNO, IODATE, IOTIME, IOTYPE, INDEX_KEY, IOWay, DOOR, NET, NTP) "
+                        "select ?, ?, ?, ?, ?, ?, ?, 'N', ? where not exists (select from first) and not exists "
+                        "(select from same) returning RID) "_s,
+                        {sign.idno, sign.date, sign.time, sign.kind, sign.key, sign.way, sign.door, ntp}};
+    sql += u"select exists (select from same), (select count(*) from added), (select count(*) from moved), f.RID, "
+           "f.IOTIME, f.IOWay from (select 1) one left join first f on true"_s;
+    return sql;
+}
+
+} // namespace
+
 RecordResult SignStore::write(const NewSign& sign, const QString& ntp, const SqlCondition& sameSign,
                               bool repeatAllowed, bool once, int lockWaitMs) const
 {
     RecordResult r;
     const QSqlDatabase db = recordingDb();
+    // On the server the lock wait, the person-and-day lock and the sign's statement go in one
+    // round trip, as one transaction: each trip is a wait of the kiosk's, and at a morning peak
+    // each is a turn on the server's and the kiosks' busy processors too.
+    QList<SqlCondition> statements;
+    if (lockWaitMs >= 0)
+        statements.append(SqlCondition{u"select set_config('lock_timeout', ?, true)"_s,
+                                       {QString(QString::number(lockWaitMs) + u"ms"_s)}});
+    statements.append(SqlCondition{u"select pg_advisory_xact_lock(hashtext(?))"_s, {PersonDayKey(sign.idno, sign.date)}});
+    statements.append(signOnServer(sign, ntp, sameSign, repeatAllowed, once));
+    const ServerTrip trip = RunInOneTrip(db, statements);
+    if (trip.started) {
+        if (!trip.ok || trip.rows.size() != 1 || trip.rows.first().size() != 6) {
+            r.error = trip.error.isEmpty() ? u"no answer from the server"_s : trip.error;
+            r.failedStep = u"sign"_s;
+            return r;
+        }
+        const QVariantList& row = trip.rows.first();
+        r.outcome = RecordResult::Outcome::Stored;
+        if (row.at(0).toString() == u"t"_s) {
+            r.alreadyThere = true;
+        } else if (row.at(2).toInt() == 1) {
+            r.laterStored = true;
+            r.earlierTime = row.at(4).toString().trimmed();
+            r.earlierWay = row.at(5).toString().trimmed();
+        } else if (row.at(1).toInt() != 1) {
+            r.outcome = RecordResult::Outcome::Duplicate;
+            r.earlierTime = row.at(4).toString().trimmed();
+            r.earlierWay = row.at(5).toString().trimmed();
+        }
+        return r;
+    }
     const auto exec = [&db](const QString& sql, QString* error = nullptr) {
         KeptStatement st(db, sql);
         return st.run({}, error);
@@ -445,8 +519,17 @@ bool SignStore::remove(int rid, const QString& courseId, QString* error) const
             error))
         return false;
     if (q.numRowsAffected() < 1) {
-        if (error)
-            *error = NoRowText;
+        if (error) {
+            // On the server the row may be there and held back by the row policy: another
+            // kiosk's sign, which only that kiosk deletes.
+            const QString door = EngineOf(m_ctx.dm.Con1()) == SqlEngine::Postgres
+                                     ? m_ctx.dm
+                                           .QueryScalar(u"select DOOR from PSIO where RID = ? and INDEX_KEY like ? ESCAPE '\\'"_s,
+                                                        {rid, LikePrefix(courseId)})
+                                           .toString()
+                                     : QString();
+            *error = door.isEmpty() || door == computerNo() ? NoRowText : OtherKioskSignText.arg(door);
+        }
         return false;
     }
     return true;

@@ -126,7 +126,10 @@ public:
     // Failures fill `error` (the engine's text, or NoRowText when no such sign is there).
     [[nodiscard]] bool update(int rid, const QList<QPair<QString, QVariant>>& values, const QString& courseId,
                               QString* error) const;
+    // On the server a kiosk deletes only its own signs: another kiosk's is refused with
+    // OtherKioskSignText (%1: that kiosk's computer number).
     [[nodiscard]] bool remove(int rid, const QString& courseId, QString* error) const;
+    static const QString OtherKioskSignText;
 
     // The columns of PSIO in the table's order, and for each whether it holds whole numbers.
     [[nodiscard]] bool columns(QStringList* names, QList<bool>* wholeNumbers, QString* error = nullptr) const;

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QThread>
 #include <QTemporaryDir>
@@ -188,6 +189,54 @@ private slots:
         QCOMPARE(QueryScalarOn(probe, db, {10}).toInt(), 1);
         QVERIFY(!prepared().isEmpty());
         CloseConnection(u"kept"_s);
+    }
+
+    // A kept statement that fails inside a transaction (an error of its own, or the lock wait
+    // running out while another connection holds the lock) leaves no statement prepared on the
+    // server once the transaction is rolled back: the next run prepares it anew, and the failed
+    // one is gone, not left behind for the life of the connection.
+    void keptFailureInTransaction_data()
+    {
+        QTest::addColumn<QString>("probe");
+        QTest::addColumn<QVariant>("failing");
+        QTest::addColumn<QVariant>("passing");
+        QTest::newRow("error of the statement") << u"select 10 / ? as tolvin_probe"_s << QVariant(0) << QVariant(5);
+        QTest::newRow("lock wait ran out") << u"select 1 as tolvin_probe from (select pg_advisory_xact_lock(?)) l"_s
+                                           << QVariant(4242) << QVariant(4243);
+    }
+    void keptFailureInTransaction()
+    {
+        QFETCH(QString, probe);
+        QFETCH(QVariant, failing);
+        QFETCH(QVariant, passing);
+        QString error;
+        const QString schema = PgServer::freshSchema(&error);
+        if (schema.isEmpty())
+            QSKIP("no PostgreSQL test server");
+        QVERIFY2(OpenPostgresConnection(u"keptTx"_s, schema, &error), qPrintable(error));
+        QVERIFY2(OpenPostgresConnection(u"keptHolder"_s, schema, &error), qPrintable(error));
+        const QSqlDatabase db = QSqlDatabase::database(u"keptTx"_s, false);
+        const auto closeBoth = qScopeGuard([] {
+            CloseConnection(u"keptTx"_s);
+            CloseConnection(u"keptHolder"_s);
+        });
+        // The other connection holds the lock the second row waits for.
+        QVERIFY(ExecSqlQuiet(u"select pg_advisory_lock(4242)"_s, QSqlDatabase::database(u"keptHolder"_s, false)));
+        const auto prepared = [&db] {
+            return QueryScalarOn(u"select count(*) from pg_prepared_statements where statement like '%as tolvin_probe%'"_s,
+                                 db)
+                .toInt();
+        };
+        QVERIFY(QueryScalarOn(probe, db, {passing}).toInt() > 0);
+        QCOMPARE(prepared(), 1);
+        QVERIFY(ExecSqlQuiet(u"BEGIN"_s, db));
+        QVERIFY(ExecSqlQuiet(u"SET LOCAL lock_timeout = 200"_s, db));
+        error.clear();
+        QVERIFY(!QueryScalarOn(probe, db, {failing}, &error).isValid());
+        QVERIFY(!error.isEmpty());
+        QVERIFY(ExecSqlQuiet(u"ROLLBACK"_s, db));
+        QVERIFY(QueryScalarOn(probe, db, {passing}).toInt() > 0);
+        QCOMPARE(prepared(), 1);
     }
 
     // Values with quotes are stored and found like any other.

@@ -6,6 +6,7 @@
 #include "base/UpdateOutcome.h"
 #include "stores/SignStore.h"
 #include "kiosk/KioskTexts.h"
+#include "records/SignBrowser.h"
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/support/PgServer.h"
 #include "tests/support/RefusingTrigger.h"
@@ -713,6 +714,46 @@ private slots:
         // The owner is not held by it.
         QVERIFY(ExecSqlQuiet(u"delete from PSIO where DOOR = '07'"_s, FixtureDb(*k.env.dm)));
         QCOMPARE(signsOf(u"07"_s), 0);
+    }
+
+    // The sign browser at a kiosk on the server deletes this kiosk's signs; another kiosk's sign
+    // stays, and the refusal says whose it is rather than that there is no such sign. A sign
+    // that is really gone still says so.
+    void browserDeleteOnServer_data()
+    {
+        QTest::addColumn<QString>("door");
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("this kiosk's") << u"00"_s << false << QString();
+        QTest::newRow("another kiosk's") << u"07"_s << false
+                                         << u"簽到資料未刪除："_s + SignStore::OtherKioskSignText.arg(u"07"_s);
+        QTest::newRow("gone already") << u"07"_s << true << u"簽到資料未刪除："_s + NoRowText;
+    }
+    void browserDeleteOnServer()
+    {
+        QFETCH(QString, door);
+        QFETCH(bool, gone);
+        QFETCH(QString, said);
+        if (!PgServer::asKiosk())
+            QSKIP("runs on the server as the kiosk role (TOLVIN_TEST_ENGINE=postgres TOLVIN_TEST_ROLE=kiosk)");
+        KioskFixture k;
+        const QString key = seed(k);
+        ready(k);
+        QVERIFY(ExecSqlQuiet(u"insert into PSIO (DOOR, IDNO, IODATE, IOTIME, IOTYPE, IOWay, NET, INDEX_KEY, NTP) "
+                             "values (?, '100003', '1130501', '090000', '0', 'KB', 'N', '11300000001A00109:00', 'Y')"_s,
+                             FixtureDb(*k.env.dm), {door}));
+        const int rid = k.env.dm->QueryScalar(u"select max(RID) from PSIO"_s).toInt();
+        if (gone)
+            QVERIFY(ExecSqlQuiet(u"delete from PSIO where RID = ?"_s, FixtureDb(*k.env.dm), {rid}));
+        SignBrowser browser(*k.env.ctx);
+        browser.setWorkshopKey(key);
+        k.env.prompter.clear();
+        k.env.prompter.setNextAnswer(0); // Yes
+        QCOMPARE(browser.deleteSign(rid), said.isEmpty());
+        if (!said.isEmpty())
+            QCOMPARE(k.env.prompter.lastText(), said);
+        QCOMPARE(k.env.dm->QueryScalar(u"select count(*) from PSIO where RID = ?"_s, {rid}).toInt(),
+                 said.isEmpty() || gone ? 0 : 1);
     }
 
     // Workshops without registration identify people from the person master.
