@@ -5,6 +5,7 @@
 
 #include "kiosk/Camera.h"
 
+#include <QImage>
 #include <QTimer>
 
 class Clock;
@@ -37,4 +38,9 @@ private:
     QSize m_size{640, 480};
     int m_index = -1;
     QTimer m_ticker;
+    // The picture without its stamp, and the last frame with the stamp and device it shows.
+    mutable QImage m_backdrop;
+    mutable QImage m_frame;
+    mutable QString m_frameStamp;
+    mutable QString m_frameDevice;
 };

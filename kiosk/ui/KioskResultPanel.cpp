@@ -1,6 +1,7 @@
 #include "kiosk/ui/KioskResultPanel.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -72,12 +73,14 @@ QPixmap iconPixmap(SignResult::Tone tone, int side)
     return pm;
 }
 
-void setPixelSize(QWidget* w, int px, bool bold)
+// The bold type of `label` at the largest size up to `px` in which its text fits, wrapped.
+void fitBold(QLabel* label, int px)
 {
-    QFont f = w->font();
-    f.setPixelSize(qMax(9, px));
-    f.setBold(bold);
-    w->setFont(f);
+    QFont f = label->font();
+    f.setBold(true);
+    f = KioskResultPanel::fittedFont(f, label->contentsRect().size(), label->text(), qMax(9, px), 9);
+    if (f != label->font())
+        label->setFont(f);
 }
 
 } // namespace
@@ -146,19 +149,51 @@ QColor KioskResultPanel::background(SignResult::Tone tone)
     }
 }
 
-void KioskResultPanel::fitWrapped(QLabel* label, int maxPx, int minPx)
+QFont KioskResultPanel::fittedFont(const QFont& base, const QSize& room, const QString& text, int maxPx, int minPx)
 {
-    QFont f = label->font();
-    const QRect room = label->contentsRect();
-    int px = qMax(minPx, maxPx);
-    for (;; --px) {
+    const int top = qMax(minPx, maxPx);
+    QFont f = base;
+    f.setPixelSize(qMax(1, top));
+    // A swipe fits the same texts at the same sizes again and again (the panel at each show, the
+    // readiness line at each layout): each text is measured once per font and room.
+    static QHash<QString, int> known;
+    const QString key = f.key() + u'|' + QString::number(room.width()) + u'x' + QString::number(room.height()) + u'|'
+                        + QString::number(minPx) + u'|' + text;
+    if (const auto it = known.constFind(key); it != known.cend()) {
+        f.setPixelSize(*it);
+        return f;
+    }
+    const auto fits = [&](int px) {
         f.setPixelSize(qMax(1, px));
         const QRect need = QFontMetrics(f).boundingRect(QRect(0, 0, room.width(), 1 << 20),
-                                                        Qt::AlignHCenter | Qt::TextWordWrap, label->text());
-        if (px <= minPx || (need.height() <= room.height() && need.width() <= room.width()))
-            break;
+                                                        Qt::AlignHCenter | Qt::TextWordWrap, text);
+        return need.height() <= room.height() && need.width() <= room.width();
+    };
+    // Wrapped text needs less room in smaller type: the largest size that fits is found by
+    // halving, a handful of measurements rather than one per pixel.
+    int px = top;
+    if (top > minPx && !fits(top)) {
+        int lo = minPx; // taken even when it does not fit: the text is never cut
+        int hi = top;
+        while (hi - lo > 1) {
+            const int mid = lo + (hi - lo) / 2;
+            (fits(mid) ? lo : hi) = mid;
+        }
+        px = lo;
     }
-    label->setFont(f);
+    px = qMax(1, px);
+    if (known.size() > 512)
+        known.clear();
+    known.insert(key, px);
+    f.setPixelSize(px);
+    return f;
+}
+
+void KioskResultPanel::fitWrapped(QLabel* label, int maxPx, int minPx)
+{
+    const QFont f = fittedFont(label->font(), label->contentsRect().size(), label->text(), maxPx, minPx);
+    if (f != label->font())
+        label->setFont(f);
 }
 
 void KioskResultPanel::showResult(const SignResult& result, const QList<Identification::Choice>& choices)
@@ -168,9 +203,12 @@ void KioskResultPanel::showResult(const SignResult& result, const QList<Identifi
     QPalette p = palette();
     p.setColor(QPalette::Window, back);
     p.setColor(QPalette::WindowText, foreground(result.tone));
-    setPalette(p);
-    m_title->setPalette(p);
-    m_detail->setPalette(p);
+    // A new palette goes down to every child (the chooser's nine buttons too): only on a new colour.
+    if (p != palette()) {
+        setPalette(p);
+        m_title->setPalette(p);
+        m_detail->setPalette(p);
+    }
     m_title->setText(result.title);
     m_title->setToolTip(result.title);
     m_detail->setText(result.detail);
@@ -205,7 +243,11 @@ void KioskResultPanel::relayout()
     const int h = height();
     const int side = qMax(8, qMin(h - 12, w / 6));
     m_icon->setGeometry(6, (h - side) / 2, side, side);
-    m_icon->setPixmap(iconPixmap(m_result.tone, side));
+    if (m_iconTone != m_result.tone || m_iconSide != side) {
+        m_iconTone = m_result.tone;
+        m_iconSide = side;
+        m_icon->setPixmap(iconPixmap(m_result.tone, side));
+    }
     const int x = side + 14;
     const int textW = qMax(10, w - x - 8);
     if (m_choiceCount > 0) {
@@ -231,10 +273,8 @@ void KioskResultPanel::relayout()
         }
         for (int i = 0; i < m_choiceCount; ++i)
             m_choiceButtons.at(i)->setFont(f);
-        setPixelSize(m_title, int(titleH * 0.6), true);
-        setPixelSize(m_detail, int(detailH * 0.6), true);
-        fitWrapped(m_title, int(titleH * 0.6), 9);
-        fitWrapped(m_detail, int(detailH * 0.6), 9);
+        fitBold(m_title, int(titleH * 0.6));
+        fitBold(m_detail, int(detailH * 0.6));
         return;
     }
     // The title (name and key word) takes the larger part; the second line is still read from
@@ -243,8 +283,6 @@ void KioskResultPanel::relayout()
     const int detailH = h - 8 - titleH;
     m_title->setGeometry(x, 4, textW, titleH);
     m_detail->setGeometry(x, 4 + titleH, textW, detailH);
-    setPixelSize(m_title, int(titleH * 0.62), true);
-    setPixelSize(m_detail, int(detailH * 0.5), true);
-    fitWrapped(m_title, int(titleH * 0.62), 9);
-    fitWrapped(m_detail, int(detailH * 0.5), 9);
+    fitBold(m_title, int(titleH * 0.62));
+    fitBold(m_detail, int(detailH * 0.5));
 }

@@ -31,6 +31,9 @@ public:
     // Sets the largest pixel size up to `maxPx` (not below `minPx`) at which `label`'s text,
     // wrapped, fits the label.
     static void fitWrapped(QLabel* label, int maxPx, int minPx);
+    // `base` at the largest pixel size up to `maxPx` (not below `minPx`) at which `text`, wrapped,
+    // fits `room`.
+    static QFont fittedFont(const QFont& base, const QSize& room, const QString& text, int maxPx, int minPx);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -45,4 +48,7 @@ private:
     QList<QPushButton*> m_choiceButtons;
     SignResult m_result;
     int m_choiceCount = 0;
+    // What the icon shows now: drawn again only for another tone or size.
+    SignResult::Tone m_iconTone = SignResult::Tone::None;
+    int m_iconSide = 0;
 };

@@ -635,22 +635,33 @@ void TFmTolvin::layoutList(int listWidth, int currentWidth, int photoWidth, doub
         QFont f = m_lineLabels[0]->font();
         f.setPixelSize(px);
         f.setBold(true);
-        const QFontMetrics fm(f);
+        const KioskListRow::Measure measure(f);
+        const int spare = QFontMetrics(f).averageCharWidth();
         QList<int> w;
         for (int c = 0; c < Fixed; ++c) {
-            int need = fm.horizontalAdvance(samples.at(c));
+            int need = measure.advance(samples.at(c));
             for (const KioskListLine& line : m_view.lines)
                 if (c < line.cells.size()) // long names are elided beyond five characters
-                    need = qMax(need, fm.horizontalAdvance((c == 1 ? line.cells.at(c).left(5) : line.cells.at(c)).trimmed()));
-            w.append(need + fm.averageCharWidth());
+                    need = qMax(need, measure.advance((c == 1 ? line.cells.at(c).left(5) : line.cells.at(c)).trimmed()));
+            w.append(need + spare);
         }
         return w;
     };
     const auto sum = [](const QList<int>& w) { return std::accumulate(w.begin(), w.end(), 0); };
+    // The largest type in which the columns fit the current sign's line; wider in larger type,
+    // so found by halving rather than trying every size.
     int px = qMax(9, int(1.7 * u));
     QList<int> fixed = widths(px);
-    while (px > 9 && sum(fixed) > currentWidth)
-        fixed = widths(--px);
+    if (px > 9 && sum(fixed) > currentWidth) {
+        int lo = 9; // taken even when it does not fit: its texts are then elided
+        int hi = px;
+        while (hi - lo > 1) {
+            const int mid = lo + (hi - lo) / 2;
+            (sum(widths(mid)) <= currentWidth ? lo : hi) = mid;
+        }
+        px = lo;
+        fixed = widths(px);
+    }
     const int currentPx = qMax(px, qMin(int(1.7 * u), MinCurrentSignPixels));
     QList<int> lefts;
     int x = 0;
@@ -785,8 +796,7 @@ void TFmTolvin::syncScreen()
     setWindowTitle(v.windowCaption);
     PanelCompany->setText(v.companyName);
     PanelClass->setText(v.panelClass);
-    Label5->setCells(v.headerColumns + QStringList{u"刷卡影像"_s});
-    setTextColor(Label5, QColor(0x55, 0x55, 0x55));
+    Label5->setCells(v.headerColumns + QStringList{u"刷卡影像"_s}, QString(), QColor(0x55, 0x55, 0x55));
     BitBtn25->setEnabled(v.traineeButtonEnabled);
 
     ComboBox1->blockSignals(true);
@@ -987,8 +997,15 @@ void TFmTolvin::showFrame()
     if (!PanelVideo->isVisible())
         return;
     const QImage frame = m_desk->camera().currentFrame();
-    if (!frame.isNull())
-        VideoCap1->setPixmap(QPixmap::fromImage(frame.scaled(VideoCap1->size(), Qt::KeepAspectRatio)));
+    if (frame.isNull())
+        return;
+    // A camera may hand the same picture again: scaled and painted once.
+    const QString shown = QString::number(frame.cacheKey()) + u'|' + QString::number(VideoCap1->width()) + u'x'
+                          + QString::number(VideoCap1->height());
+    if (shown == m_shownFrame)
+        return;
+    m_shownFrame = shown;
+    VideoCap1->setPixmap(QPixmap::fromImage(frame.scaled(VideoCap1->size(), Qt::KeepAspectRatio)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -167,6 +167,8 @@ private:
     QFrame* PanelClockBadge;
     // The list's pictures scaled to their labels, by picture and size.
     QHash<QString, QPixmap> m_photoCache;
+    // The camera picture shown now, by picture and size.
+    QString m_shownFrame;
     QLabel* m_badgeText;
     QPushButton* m_badgeKeep;
     QPushButton* m_badgeStop;

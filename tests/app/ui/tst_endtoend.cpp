@@ -1,6 +1,7 @@
 #include "Fun/SettingKeys.h"
 #include "Fun/Settings.h"
 #include "app/ui/Screens.h"
+#include "kiosk/ui/KioskListRow.h"
 #include "kiosk/ui/TFmTolvin.h"
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/support/TestRegistry.h"
@@ -60,7 +61,7 @@ private slots:
 
         TypeEntry(kiosk, u"56789"_s);
         QCOMPARE(env.dm->QueryScalar(u"select count(*) from PSIO where IOTYPE = '0' and IODATE = '1130501'"_s).toInt(), 1);
-        QVERIFY(kiosk->findChild<QLabel*>(u"LabIO1_1"_s)->text() == u"王小明"_s);
+        QCOMPARE(kiosk->findChild<KioskListRow*>(u"LabIO1"_s)->cellText(1), u"王小明"_s);
         QCOMPARE(sound.played, QStringList{u"TolvinOK.wav"_s});
     }
 };

@@ -4,6 +4,7 @@
 #include "kiosk/FakeCamera.h"
 #include "kiosk/ui/QtCamera.h"
 #include "kiosk/ui/QtSoundPlayer.h"
+#include "tests/support/SettableClock.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 
@@ -83,6 +84,31 @@ private slots:
         player.play(u"TolvinDup.wav"_s);
         player.play(u"NoSuchSound.wav"_s);
         QVERIFY2(t.elapsed() < 200, qPrintable(QString::number(t.elapsed())));
+    }
+
+    // The drawn camera's frame shows the time to the second: within a second the same picture
+    // comes back unchanged (nothing to scale or paint again), the next second a new stamp on it.
+    void demoCameraFrames()
+    {
+        SettableClock clock(QDateTime(QDate(2024, 5, 1), QTime(9, 0, 0)));
+        FakeCamera camera({FakeCamera::DefaultDeviceName()}, &clock);
+        QVERIFY(camera.start(0));
+        const QImage first = camera.currentFrame();
+        QCOMPARE(first.size(), QSize(640, 480));
+        clock.set(clock.now().addMSecs(400));
+        QCOMPARE(camera.currentFrame().cacheKey(), first.cacheKey());
+        clock.set(clock.now().addMSecs(700));
+        const QImage next = camera.currentFrame();
+        QVERIFY(next.cacheKey() != first.cacheKey());
+        // Only the band with the stamp differs.
+        const int band = first.height() - first.height() / 8;
+        QCOMPARE(next.copy(0, 0, next.width(), band - 1), first.copy(0, 0, first.width(), band - 1));
+        QVERIFY(next.copy(0, band, next.width(), next.height() - band) != first.copy(0, band, first.width(), first.height() - band));
+        // Another size is drawn anew, at that size.
+        QVERIFY(camera.setSize(QSize(320, 240)));
+        QCOMPARE(camera.currentFrame().size(), QSize(320, 240));
+        camera.stop();
+        QVERIFY(camera.currentFrame().isNull());
     }
 
     void cameraChoice()

@@ -8,6 +8,7 @@
 #include "app/ui/IdleReturn.h"
 #include "kiosk/JpegPhotoStore.h"
 #include "kiosk/ui/KioskListRow.h"
+#include "kiosk/ui/KioskResultPanel.h"
 #include "kiosk/ui/TFmTolvin.h"
 #include "tests/kiosk/KioskFakes.h"
 #include "tests/support/ui/GuiDriver.h"
@@ -99,7 +100,7 @@ struct Kiosk {
     {
         QStringList cells;
         for (int c = 0; c < row(n)->columnCount(); ++c)
-            cells.append(row(n)->cell(c)->text());
+            cells.append(row(n)->cellText(c));
         return cells;
     }
     bool open(const QSize& size = QSize(1366, 768))
@@ -993,15 +994,13 @@ private slots:
         QTest::mouseClick(k.get<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
         TypeEntry(k.form, u"54321"_s);
         KioskListRow* line = k.row(1);
-        QLabel* nameCell = line->cell(1);
-        QVERIFY(!nameCell->wordWrap());
-        QVERIFY(nameCell->text().endsWith(QChar(0x2026)));
+        QVERIFY(line->cellText(1).endsWith(QChar(0x2026)));
         QCOMPARE(line->toolTip(), u"100009 "_s + name + u" 09:00簽到  "_s);
         // Every column keeps its text inside its own width; the time and kind stay whole.
         for (int c = 0; c < line->columnCount(); ++c)
-            QVERIFY(line->cell(c)->fontMetrics().horizontalAdvance(line->cell(c)->text()) <= line->cell(c)->width());
-        QCOMPARE(line->cell(2)->text(), u"09:00"_s);
-        QCOMPARE(line->cell(3)->text(), u"簽到"_s);
+            QVERIFY(line->fontMetrics().horizontalAdvance(line->cellText(c)) <= line->cellRect(c).width());
+        QCOMPARE(line->cellText(2), u"09:00"_s);
+        QCOMPARE(line->cellText(3), u"簽到"_s);
         auto* title = k.get<QLabel>(u"ResultTitle"_s);
         QCOMPARE(title->toolTip(), name + u"  簽到"_s);
         QVERIFY(FitsWhole(title));
@@ -1010,6 +1009,44 @@ private slots:
 
     // The panel's texts fit by shrinking and wrapping, never by cutting, and its second line is
     // read from two metres: green, amber, red and the chooser, each with its icon.
+    // The panel's type is the largest that lets its text fit, wrapped: one pixel more would not.
+    void fittedFontIsLargest_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("room");
+        QTest::addColumn<int>("maxPx");
+        QTest::addColumn<bool>("atMax");
+        QTest::newRow("short, at its largest") << u"林一  簽到"_s << QSize(900, 200) << 60 << true;
+        QTest::newRow("long name, shrinks") << u"歐陽司馬上官諸葛東方皇甫令狐長孫宇文慕容  簽到"_s << QSize(500, 150) << 90 << false;
+        QTest::newRow("words wrap") << u"Please swipe your card again, the sign was not stored"_s << QSize(300, 120) << 80 << false;
+        QTest::newRow("one long word") << u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s << QSize(200, 300) << 70 << false;
+    }
+    void fittedFontIsLargest()
+    {
+        QFETCH(QString, text);
+        QFETCH(QSize, room);
+        QFETCH(int, maxPx);
+        QFETCH(bool, atMax);
+        QFont base;
+        base.setBold(true);
+        const auto fits = [&](int px) {
+            QFont f = base;
+            f.setPixelSize(px);
+            const QRect need = QFontMetrics(f).boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                            Qt::AlignHCenter | Qt::TextWordWrap, text);
+            return need.width() <= room.width() && need.height() <= room.height();
+        };
+        const QFont f = KioskResultPanel::fittedFont(base, room, text, maxPx, 9);
+        const int px = f.pixelSize();
+        QVERIFY(f.bold());
+        QVERIFY2(fits(px), qPrintable(QString::number(px)));
+        QCOMPARE(px == maxPx, atMax);
+        if (px < maxPx)
+            QVERIFY2(!fits(px + 1), qPrintable(QString::number(px)));
+        // Asked again, the same answer.
+        QCOMPARE(KioskResultPanel::fittedFont(base, room, text, maxPx, 9).pixelSize(), px);
+    }
+
     void resultReadable_data()
     {
         QTest::addColumn<QSize>("size");
@@ -1160,28 +1197,32 @@ private slots:
         auto* header = k.get<KioskListRow>(u"Label5"_s);
         QStringList captions;
         for (int c = 0; c < header->columnCount(); ++c)
-            captions.append(header->cell(c)->text());
+            captions.append(header->cellText(c));
         QCOMPARE(captions, (QStringList{showKind, u"姓名"_s, u"時間"_s, u"種類"_s, u"課程"_s, u"刷卡影像"_s}));
         QWidget* central = k.form->centralWidget();
         const auto place = [central](QWidget* w) { return QRect(w->mapTo(central, QPoint()), w->size()); };
+        const auto cellPlace = [central](KioskListRow* row, int c) {
+            const QRect r = row->cellRect(c);
+            return QRect(row->mapTo(central, r.topLeft()), r.size());
+        };
         for (int i = 1; i <= 3; ++i) {
             KioskListRow* line = k.row(i);
             QVERIFY(line->isVisible());
             QCOMPARE(line->columnCount(), 5);
             for (int c = 0; c < 5; ++c) {
-                const QRect h = place(header->cell(c));
-                const QRect r = place(line->cell(c));
+                const QRect h = cellPlace(header, c);
+                const QRect r = cellPlace(line, c);
                 QVERIFY2(h.left() == r.left(), qPrintable(u"line %1 column %2: %3 / %4"_s.arg(i).arg(c).arg(h.left()).arg(r.left())));
                 if (c < 4)
                     QCOMPARE(r.width(), h.width());
                 // Nothing of the identifier, time and kind is cut, in the current sign's large type too.
                 if (c != 1 && c != 4)
-                    QCOMPARE(line->cell(c)->text(), k.shown(i).at(c));
-                QVERIFY(line->cell(c)->fontMetrics().horizontalAdvance(line->cell(c)->text()) <= r.width());
+                    QCOMPARE(line->cellText(c), k.shown(i).at(c));
+                QVERIFY(line->fontMetrics().horizontalAdvance(line->cellText(c)) <= r.width());
                 QVERIFY(r.right() < place(line).right() + 1);
             }
         }
-        QCOMPARE(place(header->cell(5)).left(), place(k.get<QLabel>(u"Image2"_s)).left());
+        QCOMPARE(cellPlace(header, 5).left(), place(k.get<QLabel>(u"Image2"_s)).left());
         // The current sign is never in smaller type than the lines below it.
         QVERIFY(k.row(1)->font().pixelSize() >= k.row(2)->font().pixelSize());
         QVERIFY(k.row(1)->font().pixelSize() >= 20);
