@@ -15,6 +15,14 @@
 
 #include <sqlite3.h>
 
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -42,6 +50,17 @@ struct BusyWait {
     std::atomic<int> ms{SqliteBusyWaitMs};
     std::chrono::steady_clock::time_point since;
     quint64 serial = 0; // which opening of a connection this is
+    int turnFd = -1;    // the side file of SqliteWriteTurn, opened at the first turn
+    bool turnTried = false;
+    BusyWait() = default;
+    Q_DISABLE_COPY_MOVE(BusyWait)
+    ~BusyWait()
+    {
+#ifdef Q_OS_LINUX
+        if (turnFd >= 0)
+            ::close(turnFd);
+#endif
+    }
 };
 
 std::atomic<quint64> g_openings{0};
@@ -159,6 +178,130 @@ int SetSqliteBusyWait(const QSqlDatabase& db, int ms)
     if (it == g_busyWaits.end())
         return -1;
     return it->second->ms.exchange(ms, std::memory_order_relaxed);
+}
+
+#ifdef Q_OS_LINUX
+namespace {
+
+// Wakes a thread blocked on a lock when its wait runs out: it only has to interrupt the call.
+const int TurnSignal = SIGRTMIN + 5;
+
+extern "C" void turnAlarm(int) {}
+
+void installTurnAlarm()
+{
+    static const bool installed = [] {
+        struct sigaction sa {};
+        sa.sa_handler = turnAlarm;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0; // no SA_RESTART: the lock wait must return with EINTR
+        return sigaction(TurnSignal, &sa, nullptr) == 0;
+    }();
+    Q_UNUSED(installed)
+}
+
+// The side file of the connection's database, opened once per connection (the descriptor is
+// never one of the database file); -1 when there is none.
+int turnFile(sqlite3* handle)
+{
+    const QMutexLocker lock(&g_busyMutex);
+    const auto it = g_busyWaits.find(handle);
+    if (it == g_busyWaits.end())
+        return -1;
+    BusyWait& wait = *it->second;
+    if (!wait.turnTried) {
+        wait.turnTried = true;
+        const char* name = sqlite3_db_filename(handle, "main");
+        if (name && *name) {
+            const QByteArray side = QByteArray(name) + "-turn";
+            wait.turnFd = ::open(side.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+        }
+    }
+    return wait.turnFd;
+}
+
+// Takes the write lock of the side file (an open file description's own lock: it is neither
+// dropped by closing another descriptor nor shared with another connection), waiting in the
+// kernel's queue at most `ms`.
+bool lockTurn(int fd, int ms)
+{
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
+        return true;
+    if ((errno != EAGAIN && errno != EACCES) || ms <= 0)
+        return false;
+    installTurnAlarm();
+    sigevent ev {};
+    ev.sigev_notify = SIGEV_THREAD_ID;
+    ev.sigev_signo = TurnSignal;
+    ev._sigev_un._tid = ::gettid();
+    timer_t timer {};
+    if (timer_create(CLOCK_MONOTONIC, &ev, &timer) != 0)
+        return false;
+    // Again every millisecond after the first: an alarm that comes just before the call blocks
+    // is followed by another.
+    itimerspec when {};
+    when.it_value.tv_sec = ms / 1000;
+    when.it_value.tv_nsec = long(ms % 1000) * 1000000L;
+    when.it_interval.tv_nsec = 1000000L;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    bool locked = false;
+    if (timer_settime(timer, 0, &when, nullptr) == 0) {
+        for (;;) {
+            if (::fcntl(fd, F_OFD_SETLKW, &fl) == 0) {
+                locked = true;
+                break;
+            }
+            if (errno != EINTR || std::chrono::steady_clock::now() >= deadline)
+                break;
+        }
+    }
+    timer_delete(timer);
+    return locked;
+}
+
+void unlockTurn(int fd)
+{
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    (void)::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+} // namespace
+#endif
+
+SqliteWriteTurn::SqliteWriteTurn(const QSqlDatabase& db, int waitMs)
+{
+#ifdef Q_OS_LINUX
+    sqlite3* handle = SqliteHandle(db);
+    const int fd = handle ? turnFile(handle) : -1;
+    if (fd < 0)
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    m_taken = lockTurn(fd, waitMs < 0 ? SqliteBusyWaitMs : waitMs);
+    m_waitedMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                         .count());
+    if (m_taken)
+        m_fd = fd;
+#else
+    Q_UNUSED(db)
+    Q_UNUSED(waitMs)
+#endif
+}
+
+SqliteWriteTurn::~SqliteWriteTurn()
+{
+#ifdef Q_OS_LINUX
+    if (m_fd >= 0)
+        unlockTurn(m_fd);
+#endif
 }
 
 bool OpenSqliteConnection(const QString& connectionName, const QString& path, QString* error, bool selfContained)

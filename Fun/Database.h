@@ -45,6 +45,31 @@ bool SqliteHasFileOpen(const QString& path);
 // changed then).
 int SetSqliteBusyWait(const QSqlDatabase& db, int ms);
 
+// A turn to write a SQLite file opened by OpenSqliteConnection, for writers that come often and
+// briefly (the kiosks' signs). SQLite's busy handler only polls, so a waiting kiosk may sleep
+// past the other's commit while that one takes the lock again; writers that take a turn first
+// wait in the kernel for a lock of a side file next to the database ("<file>-turn", never the
+// database itself: see SqliteHasFileOpen) and are woken as soon as the one before lets go.
+// Waits at most `waitMs`; taken() is false when that ran out. On any other connection, or when
+// the side file cannot be opened, there is no turn to wait for and taken() is true. The turn is
+// held until destruction.
+class SqliteWriteTurn
+{
+public:
+    SqliteWriteTurn(const QSqlDatabase& db, int waitMs);
+    ~SqliteWriteTurn();
+    Q_DISABLE_COPY_MOVE(SqliteWriteTurn)
+
+    bool taken() const { return m_taken; }
+    // What is left of `waitMs` after the wait for the turn.
+    int leftOf(int waitMs) const { return waitMs < 0 ? waitMs : qMax(0, waitMs - m_waitedMs); }
+
+private:
+    int m_fd = -1; // held while the turn is ours
+    bool m_taken = true;
+    int m_waitedMs = 0;
+};
+
 // Checks a libpq connection text for the networked database ("host=... port=... dbname=...
 // user=..." or a postgresql:// address), read by libpq's own parser, and returns it in the
 // keyword form the driver can pass on, time-outs added where the text has none. A password or a

@@ -276,9 +276,12 @@ bool twoFloors(const QString& file, const QString& key, const QString& date, int
 }
 
 // The floor of an activation: the database opened as the kiosk opens it and today's counts per
-// kind of the course taken, through the C API.
-double activationFloorMs(const QString& file, const QString& key, const QString& date)
+// kind of the course taken, through the C API; -1 when a count gave no row (a floor that
+// counted nothing would flatter). `signs` gets the sum of the counts.
+double activationFloorMs(const QString& file, const QString& key, const QString& date, int& signs)
 {
+    signs = 0;
+    bool counted = true;
     QElapsedTimer t;
     t.start();
     sqlite3* db = nullptr;
@@ -296,12 +299,14 @@ double activationFloorMs(const QString& file, const QString& key, const QString&
         sqlite3_bind_text(count, 1, like.constData(), int(like.size()), SQLITE_STATIC);
         sqlite3_bind_text(count, 2, kind.constData(), int(kind.size()), SQLITE_STATIC);
         sqlite3_bind_text(count, 3, day.constData(), int(day.size()), SQLITE_STATIC);
-        sqlite3_step(count);
+        counted = counted && sqlite3_step(count) == SQLITE_ROW;
+        signs += sqlite3_column_int(count, 0);
         sqlite3_reset(count);
     }
     sqlite3_finalize(count);
     sqlite3_close(db);
-    return double(t.nsecsElapsed()) / 1e6;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    return counted ? ms : -1;
 }
 
 } // namespace
@@ -360,7 +365,19 @@ int main(int argc, char** argv)
             a.start();
             fresh.FormActivate();
             v.push_back(double(a.nsecsElapsed()) / 1e6);
-            floor.push_back(activationFloorMs(folder.workingFile, signKey(0), today));
+            int signs = 0;
+            floor.push_back(activationFloorMs(folder.workingFile, signKey(0), today, signs));
+            // The floor counts what the kiosk counted.
+            int shown = 0;
+            for (int k = 0; k < 6; ++k)
+                shown += dm.QueryScalar(u"select count(*) from psio where INDEX_KEY like ? escape '\\' and IOTYPE = ? "
+                                        "and IODATE = ?"_s,
+                                        {LikePrefix(state.courseSignKey), QString::number(k), today})
+                             .toInt();
+            if (floor.back() < 0 || signs != shown || signs == 0) {
+                std::fprintf(stderr, "the activation floor counted %d signs, the kiosk %d\n", signs, shown);
+                std::exit(2);
+            }
         }
         return v;
     };

@@ -493,9 +493,6 @@ void KioskDesk::GetSetting()
         m_saveColumn = u"IDNO"_s;
     else
         m_saveColumn.clear();
-
-    get_ClassesNo();
-    m_windows.build(ctx.state.dayTimeString, m_settings.beforeText, m_settings.afterText);
 }
 
 void KioskDesk::get_ClassesNo()

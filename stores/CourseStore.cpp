@@ -10,11 +10,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Kept prepared: the kiosk reads these at every activation.
 StoreResult<QList<QSqlRecord>> records(const QSqlDatabase& db, const QString& sql, const SqlArgs& args)
 {
-    QSqlQuery q(db);
+    KeptStatement st(db, sql);
+    QSqlQuery& q = st.query();
     QString error;
-    if (!PrepareAndRun(q, sql, args, &error))
+    if (!st.run(args, &error))
         return StoreError{u"課程資料讀取失敗"_s, error};
     QList<QSqlRecord> rows;
     while (q.next())
@@ -88,11 +90,15 @@ StoreResult<QList<DayCourse>> CourseStore::dayCourses(const QString& workshopKey
 
 QStringList CourseStore::courseLines(const QString& keyPrefix, const QString& date) const
 {
-    return QueryColumnListOn(u"codeSubject"_s,
-                             u"select COALESCE(CNo4,'') || ':' || COALESCE(Subject,'') || '(' || "
-                             "COALESCE(TimeStart,'') || ')' as codeSubject from Course "
-                             "where INDEX_KEY like ? ESCAPE '\\' and DateStart = ? order by TimeStart"_s,
-                             m_db, {LikePrefix(keyPrefix), date});
+    QStringList lines;
+    for (const QSqlRecord& r : records(m_db,
+                                       u"select COALESCE(CNo4,'') || ':' || COALESCE(Subject,'') || '(' || "
+                                       "COALESCE(TimeStart,'') || ')' from Course "
+                                       "where INDEX_KEY like ? ESCAPE '\\' and DateStart = ? order by TimeStart"_s,
+                                       {LikePrefix(keyPrefix), date})
+                                   .valueOr({}))
+        lines.append(r.value(0).toString());
+    return lines;
 }
 
 QList<CourseLine> CourseStore::runningAt(const QString& keyPrefix, const QString& date, const QString& t1,

@@ -1,5 +1,6 @@
 #include "stores/SignStore.h"
 
+#include "Fun/Database.h"
 #include "Fun/LikePrefix.h"
 #include "Fun/Prompter.h"
 #include "Fun/ServerTrip.h"
@@ -269,8 +270,17 @@ RecordResult SignStore::write(const NewSign& sign, const QString& ntp, const Sql
         KeptStatement st(db, sql);
         return st.run({}, error);
     };
-    const TransactionLockWait wait(db, lockWaitMs);
+    // Kiosks signing on one file queue for their turn; what is left of the wait is for SQLite's
+    // lock (another writer that takes no turn).
+    const SqliteWriteTurn turn(db, lockWaitMs);
     const QString begin = BeginWriteStatement(db);
+    if (!turn.taken()) {
+        r.failedStep = begin;
+        r.error = u"database is locked: the turn to write did not come within "_s + QString::number(lockWaitMs)
+                  + u" ms"_s;
+        return r;
+    }
+    const TransactionLockWait wait(db, turn.leftOf(lockWaitMs));
     if (!exec(begin, &r.error)) {
         r.failedStep = begin;
         return r;

@@ -12,11 +12,16 @@
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
+#include <thread>
 #include <zip.h>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +45,14 @@ bool makeZip(const QString& path, const QList<QPair<QString, QByteArray>>& entri
         }
     }
     return zip_close(z) == 0;
+}
+
+// An empty file in `dir` for SQLite to open; empty when it could not be made.
+QString emptyFile(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) ? path : QString();
 }
 } // namespace
 
@@ -255,10 +268,8 @@ private slots:
         QFETCH(QString, journal);
         QFETCH(int, synchronous);
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"opened.db"_s);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        const QString path = emptyFile(dir, u"opened.db"_s);
+        QVERIFY(!path.isEmpty());
         const QString name = u"openerDurability"_s;
         QString error;
         QVERIFY2(OpenSqliteConnection(name, path, &error, selfContained), qPrintable(error));
@@ -272,6 +283,60 @@ private slots:
         CloseConnection(name);
         QCOMPARE(gotJournal, journal);
         QCOMPARE(gotSynchronous, synchronous);
+    }
+
+    // Writers taking turns on one file: one waiting is served as soon as the other lets go, and
+    // one whose wait runs out first gets no turn (the kiosk then says the database is busy).
+    void writeTurns_data()
+    {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<int>("waitMs");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("served when the other lets go") << 300 << 1500 << true;
+        QTest::newRow("wait runs out first") << 1200 << 300 << false;
+    }
+    void writeTurns()
+    {
+        QFETCH(int, holdMs);
+        QFETCH(int, waitMs);
+        QFETCH(bool, taken);
+        QTemporaryDir dir;
+        const QString path = emptyFile(dir, u"turns.db"_s);
+        QVERIFY(!path.isEmpty());
+        QString error;
+        QVERIFY2(OpenSqliteConnection(u"turnHolder"_s, path, &error), qPrintable(error));
+        auto held = std::make_unique<SqliteWriteTurn>(QSqlDatabase::database(u"turnHolder"_s, false), 0);
+        QVERIFY(held->taken());
+        QElapsedTimer clock;
+        clock.start();
+        bool waiterTaken = false;
+        qint64 takenAt = -1;
+        QString waiterError;
+        // The other writer has a connection of its own, on a thread of its own.
+        std::thread waiter([&] {
+            {
+                if (!OpenSqliteConnection(u"turnWaiter"_s, path, &waiterError))
+                    return;
+                const SqliteWriteTurn turn(QSqlDatabase::database(u"turnWaiter"_s, false), waitMs);
+                waiterTaken = turn.taken();
+                takenAt = clock.elapsed();
+            }
+            CloseConnection(u"turnWaiter"_s);
+        });
+        QThread::msleep(ulong(holdMs));
+        const qint64 releasedAt = clock.elapsed();
+        held.reset();
+        waiter.join();
+        CloseConnection(u"turnHolder"_s);
+        QVERIFY2(waiterError.isEmpty(), qPrintable(waiterError));
+        QCOMPARE(waiterTaken, taken);
+        if (taken) {
+            QVERIFY2(takenAt >= releasedAt - 5, qPrintable(QString::number(takenAt)));
+            QVERIFY2(takenAt < releasedAt + 200, qPrintable(QString::number(takenAt - releasedAt)));
+        } else {
+            QVERIFY2(takenAt >= waitMs - 5 && takenAt < holdMs, qPrintable(QString::number(takenAt)));
+        }
+        QVERIFY(QFileInfo::exists(path + u"-turn"_s));
     }
 
     void forceFolder()

@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -918,6 +919,37 @@ private slots:
             (void)SetLockWait(other, 1000); // the kiosk must not hold it any more
             QVERIFY(holdLock());
             QVERIFY(q.exec(u"ROLLBACK"_s));
+        }
+        CloseConnection(u"otherKiosk"_s);
+    }
+
+    // Another kiosk of the same file keeps its turn to write past the sign's allowance: the kiosk
+    // stores nothing and says the database is busy, as when SQLite's own lock is held; once the
+    // turn is free the same swipe is stored.
+    void turnHeldPastTheAllowance()
+    {
+        KioskFixture k;
+        seed(k);
+        ready(k);
+        if (EngineOf(FixtureDb(*k.env.dm)) == SqlEngine::Postgres)
+            QSKIP("kiosks on the server wait for the server's locks, not for turns of a file");
+        {
+            QString error;
+            QVERIFY2(k.env.workingAddress().open(u"otherKiosk"_s, &error), qPrintable(error));
+            auto turn = std::make_unique<SqliteWriteTurn>(QSqlDatabase::database(u"otherKiosk"_s), 0);
+            QVERIFY(turn->taken());
+            QElapsedTimer waited;
+            waited.start();
+            k.desk.entryConfirmed(u"12345"_s);
+            QVERIFY2(waited.elapsed() >= SignStore::SignBusyWaitMs - 5 && waited.elapsed() < 3000,
+                     qPrintable(QString::number(waited.elapsed())));
+            QCOMPARE(k.signCount(), 0);
+            QCOMPARE(k.desk.result().tone, SignResult::Tone::Refused);
+            QCOMPARE(k.desk.view().errorDetail, u"資料庫忙碌中（另一台電腦正在寫入）"_s);
+            turn.reset();
+            k.desk.entryConfirmed(u"12345"_s);
+            QCOMPARE(k.signCount(), 1);
+            QCOMPARE(k.desk.result().tone, SignResult::Tone::Stored);
         }
         CloseConnection(u"otherKiosk"_s);
     }
