@@ -69,12 +69,24 @@ void setTextColor(QWidget* w, const QColor& color)
     w->setPalette(p);
 }
 
+// A list picture from a camera frame. Smooth scaling reads every pixel of the frame (most of a
+// swipe's picture work): a frame much larger than its label is first thinned to twice the
+// label's size, which the smooth step then averages.
+QPixmap thumbnail(const QImage& frame, const QSize& size)
+{
+    if (frame.isNull())
+        return {};
+    const QSize twice = frame.size().scaled(size * 2, Qt::KeepAspectRatio);
+    const QImage source = frame.width() > 2 * twice.width() ? frame.scaled(twice, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                                            : frame;
+    return QPixmap::fromImage(source.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 QPixmap photoPixmap(const QString& path, const QSize& size)
 {
     if (path.isEmpty())
         return {};
-    const QPixmap pm(path);
-    return pm.isNull() ? QPixmap() : pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return thumbnail(QImage(path), size);
 }
 
 } // namespace
@@ -776,9 +788,7 @@ void TFmTolvin::syncList(const KioskView& v)
         if (!stamp.isEmpty() && !kept.contains(stamp)) {
             QPixmap pm = m_photoCache.value(stamp);
             if (pm.isNull())
-                pm = line.frame.isNull()
-                         ? photoPixmap(line.photo, image->size())
-                         : QPixmap::fromImage(line.frame.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                pm = line.frame.isNull() ? photoPixmap(line.photo, image->size()) : thumbnail(line.frame, image->size());
             kept.insert(stamp, pm);
         }
         if (image->property("photoStamp").toString() != stamp || (stamp.isEmpty() && !image->pixmap().isNull())) {
@@ -848,6 +858,13 @@ void TFmTolvin::syncReadiness(const KioskView& v)
     LabelOffline->setVisible(v.offline);
     if (v.offline)
         LabelOffline->raise();
+}
+
+void TFmTolvin::CacheLargeGlyphs()
+{
+    // The result's title reaches about 190 pixels on a 1920x1080 screen.
+    if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE"))
+        qputenv("QT_MAX_CACHED_GLYPH_SIZE", "256");
 }
 
 // The operator runs a keyboard-only kiosk with F1-F6 (the kind buttons), F7 ("自動"), F8
