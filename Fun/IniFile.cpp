@@ -118,10 +118,10 @@ Location locate(const QStringList& lines, QStringView section, QStringView key)
     return loc;
 }
 
-bool load(const QString& path, Document& doc, QString* error)
+// The file's bytes; a missing file reads as none.
+bool readBytes(const QString& path, QByteArray& data, QString* error)
 {
-    doc = Document{};
-    doc.eol = platformEol();
+    data.clear();
     QFile file(path);
     if (!file.exists())
         return true;
@@ -130,13 +130,20 @@ bool load(const QString& path, Document& doc, QString* error)
             *error = ErrorText(u"設定檔無法讀取 "_s + QDir::toNativeSeparators(path), file.errorString());
         return false;
     }
-    QByteArray data = file.readAll();
+    data = file.readAll();
+    return true;
+}
+
+void parse(QByteArray data, Document& doc)
+{
+    doc = Document{};
+    doc.eol = platformEol();
     if (data.startsWith(Bom)) {
         doc.bom = true;
         data.remove(0, Bom.size());
     }
     if (data.isEmpty())
-        return true;
+        return;
     QString text = DecodeUtf8OrLegacy(data, &doc.legacy);
     if (text.contains(u"\r\n"_s))
         doc.eol = u"\r\n"_s;
@@ -149,10 +156,9 @@ bool load(const QString& path, Document& doc, QString* error)
     for (QString& line : doc.lines)
         if (line.endsWith(u'\r'))
             line.chop(1);
-    return true;
 }
 
-bool save(const QString& path, const Document& doc, QString* error)
+bool save(const QString& path, const Document& doc, QByteArray& data, QString* error)
 {
     // A file nobody may write is read-only for root as well: the rename would replace it anyway.
     const QFileInfo info(path);
@@ -162,7 +168,7 @@ bool save(const QString& path, const Document& doc, QString* error)
             *error = QDir::toNativeSeparators(path) + u"：設定檔為唯讀，請取消唯讀屬性或確認此帳號有寫入權限"_s;
         return false;
     }
-    QByteArray data;
+    data.clear();
     if (doc.bom)
         data += Bom;
     QString text = doc.lines.join(doc.eol);
@@ -247,15 +253,22 @@ struct IniFile::Kept {
     Stamp stamp;
     bool trusted = false; // the stamp tells a later change apart
     Document doc;
+    QByteArray raw; // the bytes `doc` was read from or written as
     // The value of each key of the first section of its name, first key of its name.
     QHash<QString, QString> values;
 
-    void take(const Document& d, const Stamp& s)
+    void settle(const Stamp& s)
     {
-        doc = d;
         stamp = s;
         const qint64 now = nowNs();
         trusted = s.modifiedNs + SettleNs < now && s.changedNs + SettleNs < now;
+    }
+
+    void take(const Document& d, const Stamp& s, const QByteArray& bytes)
+    {
+        doc = d;
+        raw = bytes;
+        settle(s);
         valid = true;
         values.clear();
         QStringList seen;
@@ -283,12 +296,19 @@ struct IniFile::Kept {
         const Stamp now = stampOf(path);
         if (valid && trusted && now == stamp)
             return true;
-        Document d;
-        if (!load(path, d, error)) {
+        QByteArray data;
+        if (!readBytes(path, data, error)) {
             valid = false;
             return false;
         }
-        take(d, now);
+        // A file written moments ago is read again at every use: the same bytes need no parse.
+        if (valid && now.exists == stamp.exists && data == raw) {
+            settle(now);
+            return true;
+        }
+        Document d;
+        parse(data, d);
+        take(d, now, data);
         return true;
     }
 };
@@ -398,9 +418,10 @@ bool IniFile::setValues(const QList<Entry>& entries, QString* error)
     // Every value was there already: the file is not touched.
     if (doc.lines == m_kept->doc.lines && doc.finalBreak == m_kept->doc.finalBreak)
         return true;
-    if (!save(m_path, doc, error))
+    QByteArray written;
+    if (!save(m_path, doc, written, error))
         return false;
     // What was just written is what the next read gets, unless the file changes again.
-    m_kept->take(doc, stampOf(m_path));
+    m_kept->take(doc, stampOf(m_path), written);
     return true;
 }

@@ -45,7 +45,13 @@ ServerTrip RunInOneTrip(const QSqlDatabase& db, const QList<SqlCondition>& state
 {
     ServerTrip out;
     PGconn* c = PostgresConnection(db);
-    if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE || !PQenterPipelineMode(c))
+    if (!c || PQstatus(c) != CONNECTION_OK)
+        return out;
+    // Qt's driver leaves the end of the last answer unread.
+    if (PQtransactionStatus(c) == PQTRANS_ACTIVE)
+        while (PGresult* rest = PQgetResult(c))
+            PQclear(rest);
+    if (PQtransactionStatus(c) != PQTRANS_IDLE || !PQenterPipelineMode(c))
         return out;
     out.started = true;
     bool sent = true;

@@ -7,6 +7,7 @@
 #include "stores/RosterStore.h"
 
 #include <QRegularExpression>
+#include <utility>
 #include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
@@ -81,6 +82,14 @@ QStringList Identification::idsByTail(const QString& tail)
     // The roster's change counter, kept by triggers, moves only when Booking or PSPN change;
     // without it (a file from an older template) any change to the data counts.
     const QString scope = db().databaseName() + u'|' + table() + u'|' + (preBooking ? servedKey : QString());
+    // With the counter kept, a map already read is used at once and the counter is read with
+    // the person's row (GetIDName): one trip to the server less at every sign.
+    if (scope == m_tails.scope && m_tails.stampKept && !m_tails.recheck) {
+        m_tails.unchecked = true;
+        return m_tails.ids.value(foldAscii(tail));
+    }
+    m_tails.recheck = false;
+    m_tails.unchecked = false;
     if (scope != m_tails.scope)
         m_tails.stampKept = HasRosterStamp(db());
     const RosterStore roster(db());
@@ -158,7 +167,16 @@ bool Identification::GetIDName(const QString& id, const QString& currentKind)
         // The row's ID, IDNO and shown identifier come along: GetSaveId and GetShowId take them
         // from the same row instead of asking again.
         const bool withShown = showKind != Nothing && !showExpression.isEmpty();
-        const auto found = RosterStore(db()).find(rosterScope(), column, id, withShown ? showExpression : QString());
+        const bool checkMap = std::exchange(m_tails.unchecked, false);
+        const RosterStore roster(db());
+        const auto found = roster.find(rosterScope(), column, id, withShown ? showExpression : QString(), checkMap);
+        const QVariant stamp = found ? found->stamp : checkMap ? roster.stamp() : QVariant();
+        if (checkMap && db().isOpen() && stamp.toString() != m_tails.dataVersion) {
+            m_tails.recheck = true;
+            m_staleMap = true;
+            errorText = u"("_s + Masked(id) + u")"_s + u"無此"_s + inputKind;
+            return false;
+        }
         if (found) {
             lookedUpName = found->person.name;
             m_found = {column, id, found->person.id, found->person.idno, withShown, found->shown};
@@ -172,6 +190,11 @@ bool Identification::GetIDName(const QString& id, const QString& currentKind)
     // found here is registered; a sign-in needs no second look ("沒有報名" cannot arise).
     Q_UNUSED(currentKind)
     return true;
+}
+
+bool Identification::takeStaleMap()
+{
+    return std::exchange(m_staleMap, false);
 }
 
 QString Identification::GetSaveId(const QString& id) const

@@ -57,8 +57,11 @@ public:
     // "身分證字號".
     TailResult tailLookup(const QString& entry);
     // Looks up the name; false with `errorText` set when the person is unknown or, for a
-    // sign-in, not registered. `currentKind` is the kind being signed.
+    // sign-in, not registered. `currentKind` is the kind being signed. Also false when the tail
+    // lookup before it used a map the roster has changed since: takeStaleMap() then tells the
+    // caller to look up the entry again (the map is read anew).
     bool GetIDName(const QString& id, const QString& currentKind);
+    bool takeStaleMap();
     QString GetSaveId(const QString& id) const;
     QString GetShowId(const QString& id) const;
     // Column expression of the show kind ("IDNO:NAME" -> IDNO || ':' || NAME); empty when a part
@@ -104,8 +107,12 @@ private:
         QString dataVersion;
         qint64 changes = -1;
         bool stampKept = false; // RosterStamp's counter is kept by triggers
+        // Used without reading the counter first: GetIDName reads it with the person's row.
+        bool unchecked = false;
+        bool recheck = false; // found out of date: read the counter before the next use
         QHash<QString, QStringList> ids;
     } m_tails;
+    bool m_staleMap = false;
     // The roster row GetIDName found, by the column and value it was looked up with.
     struct FoundRow {
         QString column;

@@ -726,6 +726,11 @@ void KioskDesk::TolvinOK(QString identifier)
         m_ident.inputKind = m_settings.inputKind;
     }
     if (!m_ident.GetIDName(id, m_currentKind)) {
+        // The roster changed since the tail map was read: the entry is looked up again.
+        if (m_ident.takeStaleMap()) {
+            TolvinOK(identifier);
+            return;
+        }
         // The server went away: the kiosk is offline now and looks again in its roster copy.
         if (m_offline->serverLost()) {
             TolvinOK(identifier);

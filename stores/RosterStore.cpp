@@ -72,16 +72,18 @@ int RosterStore::countById(const RosterScope& scope, const QString& id) const
 }
 
 std::optional<RosterStore::Found> RosterStore::find(const RosterScope& scope, const QString& column, const QString& key,
-                                                    const QString& shownExpression) const
+                                                    const QString& shownExpression, bool withStamp) const
 {
     const bool withShown = !shownExpression.isEmpty();
-    KeptStatement st(m_db, u"select NAME, ID, IDNO"_s + (withShown ? u", "_s + shownExpression : QString()) + u" from "_s
+    KeptStatement st(m_db, u"select NAME, ID, IDNO"_s + (withShown ? u", "_s + shownExpression : QString())
+                               + (withStamp ? u", (select N from RosterStamp where ID = 1)"_s : QString()) + u" from "_s
                                + tableOf(scope) + u" where "_s + column + u" = ? "_s + restriction(scope));
     QSqlQuery& q = st.query();
     if (!st.run(withRestriction(scope, {key})) || !q.next())
         return std::nullopt;
     return Found{{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()},
-                 withShown ? q.value(3).toString() : QString()};
+                 withShown ? q.value(3).toString() : QString(),
+                 withStamp ? q.value(withShown ? 4 : 3) : QVariant()};
 }
 
 QString RosterStore::otherId(const RosterScope& scope, const QString& from, const QString& to, const QString& key) const

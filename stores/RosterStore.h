@@ -64,11 +64,13 @@ public:
     struct Found {
         RosterPerson person;
         QString shown; // `shownExpression`'s value on the row
+        QVariant stamp; // the change counter (stamp()) as the same statement read it
     };
     // The row whose `column` ("ID" or "IDNO") is `key`; `shownExpression` (columns of code only,
-    // may be empty) comes along. Kept prepared: it runs at every sign.
+    // may be empty) and, with `withStamp`, the change counter come along. Kept prepared: it runs
+    // at every sign.
     std::optional<Found> find(const RosterScope& scope, const QString& column, const QString& key,
-                              const QString& shownExpression) const;
+                              const QString& shownExpression, bool withStamp = false) const;
     // The person's `to` column, found by `from` ("ID" or "IDNO").
     QString otherId(const RosterScope& scope, const QString& from, const QString& to, const QString& key) const;
     // `expression` of the first row of the table whose `column` is `key` (in any workshop).

@@ -225,6 +225,46 @@ private slots:
         }
     }
 
+    // The roster changes between two signs (another PC registers someone): the next tail entry
+    // sees the change at once, though the tail map is not checked before the lookup.
+    void tailLookupAfterRosterChange_data()
+    {
+        QTest::addColumn<QString>("added");   // the new person's ID
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("stored");  // empty: nothing stored
+        QTest::addColumn<QStringList>("popup");
+        QTest::newRow("a second person with the tail") << u"E100012345"_s << u"12345"_s << QString()
+                                                       << QStringList{u"新人"_s, u"林一"_s};
+        QTest::newRow("a person with a tail of their own") << u"F100054321"_s << u"54321"_s << u"100009"_s
+                                                           << QStringList();
+    }
+    void tailLookupAfterRosterChange()
+    {
+        QFETCH(QString, added);
+        QFETCH(QString, entry);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, popup);
+        KioskFixture k;
+        const QString key = seed(k);
+        ready(k);
+        k.desk.entryConfirmed(u"12345"_s); // the map is read, 林一 signs in
+        QCOMPARE(lastSign(k, u"IDNO"_s), u"100003"_s);
+        k.desk.entryConfirmed(u"AB12C"_s); // and used: 吳字母
+        QCOMPARE(lastSign(k, u"IDNO"_s), u"100004"_s);
+        AddPerson(*k.env.dm, key, {added, u"新人"_s, u"100009"_s, {}, u"學員"_s});
+        k.at(QTime(9, 1));
+        k.desk.entryConfirmed(entry);
+        QStringList names;
+        for (const auto& c : k.desk.popupChoices())
+            names.append(c.name);
+        names.sort();
+        QCOMPARE(names, popup);
+        QCOMPARE(k.signCount(), stored.isEmpty() ? 2 : 3);
+        if (!stored.isEmpty())
+            QCOMPARE(lastSign(k, u"IDNO"_s), stored);
+        QVERIFY(!k.desk.errorVisible());
+    }
+
     // One result for every swipe: green for a new sign, amber for a repeat with the first time,
     // red for a refusal, which replaces the previous person's success at once.
     void resultPanel()
