@@ -159,15 +159,21 @@ int signingDuringSend(const QString& connection)
         into.floor.push_back(ms);
     };
     double sendSeconds = 0;
+    int sent = 0; // queued signs that left the queue within the timed sending
     for (int round = 0; round < Rounds && !floorFailed; ++round) {
-        if (round > 0 && !fillQueue())
+        // The kiosk went back to the server once the last round's queue was sent: the next
+        // backlog is one it finds at activation, as after an offline time, so its thread sends it.
+        if (round > 0 && (!fillQueue() || !desk.FormActivate() || !desk.offline())) {
+            std::fprintf(stderr, "round %d: the kiosk did not take up its queue\n", round + 1);
             return 2;
+        }
         QElapsedTimer send;
         send.start();
         while (queue.pendingCount() > 0 && next < Trainees - NoBacklogSigns && send.elapsed() < 120000 && !floorFailed)
             pair(during);
         // The sending ended at most one pace before the kiosk saw its queue empty.
         sendSeconds += double(send.elapsed()) / 1000.0;
+        sent += SendQueued - qMin(SendQueued, queue.pendingCount());
         // No backlog: the queue holds only the kiosk's own sign of the moment.
         for (int i = 0; i < NoBacklogSigns && next < Trainees && !floorFailed; ++i)
             pair(idle);
@@ -186,7 +192,7 @@ int signingDuringSend(const QString& connection)
     };
     std::printf("signing offline at a trainee every %d ms, %d rounds of a send of %d queued signs (%.1f s sending, "
                 "%.0f signs/s), then of no backlog:\n",
-                PaceMs, Rounds, SendQueued, sendSeconds, double(Rounds) * SendQueued / sendSeconds);
+                PaceMs, Rounds, SendQueued, sendSeconds, double(sent) / sendSeconds);
     show("  during the send", during);
     show("  no backlog     ", idle);
     // Every sign, queued before or taken now, reached the server once.
