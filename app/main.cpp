@@ -14,7 +14,6 @@
 #include "app/ui/ChineseUi.h"
 #include "app/ui/Screens.h"
 #include "kiosk/ui/KioskDeviceSet.h"
-#include "kiosk/ui/TFmTolvin.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -77,7 +76,6 @@ int main(int argc, char** argv)
     if (!instance.acquire())
         return 0;
 
-    TFmTolvin::CacheLargeGlyphs();
     QApplication app(argc, argv);
     QApplication::setApplicationName(Tolvin::AppSystemName);
     QApplication::setApplicationDisplayName(Tolvin::EditionText);

@@ -108,7 +108,6 @@ int main(int argc, char** argv)
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
-    TFmTolvin::CacheLargeGlyphs(); // as the program does
     QApplication app(argc, argv);
     QTemporaryDir dir;
     QString error;

@@ -860,13 +860,6 @@ void TFmTolvin::syncReadiness(const KioskView& v)
         LabelOffline->raise();
 }
 
-void TFmTolvin::CacheLargeGlyphs()
-{
-    // The result's title reaches about 190 pixels on a 1920x1080 screen.
-    if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE"))
-        qputenv("QT_MAX_CACHED_GLYPH_SIZE", "256");
-}
-
 // The operator runs a keyboard-only kiosk with F1-F6 (the kind buttons), F7 ("自動"), F8
 // (today's course) and F9/F10 (the clock badge's two answers); the trainee's entry keeps the
 // focus. A small legend on the kiosk names them.

@@ -37,10 +37,6 @@ public:
     KioskDesk& desk() { return *m_desk; }
     // The legend of the function keys shown on the kiosk.
     static QString keyLegend();
-    // Before the application object exists: the kiosk's large type (the result, the clock, the
-    // entry) is drawn from Qt's glyph cache; above 64 pixels Qt would fill every glyph from its
-    // outline at every paint, and the result panel lies over the camera picture and the clock.
-    static void CacheLargeGlyphs();
 
     // The start sequence; also run after the workshop screen and the administration menu.
     void FormActivate();

@@ -947,32 +947,6 @@ private slots:
     // A keyboard-only kiosk: F1-F6 choose the kinds, F7 the break switch, F8 opens today's
     // courses; the entry keeps the keyboard for the next trainee.
     // Large type comes from the glyph cache unless the one who starts the kiosk chose a limit.
-    void largeGlyphsCached_data()
-    {
-        QTest::addColumn<QByteArray>("given");
-        QTest::addColumn<QByteArray>("used");
-        QTest::newRow("none given") << QByteArray() << QByteArray("256");
-        QTest::newRow("kept as given") << QByteArray("48") << QByteArray("48");
-    }
-    void largeGlyphsCached()
-    {
-        QFETCH(QByteArray, given);
-        QFETCH(QByteArray, used);
-        const QByteArray before = qgetenv("QT_MAX_CACHED_GLYPH_SIZE");
-        const bool wasSet = qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE");
-        if (given.isEmpty())
-            qunsetenv("QT_MAX_CACHED_GLYPH_SIZE");
-        else
-            qputenv("QT_MAX_CACHED_GLYPH_SIZE", given);
-        TFmTolvin::CacheLargeGlyphs();
-        const QByteArray now = qgetenv("QT_MAX_CACHED_GLYPH_SIZE");
-        if (wasSet)
-            qputenv("QT_MAX_CACHED_GLYPH_SIZE", before);
-        else
-            qunsetenv("QT_MAX_CACHED_GLYPH_SIZE");
-        QCOMPARE(now, used);
-    }
-
     void keyboardShortcuts()
     {
         Kiosk k;
