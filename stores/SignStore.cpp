@@ -731,13 +731,18 @@ int SignStore::countOfWorkshop(const QSqlDatabase& db, const QString& courseId)
 
 namespace {
 
-StoreResult<QList<SignStore::ReportSign>> reportSigns(const QSqlDatabase& db, const QString& sql,
-                                                      const SqlArgs& args)
+// The signs of a workshop key prefix for the reports; `dateAndOrder` holds the date condition
+// (one placeholder) and the order.
+StoreResult<QList<SignStore::ReportSign>> reportSigns(const QSqlDatabase& db, const QString& keyPrefix,
+                                                      const QString& rocDate, const QString& dateAndOrder)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     QString error;
-    if (!PrepareAndRun(q, sql, args, &error))
+    if (!PrepareAndRun(q,
+                       u"select IDNO, IODATE, IOTIME, IOTYPE, IOWay, INDEX_KEY from PSIO where INDEX_KEY like ? "
+                       "ESCAPE '\\' and "_s + dateAndOrder,
+                       {LikePrefix(keyPrefix), rocDate}, &error))
         return StoreError{u"簽到資料無法讀取，請確認資料庫連線後再執行一次。"_s, error};
     QList<SignStore::ReportSign> signs;
     while (q.next())
@@ -751,19 +756,13 @@ StoreResult<QList<SignStore::ReportSign>> reportSigns(const QSqlDatabase& db, co
 StoreResult<QList<SignStore::ReportSign>> SignStore::signsOfDay(const QSqlDatabase& db, const QString& keyPrefix,
                                                                 const QString& rocDate)
 {
-    return reportSigns(db,
-                       u"select IDNO, IODATE, IOTIME, IOTYPE, IOWay, INDEX_KEY from PSIO where INDEX_KEY like ? "
-                       "ESCAPE '\\' and IODATE = ? order by IDNO, IODATE, IOTIME"_s,
-                       {LikePrefix(keyPrefix), rocDate});
+    return reportSigns(db, keyPrefix, rocDate, u"IODATE = ? order by IDNO, IODATE, IOTIME"_s);
 }
 
 StoreResult<QList<SignStore::ReportSign>> SignStore::signsFrom(const QSqlDatabase& db, const QString& keyPrefix,
                                                                const QString& rocDate)
 {
-    return reportSigns(db,
-                       u"select IDNO, IODATE, IOTIME, IOTYPE, IOWay, INDEX_KEY from PSIO where INDEX_KEY like ? "
-                       "ESCAPE '\\' and IODATE >= ? order by INDEX_KEY, IDNO, IODATE"_s,
-                       {LikePrefix(keyPrefix), rocDate});
+    return reportSigns(db, keyPrefix, rocDate, u"IODATE >= ? order by INDEX_KEY, IDNO, IODATE"_s);
 }
 
 StoreResult<void> SignStore::add(const QSqlDatabase& db, const NewSign& sign, const QString& ntp)
